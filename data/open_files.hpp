@@ -1,0 +1,18 @@
+// Opening the twelve data files at start-up, and compacting the order files.
+#pragma once
+#include <string>
+
+namespace orb {
+struct Station;
+
+// Opens all twelve files in order, creating missing ones and rebuilding keys
+// that do not match their declaration. Messages go to line 25.
+void G_OPENFILES(Station& st);
+
+// Warning screen, then packs ITEM_ORD, INVNTORY, ORDERS, PAYMETHD, TERMS and VENDORS.
+void PACKDATA(Station& st);
+
+// The stop message: shows TEXT with "Press Esc to quit program, Enter to
+// continue"; Esc ends the program (throws ProgramExit), Enter returns.
+void stop_message(Station& st, const std::string& text);
+}  // namespace orb

@@ -1,0 +1,57 @@
+// The station: everything one running copy of the program owns. Two stations
+// on one data directory are two Station objects (in one process or two).
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "data/files.hpp"
+#include "runtime/clock.hpp"
+#include "runtime/console.hpp"
+#include "runtime/value_types.hpp"
+
+namespace orb {
+
+// The global variables of the system.
+struct Glo {
+    int16_t REQUEST = 0;          // request/result code of forms and lists
+    Str<30> MESSAGE;              // message line of update forms
+    Str<30> REPORTFILE;           // this station's temporary report file, "RP3nnnn.TMP"
+    std::string HELPFILE;         // the run's help file, "ORBHELP.HLP"
+    // the report being built
+    int32_t PORT = 0;
+    int32_t PAGES = 0;
+    int32_t PAGE = 0;
+    int32_t LINE = 0;
+    // order totals
+    double SUBTOTAL = 0, COST = 0, TAXABLE = 0, TAX = 0, SHIPPING = 0, TOTAL = 0, DEPOSIT = 0;
+    double BALANCE_DUE = 0;
+    // report selections kept for the run
+    Str<32> SALESPERSON;
+    Str<32> CLIENT_NAME;
+    int32_t FROM_DATE = 0;
+    int32_t TO_DATE = 0;
+};
+
+// Thrown to end the program from deep inside a procedure (Esc on a stop
+// message, Ctrl-Esc on the main menu's callers). main() catches it, restores
+// the terminal and closes the files.
+struct ProgramExit {
+    int status = 0;
+};
+
+struct Station : DataFiles {
+    Station(const std::filesystem::path& dir, std::unique_ptr<Terminal> term,
+            std::shared_ptr<Clock> clock);
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    std::filesystem::path dir;      // the data directory
+    std::shared_ptr<Clock> clock;
+    Console con;
+    Glo GLO;
+};
+
+}  // namespace orb
