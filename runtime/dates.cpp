@@ -6,7 +6,7 @@ namespace orb {
 
 namespace {
 // Days from 0000-03-01 in the proleptic Gregorian calendar (H. Hinnant's method).
-int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
+constexpr int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -25,7 +25,8 @@ Ymd civil_from_days(int64_t z) {
     const unsigned m = mp < 10 ? mp + 3 : mp - 9;
     return Ymd{static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
 }
-const int64_t kBase = days_from_civil(1800, 1, 1) - 1;
+// constexpr: day numbers are computed during other files' static initialisation too
+constexpr int64_t kBase = days_from_civil(1800, 1, 1) - 1;
 }  // namespace
 
 bool valid_ymd(int y, int m, int d) {

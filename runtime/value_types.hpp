@@ -26,7 +26,7 @@ public:
     void assign(std::string_view s) {
         size_t n = s.size() < N ? s.size() : N;
         while (n > 0 && s[n - 1] == ' ') --n;
-        std::memcpy(v_, s.data(), n);
+        if (n) std::memcpy(v_, s.data(), n);
         v_[n] = 0;
         len_ = static_cast<uint16_t>(n);
     }

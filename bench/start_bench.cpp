@@ -1,0 +1,74 @@
+// Start-up on a large data directory: constructing a station and opening the
+// twelve files (what stands between starting the program and its opening
+// screen), beside the bare cost of opening the twelve SQLite databases.
+//
+// The data directory is built once (ORB_BENCH_ORDERS orders, default
+// 1,000,000, five lines each on average) under ORB_BENCH_DIR (default
+// /tmp/orb-bench-start-<orders>) and kept for later runs.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "data/demo.hpp"
+#include "data/open_files.hpp"
+#include "data/station.hpp"
+#include "runtime/term_headless.hpp"
+
+namespace {
+
+std::filesystem::path bench_dir() {
+    static std::filesystem::path dir = [] {
+        int orders = 1000000;
+        if (const char* e = std::getenv("ORB_BENCH_ORDERS")) orders = std::atoi(e);
+        std::filesystem::path d = std::getenv("ORB_BENCH_DIR")
+                                      ? std::filesystem::path(std::getenv("ORB_BENCH_DIR"))
+                                      : std::filesystem::path("/tmp/orb-bench-start-" + std::to_string(orders));
+        if (!std::filesystem::exists(d / "PAYMENTS.DAT")) {
+            std::filesystem::remove_all(d);
+            orb::DemoScale s;
+            s.orders = orders;
+            s.clients = orders / 20 + 10;
+            s.items = 100000 < orders ? 100000 : orders / 2 + 10;
+            s.purchase_orders = orders / 100 + 5;
+            generate_demo(d, s);
+        }
+        return d;
+    }();
+    return dir;
+}
+
+void BM_StartStationAndOpenFiles(benchmark::State& state) {
+    auto dir = bench_dir();
+    auto clock = orb::system_clock();
+    for (auto _ : state) {
+        orb::Station st(dir, std::make_unique<orb::HeadlessTerminal>(), clock);
+        orb::G_OPENFILES(st);
+        benchmark::DoNotOptimize(st.COMPANY.records());
+    }
+}
+BENCHMARK(BM_StartStationAndOpenFiles)->Unit(benchmark::kMillisecond);
+
+const char* const kDisk[] = {"COMPANY.DAT", "CLIENTS.DAT", "INVNTORY.DAT", "ORDERS.DAT",
+                             "ITEM_ORD.DAT", "PURC_ORD.DAT", "ITEM_PO.DAT", "PAYMETHD.DAT",
+                             "TERMS.DAT", "VENDORS.DAT", "SALESPER.DAT", "PAYMENTS.DAT"};
+
+// The floor: open each database and read its schema once.
+void BM_DirectOpenTwelveDatabases(benchmark::State& state) {
+    auto dir = bench_dir();
+    for (auto _ : state) {
+        for (const char* n : kDisk) {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2((dir / n).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+    }
+}
+BENCHMARK(BM_DirectOpenTwelveDatabases)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

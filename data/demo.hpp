@@ -1,0 +1,27 @@
+// A demonstration company of any size, for newcomers and for benchmarks.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+
+namespace orb {
+
+struct DemoScale {
+    int clients = 200;
+    int vendors = 25;
+    int items = 300;
+    int orders = 1000;
+    int lines_per_order = 5;      // average; each order has 1 .. 2*average-1 lines
+    int purchase_orders = 60;
+    int salespeople = 6;
+    int32_t today = 0;            // day number of "today" (0: the system date)
+    uint64_t seed = 19890101;
+};
+
+// Fills DIR (created when missing) with a consistent company: the company
+// record, salespeople, terms, payment methods, clients, vendors, items,
+// quotations and invoices with their lines, purchase orders with lines, and
+// payments that agree with each invoice's payments, balance and open flag.
+// Refuses (std::runtime_error) a directory that already holds any data file.
+void generate_demo(const std::filesystem::path& dir, const DemoScale& scale);
+
+}  // namespace orb

@@ -1,0 +1,149 @@
+#include "data/open_files.hpp"
+
+#include <string>
+
+#include "data/station.hpp"
+#include "runtime/keys.hpp"
+
+namespace orb {
+
+namespace {
+
+void line25(Station& st, const std::string& text) {
+    st.con.blank(25, 1, 1, 80);
+    st.con.show_centered(25, text);
+    st.con.refresh();
+}
+
+// A new installation has an empty COMPANY file; every reader of the settings
+// expects record 1, so it is added here with blank settings the first time
+// the file is found empty. Two stations starting together may both add one:
+// the station whose record did not become number 1 takes its own back.
+void ensure_company_record(Station& st) {
+    auto& f = st.COMPANY;
+    if (f.records() != 0) return;
+    f.clear();
+    st.COM.PRINTER = "IBM";
+    st.COM.NETWORKED = "Y";
+    if (!f.add()) return;
+    if (f.recno() != 1) {
+        f.del();
+        f.get_recno(1);
+    }
+}
+
+}  // namespace
+
+void stop_message(Station& st, const std::string& text) {
+    Window w = st.con.open_window(WindowSpec{.row = 10, .col = 3, .rows = 6, .cols = 76,
+                                             .frame = Frame::Double, .title = "",
+                                             .fg = 15, .bg = 4});
+    st.con.show_centered(12, text.substr(0, 72));
+    st.con.show_centered(14, "Press Esc to quit program, Enter to continue");
+    st.con.hide_cursor();
+    for (;;) {
+        int k = st.con.wait_key();
+        if (k == K_ESC) throw ProgramExit{1};
+        if (k == K_ENTER) return;
+        if (k == K_RESIZE) continue;
+        st.con.beep();
+    }
+}
+
+void G_OPENFILES(Station& st) {
+    st.session.set_hold_limit(120);
+    for (KeyedFile* f : st.all()) {
+        const std::string name = f->layout().disk;
+        line25(st, "SHARING FILE: " + name);
+        Access mode = Access::Shared;
+        if (f == &st.COMPANY && !(st.COM.NETWORKED == "Y")) mode = Access::Exclusive;
+        bool opened = f->open(mode);
+        if (opened && !f->keys_ok()) {
+            // An exclusive open of a file whose keys need rebuilding.
+            opened = false;
+        }
+        if (!opened) {
+            int code = f->keys_ok() ? st.errorcode() : ERR_REBUILD_KEYS;
+            if (code == ERR_REBUILD_KEYS) {
+                st.con.set_colors(0, 7);
+                line25(st, "REBUILDING KEY FILES FOR " + name);
+                f->close();
+                if (!f->open(Access::Exclusive)) {
+                    line25(st, "EXCLUSIVE ACCESS REQUIRED TO REBUILD KEYS FOR " + name);
+                    st.con.default_colors();
+                    st.con.wait_key();
+                    st.session.set_hold_limit(0);
+                    return;
+                }
+                bool rebuilt = f->build_keys();
+                std::string why = st.error();
+                f->close();
+                if (!rebuilt || !f->open(Access::Shared)) {
+                    st.con.default_colors();
+                    if (!rebuilt) {
+                        // the rebuild itself failed: the file stays closed
+                        for (;;) stop_message(st, "Cannot Share " + name + " - Error: " + why);
+                    }
+                    for (;;) stop_message(st, "Cannot Share " + name + " - Error: " + st.error());
+                }
+                st.con.default_colors();
+                st.con.blank(25, 1, 1, 80);
+            } else if (code == ERR_FILE_NOT_FOUND) {
+                if (!f->create() || !f->open(Access::Shared)) {
+                    std::string why = st.error();
+                    for (;;) stop_message(st, "Cannot Share " + name + " - Error: " + why);
+                }
+            } else {
+                std::string why = st.error();
+                for (;;) stop_message(st, "Cannot Share " + name + " - Error: " + why);
+            }
+        }
+        if (f == &st.COMPANY) ensure_company_record(st);
+    }
+    st.session.set_hold_limit(0);
+    st.con.blank(25, 1, 1, 80);
+}
+
+void PACKDATA(Station& st) {
+    {
+        Window w = st.con.open_window(WindowSpec{.row = 7, .col = 10, .rows = 11, .cols = 62,
+                                                 .frame = Frame::Double, .title = " WARNING ",
+                                                 .fg = 15, .bg = 4});
+        st.con.show(9, 14, "If you are operating ORB on a NETWORK, ALL users must");
+        st.con.show(10, 14, "first exit to the DOS prompt BEFORE attempting to");
+        st.con.show(11, 14, "continue. Assure this to be true BEFORE continuing!");
+        st.con.show(13, 14, "Failure to do so will produce a DOS error!");
+        st.con.show(15, 14, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!");
+        st.con.hide_cursor();
+        int k;
+        do k = st.con.wait_key(); while (k == K_RESIZE);
+        if (k == K_ESC || k == K_CTRL_ESC) return;
+    }
+    Window w = st.con.open_window(WindowSpec{.row = 11, .col = 25, .rows = 3, .cols = 31,
+                                             .frame = Frame::Single, .title = ""});
+    st.con.show(12, 28, "Packing Order Data File");
+    st.con.refresh();
+    KeyedFile* to_close[] = {&st.INVNTORY, &st.ORDERS, &st.ITEM_ORD, &st.PAYMETHD, &st.TERMS,
+                             &st.VENDORS, &st.COMPANY, &st.SALESPER, &st.PAYMENTS};
+    for (KeyedFile* f : to_close) f->close();
+    // A file another station still uses cannot be packed; say which, rather
+    // than return as if all had gone well.
+    std::string failed;
+    KeyedFile* to_pack[] = {&st.ITEM_ORD, &st.INVNTORY, &st.ORDERS, &st.PAYMETHD, &st.TERMS, &st.VENDORS};
+    for (KeyedFile* f : to_pack) {
+        if (!f->pack()) failed += std::string(failed.empty() ? "" : ", ") + f->name() + ": " + st.error();
+    }
+    w.close();
+    if (!failed.empty()) {
+        Window e = st.con.open_window(WindowSpec{.row = 10, .col = 3, .rows = 6, .cols = 76,
+                                                 .frame = Frame::Double, .title = " NOT PACKED ",
+                                                 .fg = 15, .bg = 4});
+        st.con.show_centered(12, failed.substr(0, 72));
+        st.con.show_centered(14, "PRESS ANY KEY TO CONTINUE");
+        st.con.hide_cursor();
+        int k;
+        do k = st.con.wait_key(); while (k == K_RESIZE);
+    }
+}
+
+}  // namespace orb

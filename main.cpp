@@ -1,0 +1,118 @@
+// orb: the ORBWORKS program.
+//
+//   orb            runs on the data files of the current directory
+//   orb DIR        runs on the data files of DIR
+//   orb --help     tells how to start it
+//   orb --version  tells its version
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "data/demo.hpp"
+#include "data/station.hpp"
+#include "runtime/clock.hpp"
+#include "runtime/term.hpp"
+#include "shell/orb.hpp"
+#include "shell/version.hpp"
+
+namespace {
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "Usage: orb [DIR]\n"
+                 "       orb --demo DIR [ORDERS]   fill an empty DIR with a demo company\n"
+                 "       orb --help | --version\n"
+                 "\n"
+                 "ORBWORKS, order processing and sales administration, in an 80 x 25 terminal.\n"
+                 "It works on the twelve data files (COMPANY.DAT, CLIENTS.DAT, ...) of DIR,\n"
+                 "or of the current directory; missing files are created.\n"
+                 "\n"
+                 "Keys that always work: F1 help, Esc back, Ctrl-Enter take all fields\n"
+                 "(also Ctrl-S, F12 or Alt-Enter), Ctrl-Esc leave at once (also Ctrl-Q),\n"
+                 "Ctrl-PgUp/PgDn first/last page (also Alt-PgUp/PgDn).\n"
+                 "Inside tmux: set -s extended-keys on, and set -s escape-time 10.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    const char* dir = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("ORBWORKS %s\n", orb::program_version());
+            return 0;
+        }
+        if (a == "--demo") {
+            // orb --demo DIR [ORDERS]: a demo company in an empty directory.
+            if (i + 1 >= argc) {
+                usage(stderr);
+                return 2;
+            }
+            orb::DemoScale scale;
+            if (i + 2 < argc) {
+                char* end = nullptr;
+                long n = std::strtol(argv[i + 2], &end, 10);
+                if (!end || *end || n < 1 || n > 100000000) {
+                    std::fprintf(stderr, "orb: the number of orders must be 1 to 100000000\n");
+                    return 2;
+                }
+                // the rest of the company grows with the orders
+                scale.orders = static_cast<int>(n);
+                scale.clients = std::max<int>(scale.clients, static_cast<int>(n / 20));
+                scale.items = std::max<int>(scale.items, static_cast<int>(std::min<long>(n / 10, 100000)));
+                scale.purchase_orders = std::max<int>(scale.purchase_orders, static_cast<int>(n / 100));
+            }
+            try {
+                orb::generate_demo(argv[i + 1], scale);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "orb: %s\n", e.what());
+                return 1;
+            }
+            std::printf("A demo company is in %s; start it with: orb %s\n", argv[i + 1], argv[i + 1]);
+            return 0;
+        }
+        if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "orb: unknown option %s\n\n", a.c_str());
+            usage(stderr);
+            return 2;
+        }
+        if (dir) {
+            std::fprintf(stderr, "orb: one data directory only\n\n");
+            usage(stderr);
+            return 2;
+        }
+        dir = argv[i];
+    }
+    if (dir && ::chdir(dir) != 0) {
+        std::fprintf(stderr, "orb: cannot use the data directory %s: %s\n", dir, std::strerror(errno));
+        return 1;
+    }
+    try {
+        // The station (and with it the terminal) is gone before any message
+        // below is printed: the terminal is restored first.
+        orb::Station st(std::filesystem::current_path(), orb::make_terminal_backend(), orb::system_clock());
+        orb::ORB(st);
+    } catch (const orb::ProgramExit& e) {
+        return e.status;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orb: %s\n", e.what());
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "orb: stopped by an unexpected error\n");
+        return 1;
+    }
+    return 0;
+}

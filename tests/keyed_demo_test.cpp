@@ -1,0 +1,188 @@
+// The demonstration company: its figures must agree with each other the way
+// the program keeps them, and the same seed must give the same company.
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "data/demo.hpp"
+#include "keyed_fixture.hpp"
+
+namespace orb::testing {
+namespace {
+
+DemoScale small() {
+    DemoScale s;
+    s.clients = 40;
+    s.items = 60;
+    s.vendors = 8;
+    s.orders = 300;
+    s.purchase_orders = 20;
+    s.today = date_from_ymd(2024, 5, 17);
+    return s;
+}
+
+class DemoTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    FixedClock clock{date_from_ymd(2024, 5, 17)};
+};
+
+TEST_F(DemoTest, FiguresAgreeAcrossTheFiles) {
+    generate_demo(dir.path(), small());
+    DataFiles d(dir.path(), clock);
+    for (KeyedFile* f : d.all()) ASSERT_TRUE(f->open()) << f->name() << ": " << f->error();
+
+    ASSERT_TRUE(d.COMPANY.get_recno(1));
+    EXPECT_FALSE(d.COM.COMPANY.blank());
+    EXPECT_EQ(d.COM.TAXPCT, 7.25);
+    EXPECT_GT(d.COM.FIN3.scaled(), 0);
+    EXPECT_EQ(d.COMPANY.records(), 1);
+    EXPECT_EQ(d.CLIENTS.records(), 40);
+    EXPECT_EQ(d.INVNTORY.records(), 60);
+    EXPECT_EQ(d.ORDERS.records(), 300);
+    EXPECT_GT(d.SALESPER.records(), 0);
+    EXPECT_GT(d.TERMS.records(), 0);
+    EXPECT_GT(d.PAYMETHD.records(), 0);
+
+    std::map<std::string, InvntoryRec> items;
+    ASSERT_TRUE(d.INVNTORY.set(INVNTORY_KEYS::BY_PARTNUM));
+    while (d.INVNTORY.next()) items[d.INV.PARTNUM.str()] = d.INV;
+    std::set<std::string> vendors, salespeople;
+    ASSERT_TRUE(d.VENDORS.set(VENDORS_KEYS::VEN_KEY));
+    while (d.VENDORS.next()) vendors.insert(d.VEN.VENDOR.str());
+    for (auto& [part, it] : items) EXPECT_TRUE(vendors.count(it.VENDOR.str())) << part;
+    ASSERT_TRUE(d.SALESPER.set(SALESPER_KEYS::SALES_KEY));
+    while (d.SALESPER.next()) salespeople.insert(d.SAL.SALESPERSON.str());
+
+    // Lines and payments by order.
+    std::map<int32_t, std::vector<ItemOrdRec>> lines;
+    ASSERT_TRUE(d.ITEM_ORD.set(ITEM_ORD_KEYS::ORD_KEY));
+    while (d.ITEM_ORD.next()) lines[d.ITE.ORDER_NUM].push_back(d.ITE);
+    std::map<int32_t, std::vector<PaymentsRec>> pays;
+    ASSERT_TRUE(d.PAYMENTS.set(PAYMENTS_KEYS::ORDER_KEY));
+    while (d.PAYMENTS.next()) pays[d.PMT.ORDER_NUM].push_back(d.PMT);
+
+    int invoices = 0, open = 0, quotes = 0, max_invoice = 0;
+    std::set<int32_t> invoice_numbers;
+    ASSERT_TRUE(d.ORDERS.set(ORDERS_KEYS::ORDER_KEY));
+    while (d.ORDERS.next()) {
+        const OrdersRec& o = d.ORD;
+        SCOPED_TRACE("order " + std::to_string(o.ORDER_NUM));
+        ASSERT_FALSE(lines[o.ORDER_NUM].empty());
+        EXPECT_TRUE(salespeople.count(o.SALESPERSON.str()));
+        double sub = 0, cost = 0, taxable = 0;
+        for (const ItemOrdRec& l : lines[o.ORDER_NUM]) {
+            ASSERT_TRUE(items.count(l.PART_NUM.str()));
+            const InvntoryRec& it = items[l.PART_NUM.str()];
+            EXPECT_EQ(l.CLIENT_NO, o.CLIENT_NO);
+            EXPECT_EQ(l.DATE, o.DATE);
+            sub += l.QTY * l.ORDERPRICE;
+            cost += l.QTY * it.COST;
+            if (!(it.TAXABLE == "NO")) taxable += l.QTY * l.ORDERPRICE;
+        }
+        EXPECT_DOUBLE_EQ(o.SUBTOTAL, sub);
+        EXPECT_DOUBLE_EQ(o.COST, cost);
+        EXPECT_DOUBLE_EQ(o.TAXABLE, taxable);
+        EXPECT_DOUBLE_EQ(o.TAX, o.TAXPCT / 100 * taxable);
+        EXPECT_DOUBLE_EQ(o.TOTAL, sub + o.TAX + (o.SHIP_AMT + o.OTHER_AMT + o.COD_AMT));
+        EXPECT_LE(o.DATE, small().today);
+        if (o.TYPE == "INVOICE") {
+            ++invoices;
+            EXPECT_GT(o.INVOICE_NUM, 0);
+            EXPECT_TRUE(invoice_numbers.insert(o.INVOICE_NUM).second);
+            max_invoice = std::max(max_invoice, o.INVOICE_NUM);
+            EXPECT_EQ(o.INV_ADJUSTED, "Y");
+            double paid = 0;
+            for (const PaymentsRec& p : pays[o.ORDER_NUM]) {
+                paid += p.PAYMENT;
+                EXPECT_EQ(p.INVOICE_NUM, o.INVOICE_NUM);
+                EXPECT_EQ(p.CLIENT_NO, o.CLIENT_NO);
+                EXPECT_EQ(p.CLIENT, o.CLIENT);
+                EXPECT_GE(p.DATE, o.DATE);
+                EXPECT_GT(p.PAYMENT, 0);
+            }
+            // The payment screen's own arithmetic: balance = total - payments,
+            // open exactly while it is not 0.
+            EXPECT_EQ(o.PAYMENTS, paid);
+            EXPECT_EQ(o.BALANCE, o.TOTAL - paid);
+            EXPECT_EQ(o.OPEN == "OPEN", o.BALANCE != 0);
+            if (o.OPEN == "OPEN") ++open;
+        } else {
+            ++quotes;
+            EXPECT_EQ(o.TYPE, "QUOTATION");
+            EXPECT_EQ(o.INVOICE_NUM, 0);
+            EXPECT_TRUE(o.OPEN.blank());
+            EXPECT_TRUE(pays[o.ORDER_NUM].empty());
+        }
+    }
+    EXPECT_GT(invoices, 0);
+    EXPECT_GT(quotes, 0);
+    EXPECT_GT(open, 0);
+    EXPECT_LT(open, invoices);
+    EXPECT_EQ(d.COM.INVOICE_NUM, max_invoice);
+
+    // Purchase orders: totals, line states and what is on order.
+    std::map<std::string, double> on_order;
+    ASSERT_TRUE(d.PURC_ORD.set(PURC_ORD_KEYS::PO_KEY));
+    int pos = 0;
+    while (d.PURC_ORD.next()) {
+        ++pos;
+        const PurcOrdRec p = d.PUR;
+        double sum = 0;
+        int n = 0;
+        d.ITP.PO_NUM = p.PO_NUM;
+        ASSERT_TRUE(d.ITEM_PO.set_from(ITEM_PO_KEYS::ITP_PO_KEY));
+        while (d.ITEM_PO.next() && d.ITP.PO_NUM == p.PO_NUM) {
+            ++n;
+            sum += d.ITP.QTY * d.ITP.ORDERPRICE;
+            if (p.OPEN == "TRAN") EXPECT_EQ(d.ITP.INV_STATUS, "T");
+            else EXPECT_TRUE(d.ITP.INV_STATUS == "O" || d.ITP.INV_STATUS == "B");
+            if (p.OPEN == "OPEN" && items[d.ITP.PART_NUM.str()].STOCK_ADJUST == "YES")
+                on_order[d.ITP.PART_NUM.str()] += d.ITP.QTY;
+        }
+        EXPECT_GT(n, 0);
+        EXPECT_DOUBLE_EQ(p.TOTAL, sum + p.SHIPPING);
+    }
+    EXPECT_EQ(pos, 20);
+    for (auto& [part, it] : items) EXPECT_EQ(it.ON_ORDER, on_order[part]) << part;
+}
+
+TEST_F(DemoTest, SameSeedSameCompanyAndAnotherSeedAnother) {
+    TempDir again, other;
+    generate_demo(dir.path(), small());
+    generate_demo(again.path(), small());
+    DemoScale s2 = small();
+    s2.seed = 7;
+    generate_demo(other.path(), s2);
+    DataFiles a(dir.path(), clock), b(again.path(), clock), c(other.path(), clock);
+    auto fa = a.all(), fb = b.all(), fc = c.all();
+    bool any_difference = false;
+    for (size_t i = 0; i < fa.size(); ++i) {
+        SCOPED_TRACE(fa[i]->name());
+        ASSERT_EQ(fa[i]->records(), fb[i]->records());
+        ASSERT_TRUE(fa[i]->set(KeyedFile::RECORD_ORDER));
+        ASSERT_TRUE(fb[i]->set(KeyedFile::RECORD_ORDER));
+        ASSERT_TRUE(fc[i]->set(KeyedFile::RECORD_ORDER));
+        while (fa[i]->next()) {
+            ASSERT_TRUE(fb[i]->next());
+            EXPECT_TRUE(fa[i]->layout().equal(fa[i]->buffer(), fb[i]->buffer())) << "record " << fa[i]->recno();
+            if (fc[i]->next() && !fa[i]->layout().equal(fa[i]->buffer(), fc[i]->buffer())) any_difference = true;
+        }
+    }
+    EXPECT_TRUE(any_difference);
+}
+
+TEST_F(DemoTest, RefusesADirectoryWithDataFiles) {
+    {
+        DataFiles d(dir.path(), clock);
+        ASSERT_TRUE(d.TERMS.create());
+    }
+    std::string before = slurp(dir.path() / "TERMS.DAT");
+    EXPECT_THROW(generate_demo(dir.path(), small()), std::runtime_error);
+    EXPECT_EQ(slurp(dir.path() / "TERMS.DAT"), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "CLIENTS.DAT"));
+}
+
+}  // namespace
+}  // namespace orb::testing

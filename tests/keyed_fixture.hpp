@@ -1,0 +1,100 @@
+// Shared by the storage tests: a fresh data directory per test and small
+// helpers to fill records.
+#pragma once
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/files.hpp"
+#include "data/layouts.hpp"
+#include "runtime/clock.hpp"
+#include "runtime/dates.hpp"
+#include "runtime/keyed.hpp"
+
+namespace orb::testing {
+
+// A temporary directory removed at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        std::string t = (std::filesystem::temp_directory_path() / "orbkeyed-XXXXXX").string();
+        char* p = mkdtemp(t.data());
+        if (!p) throw std::runtime_error("mkdtemp failed");
+        path_ = p;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Raw SQL on a data file, the way a user's sqlite3 tool would reach it.
+inline std::vector<std::vector<std::string>> raw_query(const std::filesystem::path& file, const std::string& q) {
+    sqlite3* db = nullptr;
+    std::vector<std::vector<std::string>> rows;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        ADD_FAILURE() << "cannot open " << file;
+        return rows;
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "bad query " << q << ": " << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return rows;
+    }
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int i = 0; i < sqlite3_column_count(s); ++i) {
+            const unsigned char* t = sqlite3_column_text(s, i);
+            row.emplace_back(t ? reinterpret_cast<const char*>(t) : "NULL");
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows;
+}
+
+inline void raw_exec(const std::filesystem::path& file, const std::string& q) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, q.c_str(), nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+// One directory with its files created, and a station on it.
+class KeyedTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    FixedClock clock{date_from_ymd(2024, 5, 17)};
+    std::unique_ptr<DataFiles> st = std::make_unique<DataFiles>(dir.path(), clock);
+
+    void SetUp() override {
+        for (KeyedFile* f : st->all()) ASSERT_TRUE(f->create()) << f->name() << ": " << f->error();
+    }
+    // A second station on the same directory (same clock unless given).
+    std::unique_ptr<DataFiles> station(Clock* c = nullptr) {
+        return std::make_unique<DataFiles>(dir.path(), c ? *c : clock);
+    }
+};
+
+}  // namespace orb::testing
