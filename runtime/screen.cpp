@@ -600,6 +600,17 @@ int Screen::accept() {
     }
     for (;;) {
         if (cur_ < 1 || cur_ > fields()) cur_ = 1;
+        // pass over disabled fields the way the cursor moves
+        for (int tries = 0; fld(cur_).disabled && tries < fields(); ++tries) {
+            cur_ += dir_;
+            if (cur_ < 1) { cur_ = 1; dir_ = 1; }
+            if (cur_ > fields()) { cur_ = 1; sel_all_ = false; }
+        }
+        if (fld(cur_).disabled) {   // nothing can take the cursor: keys go to the caller
+            key_ = con_.wait_key();
+            field_ = 0;
+            return key_;
+        }
         const int n = cur_;
         Field& f = fld(n);
         if (edit_field_ != n) enter(n);

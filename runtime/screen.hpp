@@ -126,6 +126,11 @@ public:
     int cols(int n) const;
     int choice(int n) const;       // menu or option: the chosen item (0: none)
     void set_choice(int n, int item);
+    // A disabled field is passed over by the cursor (in the way it moves),
+    // neither completing nor taking keys; it is still displayed.
+    void disable(int n) { fld(n).disabled = true; }
+    void enable(int n) { fld(n).disabled = false; }
+    bool enabled(int n) const { return !fld(n).disabled; }
     // List: how many rows hold entries (the current row stays among them).
     void set_list_filled(int n, int filled);
     int list_filled(int n) const;
@@ -155,6 +160,7 @@ private:
         int* row_var = nullptr;
         int filled = -1;           // list: rows holding entries (-1: all)
         std::string text;          // pause
+        bool disabled = false;
     };
     enum class Act { None, Complete, Back, Return, Refuse };
 

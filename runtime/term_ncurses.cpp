@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstring>
 #include <cwchar>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -178,10 +179,16 @@ public:
         sigemptyset(&sw.sa_mask);
         sw.sa_flags = SA_RESTART;
         sigaction(SIGWINCH, &sw, &g_state.old_winch);
-        static bool atexit_done = false;
-        if (!atexit_done) {
-            atexit_done = true;
+        // exit() without the destructors, and std::terminate, give the terminal back too
+        static bool hooks_done = false;
+        if (!hooks_done) {
+            hooks_done = true;
             std::atexit(emergency_restore);
+            static std::terminate_handler previous = std::set_terminate([] {
+                emergency_restore();
+                if (previous) previous();
+                std::abort();
+            });
         }
 
         write_all(out_fd_, kProtocolsOn, std::strlen(kProtocolsOn));

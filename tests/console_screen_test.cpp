@@ -226,6 +226,26 @@ TEST(Screen, AlertedCtrlEnterAndCtrlEscAlwaysEndAccept) {
     EXPECT_FALSE(f.s.alerted(K_CTRL_ENTER));
 }
 
+TEST(Screen, DisabledFieldsArePassedOverBothWays) {
+    Form f;
+    f.s.disable(f.famount);
+    f.s.select(f.fname);
+    f.term->key(K_ENTER);
+    f.s.accept();
+    EXPECT_EQ(f.s.next_field(), f.famount);   // where it would go; the cursor passes on
+    f.term->type("011527").key(K_ENTER);
+    EXPECT_EQ(f.s.accept(), K_ENTER);
+    EXPECT_EQ(f.s.field(), f.fday);
+    EXPECT_DOUBLE_EQ(f.amount, 12.5);
+    f.s.select(f.fday);
+    f.term->key(K_UP).key(K_ENTER);           // back from the date skips the amount
+    EXPECT_EQ(f.s.accept(), K_ENTER);
+    EXPECT_EQ(f.s.field(), f.fname);
+    EXPECT_TRUE(f.shown().shows("12.50"));   // still shown
+    f.s.enable(f.famount);
+    EXPECT_TRUE(f.s.enabled(f.famount));
+}
+
 TEST(Screen, DisplayAndUpdate) {
     Form f;
     f.name = "Changed";

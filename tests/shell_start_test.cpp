@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
+#include <thread>
 
 #include "runtime/keys.hpp"
 #include "shell/orb.hpp"
@@ -262,6 +264,23 @@ TEST(ReportFileName, NamesInUseAreSkippedAndTwoStationsNeverShareOne) {
     b.release();
     EXPECT_FALSE(std::filesystem::exists(dir / "RP34321.TMP"));
     EXPECT_EQ(testing::read_file(dir / "RP31234.TMP"), "another station's report");
+}
+
+TEST(ReportFileName, StationsDrawingTheSameNumbersAtOnceGetDifferentNames) {
+    TempDir dir;
+    constexpr int kStations = 8;
+    std::vector<std::string> names(kStations);
+    std::vector<ReportFileClaim> claims(kStations);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kStations; ++i)
+        threads.emplace_back([&, i] {
+            claims[static_cast<size_t>(i)] =
+                ReportFileClaim::claim(dir.path(), draws({1111, 2222, 3333, 4444, 5555, 6666, 7777, 8888}));
+            names[static_cast<size_t>(i)] = claims[static_cast<size_t>(i)].name();
+        });
+    for (auto& t : threads) t.join();
+    std::set<std::string> distinct(names.begin(), names.end());
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kStations));
 }
 
 TEST(ReportFileName, DrawsOutsideTheRangeAreNotUsed) {
