@@ -32,15 +32,22 @@ void ensure_company_record(Station& st) {
     }
 }
 
+// A framed white-on-red window with a message and what the user may do.
+Window alert_window(Station& st, const std::string& title, const std::string& text,
+                    const std::string& keys) {
+    Window w = st.con.open_window(WindowSpec{.row = 10, .col = 3, .rows = 6, .cols = 76,
+                                             .frame = Frame::Double, .title = title,
+                                             .fg = 15, .bg = 4});
+    st.con.show_centered(12, text.substr(0, 72));
+    st.con.show_centered(14, keys);
+    st.con.hide_cursor();
+    return w;
+}
+
 }  // namespace
 
 void stop_message(Station& st, const std::string& text) {
-    Window w = st.con.open_window(WindowSpec{.row = 10, .col = 3, .rows = 6, .cols = 76,
-                                             .frame = Frame::Double, .title = "",
-                                             .fg = 15, .bg = 4});
-    st.con.show_centered(12, text.substr(0, 72));
-    st.con.show_centered(14, "Press Esc to quit program, Enter to continue");
-    st.con.hide_cursor();
+    Window w = alert_window(st, "", text, "Press Esc to quit program, Enter to continue");
     for (;;) {
         int k = st.con.wait_key();
         if (k == K_ESC) throw ProgramExit{1};
@@ -54,49 +61,42 @@ void G_OPENFILES(Station& st) {
     st.session.set_hold_limit(120);
     for (KeyedFile* f : st.all()) {
         const std::string name = f->layout().disk;
+        // Any failure but missing keys or a missing file: the stop message,
+        // again after every Enter, until Esc ends the program.
+        auto cannot_share = [&](const std::string& why) {
+            st.con.default_colors();
+            for (;;) stop_message(st, "Cannot Share " + name + " - Error: " + why);
+        };
         line25(st, "SHARING FILE: " + name);
         Access mode = Access::Shared;
         if (f == &st.COMPANY && !(st.COM.NETWORKED == "Y")) mode = Access::Exclusive;
         bool opened = f->open(mode);
-        if (opened && !f->keys_ok()) {
-            // An exclusive open of a file whose keys need rebuilding.
-            opened = false;
-        }
-        if (!opened) {
-            int code = f->keys_ok() ? st.errorcode() : ERR_REBUILD_KEYS;
-            if (code == ERR_REBUILD_KEYS) {
-                st.con.set_colors(0, 7);
-                line25(st, "REBUILDING KEY FILES FOR " + name);
-                f->close();
-                if (!f->open(Access::Exclusive)) {
-                    line25(st, "EXCLUSIVE ACCESS REQUIRED TO REBUILD KEYS FOR " + name);
-                    st.con.default_colors();
-                    st.con.wait_key();
-                    st.session.set_hold_limit(0);
-                    return;
-                }
-                bool rebuilt = f->build_keys();
-                std::string why = st.error();
-                f->close();
-                if (!rebuilt || !f->open(Access::Shared)) {
-                    st.con.default_colors();
-                    if (!rebuilt) {
-                        // the rebuild itself failed: the file stays closed
-                        for (;;) stop_message(st, "Cannot Share " + name + " - Error: " + why);
-                    }
-                    for (;;) stop_message(st, "Cannot Share " + name + " - Error: " + st.error());
-                }
+        // An exclusive open succeeds on a file whose keys need rebuilding.
+        int code = !opened ? st.errorcode() : !f->keys_ok() ? ERR_REBUILD_KEYS : ERR_NONE;
+        if (code == ERR_REBUILD_KEYS) {
+            st.con.set_colors(0, 7);
+            line25(st, "REBUILDING KEY FILES FOR " + name);
+            f->close();
+            if (!f->open(Access::Exclusive)) {
+                line25(st, "EXCLUSIVE ACCESS REQUIRED TO REBUILD KEYS FOR " + name);
                 st.con.default_colors();
-                st.con.blank(25, 1, 1, 80);
-            } else if (code == ERR_FILE_NOT_FOUND) {
-                if (!f->create() || !f->open(Access::Shared)) {
-                    std::string why = st.error();
-                    for (;;) stop_message(st, "Cannot Share " + name + " - Error: " + why);
-                }
-            } else {
-                std::string why = st.error();
-                for (;;) stop_message(st, "Cannot Share " + name + " - Error: " + why);
+                st.con.wait_key();
+                st.session.set_hold_limit(0);
+                return;
             }
+            if (!f->build_keys()) {
+                std::string why = st.error();
+                f->close();
+                cannot_share(why);
+            }
+            f->close();
+            if (!f->open(Access::Shared)) cannot_share(st.error());
+            st.con.default_colors();
+            st.con.blank(25, 1, 1, 80);
+        } else if (code == ERR_FILE_NOT_FOUND) {
+            if (!f->create() || !f->open(Access::Shared)) cannot_share(st.error());
+        } else if (code != ERR_NONE) {
+            cannot_share(st.error());
         }
         if (f == &st.COMPANY) ensure_company_record(st);
     }
@@ -135,12 +135,7 @@ void PACKDATA(Station& st) {
     }
     w.close();
     if (!failed.empty()) {
-        Window e = st.con.open_window(WindowSpec{.row = 10, .col = 3, .rows = 6, .cols = 76,
-                                                 .frame = Frame::Double, .title = " NOT PACKED ",
-                                                 .fg = 15, .bg = 4});
-        st.con.show_centered(12, failed.substr(0, 72));
-        st.con.show_centered(14, "PRESS ANY KEY TO CONTINUE");
-        st.con.hide_cursor();
+        Window e = alert_window(st, " NOT PACKED ", failed, "PRESS ANY KEY TO CONTINUE");
         int k;
         do k = st.con.wait_key(); while (k == K_RESIZE);
     }
