@@ -1,0 +1,124 @@
+// VIEW_VENDORS, VIEW_VEN_NUM, PICK_VENDORS and EDIT_VENDORS, declared on the
+// list and form engines.
+#include "parties/vendors.hpp"
+
+#include "data/station.hpp"
+#include "shell/browse_list.hpp"
+#include "shell/update_form.hpp"
+
+namespace orb {
+
+namespace {
+
+using V = VendorsRec;
+
+constexpr int kKeyFg = 14;   // the keys named on a legend stand out
+constexpr int kNameWidth = 32;
+
+const WindowSpec kFullScreen{.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double};
+
+// Line 22 of the two full-screen lists.
+const std::vector<TextAt> kMaintenanceLegend = {
+    {22, 14, "[ENTER]", kKeyFg}, {22, 22, "to Change"},
+    {22, 35, "[INS]", kKeyFg},   {22, 41, "to Add"},
+    {22, 51, "[DEL]", kKeyFg},   {22, 57, "to Delete"},
+};
+
+std::vector<TextAt> with(std::vector<TextAt> a, const std::vector<TextAt>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+void EDIT_VENDORS(Station& st) {
+    static const FormDef form{
+        .file = &DataFiles::VENDORS,
+        .help = "EVHELP",
+        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double, .title = " VENDOR "},
+        .message_row = 2,
+        .texts = {
+            {17, 6, "COMMENTS:"},
+            {24, 9, "Enter: next field   Esc: back   Ctrl-Enter: save   F1: help"},
+        },
+        .fields = {
+            entry(4, 33, &V::VENDOR_NUM, Picture::number(6))
+                .label(4, 18, "VENDOR NUMBER:")
+                .unique(VENDORS_KEYS::VEN_NUM_KEY),
+            entry(5, 33, &V::VENDOR, Picture::text(kNameWidth)).label(5, 18, "VENDOR NAME:"),
+            entry(6, 33, &V::ADD1, Picture::text(32)).label(6, 18, "ADDRESS #1:"),
+            entry(7, 33, &V::ADD2, Picture::text(32)).label(7, 18, "ADDRESS #2:"),
+            entry(8, 33, &V::CITY, Picture::text(17)).label(8, 18, "CITY:"),
+            entry(8, 62, &V::STATE, Picture::text(3)).label(8, 55, "STATE:"),
+            entry(9, 33, &V::ZIP, Picture::text(10)).label(9, 18, "ZIP CODE:"),
+            entry(10, 33, &V::CONTACT, Picture::text(32)).label(10, 18, "CONTACT NAME:"),
+            entry(11, 33, &V::DAYPHONE, Picture::phone()).label(11, 18, "DAY PHONE:"),
+            entry(11, 55, &V::EXTENSION, Picture::text(10)).label(11, 50, "EXT:"),
+            entry(12, 33, &V::EVEPHONE, Picture::phone()).label(12, 18, "EVE PHONE:"),
+            entry(13, 33, &V::FAXPHONE, Picture::phone()).label(13, 18, "FAX PHONE:"),
+            entry(14, 33, &V::ACCTNUM, Picture::text(20)).label(14, 18, "ACCT NUMBER:"),
+            entry(15, 33, &V::TERMS, Picture::text(32)).label(15, 18, "TERMS:"),
+            memo(18, 6, 5, 70, &V::COMMENTS),
+        },
+    };
+    run_form(st, form);
+}
+
+void VIEW_VENDORS(Station& st) {
+    static const ListDef list{
+        .file = &DataFiles::VENDORS,
+        .key = VENDORS_KEYS::VEN_KEY,
+        .help = "VVHELP",
+        .window = kFullScreen,
+        .texts = with({{2, 3, "Find Vendor :"}, {4, 4, "Vendor Name"}, {4, 46, "Phone Number"}},
+                      kMaintenanceLegend),
+        .area = {.row = 5, .col = 3, .rows = 16, .cols = 76},
+        .columns = {column(2, &V::VENDOR, Picture::text(kNameWidth)),
+                    column(44, &V::DAYPHONE, Picture::phone())},
+        .locator = {.row = 2, .col = 17, .width = kNameWidth, .field = VENDORS_FIELDS::VENDOR},
+        .form = EDIT_VENDORS,
+        .number_key = VENDORS_KEYS::VEN_NUM_KEY,
+    };
+    run_list(st, list);
+}
+
+void VIEW_VEN_NUM(Station& st) {
+    static const ListDef list{
+        .file = &DataFiles::VENDORS,
+        .key = VENDORS_KEYS::VEN_NUM_KEY,
+        .help = "VVNMHELP",
+        .window = kFullScreen,
+        .texts = with({{2, 3, "Find Vendor Number:"}, {4, 4, "Number  Vendor Name"}, {4, 54, "Vendor Phone"}},
+                      kMaintenanceLegend),
+        .area = {.row = 5, .col = 3, .rows = 16, .cols = 76},
+        .columns = {column(1, &V::VENDOR_NUM, Picture::number(6)),
+                    column(10, &V::VENDOR, Picture::text(kNameWidth)),
+                    column(52, &V::DAYPHONE, Picture::phone())},
+        .locator = {.row = 2, .col = 23, .width = 6, .field = VENDORS_FIELDS::VENDOR_NUM, .numeric = true},
+        .form = EDIT_VENDORS,
+        .number_key = VENDORS_KEYS::VEN_NUM_KEY,
+    };
+    run_list(st, list);
+}
+
+void PICK_VENDORS(Station& st) {
+    static const ListDef list{
+        .file = &DataFiles::VENDORS,
+        .key = VENDORS_KEYS::VEN_KEY,
+        .help = "PVHELP",
+        .window = {.row = 5, .col = 9, .rows = 16, .cols = 62, .frame = Frame::Double, .title = " VENDORS "},
+        .texts = {{2, 3, "Find Vendor :"}, {4, 4, "Vendor Name"}, {4, 44, "Phone Number"},
+                  {14, 6, "[INS]", kKeyFg}, {14, 12, "to Add New"},
+                  {14, 28, "[CTRL]-[ENTER]", kKeyFg}, {14, 43, "to View Detail"}},
+        .area = {.row = 5, .col = 3, .rows = 8, .cols = 58},
+        .columns = {column(2, &V::VENDOR, Picture::text(kNameWidth)),
+                    column(42, &V::DAYPHONE, Picture::phone())},
+        .locator = {.row = 2, .col = 17, .width = kNameWidth, .field = VENDORS_FIELDS::VENDOR},
+        .form = EDIT_VENDORS,
+        .number_key = VENDORS_KEYS::VEN_NUM_KEY,
+        .ctrl_enter = CtrlEnter::Change,
+    };
+    run_list(st, list);
+}
+
+}  // namespace orb

@@ -1,0 +1,76 @@
+// UPD_COMPANY: name and address, default tax, invoice comments, margins,
+// financing factors, printer and the last invoice number.
+#include "settings/company.hpp"
+
+#include "data/open_files.hpp"
+#include "data/station.hpp"
+#include "shell/update_form.hpp"
+
+namespace orb {
+
+namespace {
+
+// A margin is a percent put on the cost: 0 to 999.99.
+constexpr double kMaxMargin = 999.99;
+
+const FormDef& company_form() {
+    using C = CompanyRec;
+    static const FormDef form{
+        .file = &DataFiles::COMPANY,
+        .help = "COMPANY",
+        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double,
+                   .title = " COMPANY INFORMATION "},
+        .message_row = 24,
+        .texts = {
+            {10, 11, "Enter Comments Unique To Your Company To Be Printed On Invoices."},
+            {15, 11, "(These comments will automatically center when printed.)"},
+            {21, 32, "(Use IBM For Line Drawing Capability)"},
+        },
+        .fields = {
+            entry(2, 34, &C::COMPANY, Picture::text(32)).label(2, 20, "COMPANY NAME"),
+            entry(3, 34, &C::ADD1, Picture::text(32)).label(3, 20, "ADDRESS #1  "),
+            entry(4, 34, &C::ADD2, Picture::text(32)).label(4, 20, "ADDRESS #2"),
+            entry(5, 34, &C::CITY, Picture::text(17)).label(5, 20, "CITY"),
+            entry(5, 63, &C::STATE, Picture::text(3)).label(5, 57, "STATE"),
+            entry(6, 34, &C::ZIP, Picture::text(10)).label(6, 20, "ZIP CODE"),
+            entry(7, 34, &C::PHONE, Picture::text(14)).label(7, 20, "PHONE NUMBER"),
+            entry(7, 71, &C::TAXPCT, Picture::number(6, 2)).label(7, 50, "DEFAULT SALES TAX %: "),
+            entry(11, 11, &C::COM1, Picture::text(60)),
+            entry(12, 11, &C::COM2, Picture::text(60)),
+            entry(13, 11, &C::COM3, Picture::text(60)),
+            entry(17, 36, &C::C1MARGIN, Picture::number(6, 2))
+                .label(17, 7, "PRICE CLASS 1 DEFAULT MARGIN")
+                .range(0, kMaxMargin),
+            entry(17, 54, &C::C2MARGIN, Picture::number(6, 2)).label(17, 46, "CLASS 2").range(0, kMaxMargin),
+            entry(17, 72, &C::C3MARGIN, Picture::number(6, 2)).label(17, 64, "CLASS 3").range(0, kMaxMargin),
+            entry(19, 5, &C::TIMEFIN3, Picture::text(5)).label(19, 11, "FINANCING FACTOR"),
+            entry(19, 29, &C::FIN3, Picture::number(11, 10)),
+            entry(19, 41, &C::TIMEFIN4, Picture::text(5)),
+            entry(19, 47, &C::FIN4, Picture::number(11, 10)),
+            entry(19, 60, &C::TIMEFIN5, Picture::text(5)),
+            entry(19, 66, &C::FIN5, Picture::number(11, 10)),
+            option(21, 25, {"IBM", "EPSON"}, &C::PRINTER).label(21, 6, "PRINTER EMULATION"),
+            entry(23, 25, &C::INVOICE_NUM, Picture::number(9)).label(23, 7, "CURRENT INVOICE # "),
+        },
+    };
+    return form;
+}
+
+}  // namespace
+
+void UPD_COMPANY(Station& st) {
+    const int16_t entered = st.GLO.REQUEST;
+    // The settings as they are now; G_OPENFILES makes sure record 1 exists.
+    if (!st.COMPANY.get_recno(1)) {
+        stop_message(st, "Error: " + st.error() + " Reading COMPANY");
+        return;
+    }
+    // Always a change of record 1 with its re-read and compare: a request
+    // left over from elsewhere must not add or delete the company record,
+    // and a save must not overwrite what another station saved meanwhile.
+    st.GLO.REQUEST = 2;
+    run_form(st, company_form());
+    st.GLO.REQUEST = st.GLO.REQUEST == 0 ? int16_t{2} : entered;
+}
+
+}  // namespace orb

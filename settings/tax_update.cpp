@@ -1,0 +1,69 @@
+// TAX_UPDATE: every client's sales tax rate set to the company's default.
+#include <string>
+
+#include "data/open_files.hpp"
+#include "data/station.hpp"
+#include "runtime/keys.hpp"
+#include "runtime/screen.hpp"
+#include "runtime/text.hpp"
+#include "settings/utilities.hpp"
+
+namespace orb {
+
+namespace {
+
+constexpr int kWarnCols = 70;
+
+// The warning; true when the user goes on (any key but Esc or Ctrl-Esc).
+bool warning_accepted(Station& st) {
+    Screen s(st.con, {.row = 4, .col = 6, .rows = 17, .cols = kWarnCols, .frame = Frame::Double,
+                      .title = {}, .fg = 15, .bg = 4},
+             "TAXUPD");
+    auto centered = [&](int row, const std::string& text) {
+        s.text(row, 1 + (kWarnCols - static_cast<int>(text.size())) / 2, text);
+    };
+    centered(2, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *");
+    centered(4, "If you continue, ORB will update ALL Sales Tax Rates");
+    centered(5, "for ALL Clients!");
+    centered(7, "BE CERTAIN THIS IS WHAT YOU WANT TO DO BEFORE CONTINUING!");
+    centered(9, "THIS PROCEDURE IS NOT REVERSABLE !");
+    centered(11, "If you are operating ORB on a NETWORK, ALL users must");
+    centered(12, "first exit to the DOS prompt BEFORE attempting to");
+    centered(13, "continue. Assure this to be true BEFORE continuing!");
+    centered(14, "Failure to do so will produce a DOS error!");
+    centered(16, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!");
+    s.open();
+    // A screen without fields hands back every key but F1, which shows the help.
+    const int k = s.accept();
+    return k != K_ESC && k != K_CTRL_ESC;
+}
+
+}  // namespace
+
+void TAX_UPDATE(Station& st) {
+    if (!warning_accepted(st)) return;
+
+    Window w = st.con.open_window({.row = 10, .col = 26, .rows = 4, .cols = 29, .frame = Frame::Single,
+                                   .title = {}, .fg = 15, .bg = 1});
+    st.con.show(11, 28, center("Updating all Client Sales", 25));
+    st.con.show(12, 28, center("Tax Rates", 25));
+    st.con.hide_cursor();
+    st.con.refresh();
+
+    // The default as it stands now, in case another station changed it since
+    // this one read the company record.
+    st.COMPANY.get_recno(1);
+    const double rate = st.COM.TAXPCT;
+
+    auto& f = st.CLIENTS;
+    f.set(KeyedFile::RECORD_ORDER);
+    while (f.next()) {
+        st.CLI.TAXPCT = rate;
+        // A rewrite that fails is said, not passed over in silence: Enter
+        // goes on with the next client, Esc ends the program.
+        if (!f.put()) stop_message(st, "Error: " + st.error() + " Changing CLIENTS");
+    }
+    if (st.errorcode() != ERR_NOT_AVAILABLE) stop_message(st, "Error: " + st.error() + " Reading CLIENTS");
+}
+
+}  // namespace orb

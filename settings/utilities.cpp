@@ -1,0 +1,32 @@
+// MENU_UTILS: the housekeeping functions of the system.
+#include "settings/utilities.hpp"
+
+#include "data/open_files.hpp"
+#include "data/station.hpp"
+#include "shell/orb.hpp"
+#include "shell/sub_menu.hpp"
+
+namespace orb {
+
+void MENU_UTILS(Station& st) {
+    // The menu calls each procedure as it is, without setting GLO:REQUEST.
+    static const SubMenuDef menu{
+        .window = {.row = 5, .col = 20, .rows = 17, .cols = 42, .frame = Frame::Double,
+                   .title = " UTILITIES ", .fg = 15, .bg = 1},
+        .help = "MUHELP",
+        .first_row = 3,
+        .row_step = 2,
+        .hint = "Enter: select   Esc: main menu   F1: help",
+        .items = {
+            {"Update Company Information", "UPD_COMPANY", nullptr},
+            {"Update Salespeople Names", "VIEW_SALESP", nullptr},
+            {"Pack Order Data Files", "PACKDATA", PACKDATA},
+            {"Mass Update Inventory Prices", "MASS_UPDATE", nullptr},
+            {"More About ORB...", "ABOUT_ORB", ABOUT_ORB},
+            {"Mass Update Client Tax Rate", "TAX_UPDATE", TAX_UPDATE},
+        },
+    };
+    run_sub_menu(st, menu);
+}
+
+}  // namespace orb

@@ -1,0 +1,35 @@
+// Menus below the main menu (the client/vendor menu, the utilities menu):
+// a framed window with one column of items, each calling a procedure and
+// showing the menu again when it returns.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "runtime/console.hpp"
+
+namespace orb {
+
+struct Station;
+
+struct SubMenuItem {
+    const char* text;        // as shown
+    const char* procedure;   // the procedure's name
+    void (*run)(Station&);   // nullptr: a "not available yet" notice
+};
+
+struct SubMenuDef {
+    WindowSpec window;       // the frame; items are centered in it
+    std::string help;        // F1
+    int first_row = 3;       // window row of the first item
+    int row_step = 2;        // rows from one item to the next
+    std::string hint;        // a line of keys below the items ("" for none)
+    std::vector<SubMenuItem> items;
+};
+
+// Runs the menu until Esc (the menu is its first field) or Ctrl-Esc. Enter
+// or Ctrl-Enter calls the highlighted item's procedure; afterwards the menu
+// is drawn again with the highlight where it was. GLO:REQUEST is neither
+// set nor read here.
+void run_sub_menu(Station& st, const SubMenuDef& def);
+
+}  // namespace orb

@@ -1,0 +1,113 @@
+// MENU_UTILS: the utilities menu and what its entries call.
+#include "menus_fixture.hpp"
+#include "settings/utilities.hpp"
+
+namespace orb {
+namespace {
+
+const char* const kItems[] = {"Update Company Information", "Update Salespeople Names", "Pack Order Data Files",
+                              "Mass Update Inventory Prices", "More About ORB...", "Mass Update Client Tax Rate"};
+constexpr int kItemCol = 27;
+int item_row(int n) { return 5 + 2 * n; }   // items 1..6 on rows 7, 9, ... 17
+
+struct UtilitiesMenu : testing::ScreenTest {
+    // The item the menu highlights (0 if none, -1 if several).
+    int highlighted() const {
+        int found = 0;
+        for (int n = 1; n <= 6; ++n)
+            if (t.cell(item_row(n), kItemCol).bg == 15) found = found ? -1 : n;
+        return found;
+    }
+    bool on_menu() const { return t.shows(" UTILITIES ") && t.shows("Update Company Information"); }
+};
+
+TEST_F(UtilitiesMenu, SixItemsInTheirOrderTheFirstHighlighted) {
+    t.then([&] {
+         for (int n = 1; n <= 6; ++n) EXPECT_EQ(at(item_row(n), kItemCol, 30), kItems[n - 1]) << n;
+         EXPECT_EQ(highlighted(), 1);
+     })
+        .key(K_DOWN)
+        .then([&] { EXPECT_EQ(highlighted(), 2); })
+        .key(K_UP)
+        .key(K_UP)
+        .then([&] { EXPECT_EQ(highlighted(), 6) << "up from the first wraps to the last"; })
+        .key(K_ESC);
+    run(MENU_UTILS);
+}
+
+TEST_F(UtilitiesMenu, EscAndCtrlEscReturnWithoutTouchingTheRequest) {
+    for (int key : {K_ESC, K_CTRL_ESC}) {
+        st->GLO.REQUEST = 7;
+        t.key(K_DOWN).key(key);
+        run(MENU_UTILS);
+        EXPECT_EQ(st->GLO.REQUEST, 7);
+    }
+}
+
+TEST_F(UtilitiesMenu, TheMassPriceUpdateIsNotAvailableYetAndTheHighlightStays) {
+    st->GLO.REQUEST = 7;
+    t.keys({K_DOWN, K_DOWN, K_DOWN, K_ENTER})
+        .then([&] { EXPECT_TRUE(t.shows("Mass Update Inventory Prices is not available yet.")); })
+        .key('x')
+        .then([&] {
+            EXPECT_TRUE(on_menu());
+            EXPECT_FALSE(t.shows("not available"));
+            EXPECT_EQ(highlighted(), 4);
+            EXPECT_EQ(st->GLO.REQUEST, 7) << "the menu sets no request before its calls";
+        })
+        .key(K_ESC);
+    run(MENU_UTILS);
+}
+
+TEST_F(UtilitiesMenu, MoreAboutOrbOpensTheInformationWindowAndComesBack) {
+    st->GLO.REQUEST = 7;
+    // a letter goes to the next item starting with it: Mass..., then More...
+    t.keys({'M', 'M'})
+        .then([&] { EXPECT_EQ(highlighted(), 5); })
+        .key(K_CTRL_ENTER)   // takes the highlighted item like Enter
+        .then([&] { EXPECT_TRUE(t.shows("About ORBWORKS")); })
+        .key(K_ENTER)
+        .then([&] {
+            EXPECT_FALSE(t.shows("About ORBWORKS"));
+            EXPECT_TRUE(on_menu());
+            EXPECT_EQ(highlighted(), 5);
+            EXPECT_EQ(st->GLO.REQUEST, 0) << "left as the information window set it";
+        })
+        .key(K_ESC);
+    run(MENU_UTILS);
+}
+
+TEST_F(UtilitiesMenu, PackingCancelledOnItsWarningLeavesTheFilesOpen) {
+    t.keys({K_DOWN, K_DOWN, K_ENTER})
+        .then([&] { EXPECT_TRUE(t.shows("PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!")); })
+        .key(K_ESC)
+        .then([&] {
+            EXPECT_TRUE(on_menu());
+            EXPECT_EQ(highlighted(), 3);
+        })
+        .key(K_ESC);
+    run(MENU_UTILS);
+    for (KeyedFile* f : st->all()) EXPECT_TRUE(f->is_open()) << f->name();
+}
+
+TEST_F(UtilitiesMenu, TheLastItemIsTheMassTaxUpdate) {
+    add_client(1, "ACME", 3);
+    t.keys({K_END, K_ENTER})
+        .then([&] { EXPECT_TRUE(t.shows("THIS PROCEDURE IS NOT REVERSABLE !")); })
+        .key(K_ESC)
+        .then([&] { EXPECT_EQ(highlighted(), 6); })
+        .key(K_ESC);
+    run(MENU_UTILS);
+}
+
+TEST_F(UtilitiesMenu, F1ShowsTheMenusHelp) {
+    t.key(K_F(1))
+        .then([&] { EXPECT_TRUE(t.shows("Help: The utilities menu")); })
+        .key(K_ESC)
+        .then([&] { EXPECT_TRUE(on_menu()); })
+        .key(K_ESC);
+    run(MENU_UTILS);
+}
+
+}  // namespace
+}  // namespace orb
