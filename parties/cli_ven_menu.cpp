@@ -1,6 +1,7 @@
 // VIEW_CLI_VEN: the menu of the client and vendor lists.
 #include "data/station.hpp"
 #include "parties/parties.hpp"
+#include "parties/vendors.hpp"
 #include "shell/sub_menu.hpp"
 
 namespace orb {
@@ -29,8 +30,8 @@ void VIEW_CLI_VEN(Station& st) {
         .hint = "Enter: select   Esc: back",
         .items = {
             {"VIEW CLIENT  BY NAME", "VIEW_CLI", nullptr},
-            {"VIEW VENDORS BY NAME", "VIEW_VENDORS", nullptr},
-            {"VIEW VENDORS BY NUMBER", "VIEW_VEN_NUM", nullptr},
+            {"VIEW VENDORS BY NAME", "VIEW_VENDORS", for_maintenance<VIEW_VENDORS>},
+            {"VIEW VENDORS BY NUMBER", "VIEW_VEN_NUM", for_maintenance<VIEW_VEN_NUM>},
         },
     };
     run_sub_menu(st, menu);

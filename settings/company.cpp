@@ -10,8 +10,16 @@ namespace orb {
 
 namespace {
 
-// A margin is a percent put on the cost: 0 to 999.99.
+// A margin is a percent put on the cost: 0 to 999.99. Its field is wide
+// enough for 1000.00, so that a typed 1000 is refused on leaving the field
+// (the bell, the cursor stays) rather than cut to 100 while typing.
 constexpr double kMaxMargin = 999.99;
+Picture margin() { return Picture::number(7, 2); }
+
+// A financing factor: one whole digit and ten places, 0.0500000000. (Eleven
+// wide would show .0500000000, but then a factor under 1 could not be
+// edited in place: its edit text keeps the leading 0.)
+Picture factor() { return Picture::number(12, 10); }
 
 const FormDef& company_form() {
     using C = CompanyRec;
@@ -38,17 +46,17 @@ const FormDef& company_form() {
             entry(11, 11, &C::COM1, Picture::text(60)),
             entry(12, 11, &C::COM2, Picture::text(60)),
             entry(13, 11, &C::COM3, Picture::text(60)),
-            entry(17, 36, &C::C1MARGIN, Picture::number(6, 2))
+            entry(17, 36, &C::C1MARGIN, margin())
                 .label(17, 7, "PRICE CLASS 1 DEFAULT MARGIN")
                 .range(0, kMaxMargin),
-            entry(17, 54, &C::C2MARGIN, Picture::number(6, 2)).label(17, 46, "CLASS 2").range(0, kMaxMargin),
-            entry(17, 72, &C::C3MARGIN, Picture::number(6, 2)).label(17, 64, "CLASS 3").range(0, kMaxMargin),
+            entry(17, 54, &C::C2MARGIN, margin()).label(17, 46, "CLASS 2").range(0, kMaxMargin),
+            entry(17, 72, &C::C3MARGIN, margin()).label(17, 64, "CLASS 3").range(0, kMaxMargin),
             entry(19, 5, &C::TIMEFIN3, Picture::text(5)).label(19, 11, "FINANCING FACTOR"),
-            entry(19, 29, &C::FIN3, Picture::number(11, 10)),
+            entry(19, 29, &C::FIN3, factor()),
             entry(19, 41, &C::TIMEFIN4, Picture::text(5)),
-            entry(19, 47, &C::FIN4, Picture::number(11, 10)),
+            entry(19, 47, &C::FIN4, factor()),
             entry(19, 60, &C::TIMEFIN5, Picture::text(5)),
-            entry(19, 66, &C::FIN5, Picture::number(11, 10)),
+            entry(19, 66, &C::FIN5, factor()),
             option(21, 25, {"IBM", "EPSON"}, &C::PRINTER).label(21, 6, "PRINTER EMULATION"),
             entry(23, 25, &C::INVOICE_NUM, Picture::number(9)).label(23, 7, "CURRENT INVOICE # "),
         },

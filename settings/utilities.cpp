@@ -3,6 +3,7 @@
 
 #include "data/open_files.hpp"
 #include "data/station.hpp"
+#include "settings/company.hpp"
 #include "shell/orb.hpp"
 #include "shell/sub_menu.hpp"
 
@@ -18,7 +19,7 @@ void MENU_UTILS(Station& st) {
         .row_step = 2,
         .hint = "Enter: select   Esc: main menu   F1: help",
         .items = {
-            {"Update Company Information", "UPD_COMPANY", nullptr},
+            {"Update Company Information", "UPD_COMPANY", UPD_COMPANY},
             {"Update Salespeople Names", "VIEW_SALESP", nullptr},
             {"Pack Order Data Files", "PACKDATA", PACKDATA},
             {"Mass Update Inventory Prices", "MASS_UPDATE", nullptr},

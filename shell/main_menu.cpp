@@ -2,10 +2,12 @@
 #include <string>
 
 #include "data/station.hpp"
+#include "parties/parties.hpp"
 #include "runtime/dates.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/screen.hpp"
 #include "runtime/text.hpp"
+#include "settings/utilities.hpp"
 #include "shell/orb.hpp"
 #include "shell/version.hpp"
 
@@ -16,7 +18,7 @@ const std::array<MainMenuEntry, 11>& main_menu_entries() {
     // nullptr with the procedure (and include its header above).
     static const std::array<MainMenuEntry, 11> entries = {{
         {"Order Entry", "ORDER_ENTRY", nullptr},
-        {"Client/Vendor Data", "VIEW_CLI_VEN", nullptr},
+        {"Client/Vendor Data", "VIEW_CLI_VEN", VIEW_CLI_VEN},
         {"Invoice Records", "PAST_INVOICE", nullptr},
         {"About ORB", "ABOUT_ORB", ABOUT_ORB},
         {"Product Listing", "VIEW_INV", nullptr},
@@ -25,7 +27,7 @@ const std::array<MainMenuEntry, 11>& main_menu_entries() {
         {"Inventory", "INVENTORY", nullptr},
         {"Purchase Orders", "PO_ENTRY", nullptr},
         {"Exit- DOS", "", nullptr},
-        {"Utilities", "MENU_UTILS", nullptr},
+        {"Utilities", "MENU_UTILS", MENU_UTILS},
     }};
     return entries;
 }

@@ -77,6 +77,21 @@ TEST_F(UtilitiesMenu, MoreAboutOrbOpensTheInformationWindowAndComesBack) {
     run(MENU_UTILS);
 }
 
+TEST_F(UtilitiesMenu, TheFirstItemIsTheCompanyForm) {
+    t.key(K_ENTER)
+        .then([&] {
+            EXPECT_TRUE(t.shows("COMPANY INFORMATION"));
+            EXPECT_TRUE(t.shows("Record will be Changed"));
+        })
+        .key(K_ESC)
+        .then([&] {
+            EXPECT_TRUE(on_menu());
+            EXPECT_EQ(highlighted(), 1);
+        })
+        .key(K_ESC);
+    run(MENU_UTILS);
+}
+
 TEST_F(UtilitiesMenu, PackingCancelledOnItsWarningLeavesTheFilesOpen) {
     t.keys({K_DOWN, K_DOWN, K_ENTER})
         .then([&] { EXPECT_TRUE(t.shows("PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!")); })

@@ -1,0 +1,457 @@
+// The update-form protocol, on a small client form: requests, message line,
+// entry point, final stop, checks, Ctrl-Enter, and saving with the re-read
+// and compare, with two stations on one data directory.
+#include <gtest/gtest.h>
+
+#include "forms_fixture.hpp"
+#include "runtime/sqlite.hpp"
+
+namespace orb {
+namespace {
+
+using namespace orb::testing;
+
+struct Form : ::testing::Test {
+    TempDir dir;
+    Desk a{dir.path()};
+    HeadlessTerminal& t = a.t();
+
+    // Runs the test form on station A with REQUEST, the buffer at record RN (0: cleared).
+    void form(int request, int64_t rn = 0) {
+        if (rn) ASSERT_TRUE(a->CLIENTS.get_recno(rn));
+        else a->CLIENTS.clear();
+        a->GLO.REQUEST = static_cast<int16_t>(request);
+        drive(a, TEST_CLI_FORM);
+    }
+    int cursor_row() const { return t.cursor().row; }
+};
+
+TEST_F(Form, AddTypesEveryFieldAndSavesAfterTheLastOne) {
+    t.then([&] {
+         EXPECT_EQ(message_line(t), "Record will be Added");
+         EXPECT_EQ(t.text(2, 26, 30), center("Record will be Added", 30));
+         EXPECT_EQ(t.text(4, 10, 6), "NUMBER");
+         EXPECT_EQ(cursor_row(), 4);   // the entry point passes to field 2
+     })
+        .type("7").key(K_ENTER)
+        .type("ACME").key(K_ENTER)
+        .type("2").key(K_ENTER)
+        .type("first").key(K_ENTER).type("second").key(K_ENTER);   // two memo lines; the save point follows
+    form(1);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    ASSERT_EQ(a->CLIENTS.records(), 1);
+    ClientsRec r = stored_client(*a, a->CLIENTS.recno());
+    EXPECT_EQ(r.CLIENT_NO, 7);
+    EXPECT_EQ(r.CLIENT, "ACME");
+    EXPECT_EQ(r.PRICECLASS, 2);
+    EXPECT_EQ(r.COMMENTS.view(), std::string("first") + std::string(15, ' ') + "second");
+    EXPECT_EQ(a->CLI.CLIENT, "ACME");   // the written record stays in the buffer
+}
+
+TEST_F(Form, ChangeRewritesTheRecordInPlace) {
+    int64_t rn = put_client(*a, 3, "OLD NAME");
+    put_client(*a, 4, "OTHER");
+    t.then([&] { EXPECT_EQ(message_line(t), "Record will be Changed"); })
+        .key(K_ENTER).type("NEW NAME").key(K_CTRL_ENTER);
+    form(2, rn);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->CLIENTS.records(), 2);
+    EXPECT_EQ(stored_client(*a, rn).CLIENT, "NEW NAME");
+    EXPECT_EQ(stored_client(*a, rn).CLIENT_NO, 3);
+}
+
+TEST_F(Form, DeleteGoesStraightToTheFinalStopForConfirmation) {
+    int64_t rn = put_client(*a, 3, "GOING");
+    t.then([&] {
+         EXPECT_EQ(message_line(t), "Press Enter to Delete");
+         EXPECT_FALSE(t.cursor().visible());
+     })
+        .keys({'x', K_DOWN, K_TAB})
+        .then([&] {
+            EXPECT_EQ(t.beeps(), 3);   // only Enter or Ctrl-Enter pass the final stop
+            EXPECT_EQ(a->CLIENTS.records(), 1);
+        })
+        .key(K_ENTER);
+    form(3, rn);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->CLIENTS.records(), 0);
+}
+
+TEST_F(Form, EscOnADeleteCancelsIt) {
+    int64_t rn = put_client(*a, 3, "STAYING");
+    t.key(K_ESC);
+    form(3, rn);
+    EXPECT_EQ(a->GLO.REQUEST, 3);
+    EXPECT_EQ(a->CLIENTS.records(), 1);
+}
+
+TEST_F(Form, EscBackToTheEntryPointCancelsAndPutsTheRecordBack) {
+    int64_t rn = put_client(*a, 3, "KEPT");
+    t.key(K_ENTER).type("TYPED OVER").key(K_ENTER)
+        .then([&] { EXPECT_EQ(a->CLI.CLIENT, "TYPED OVER"); })
+        .keys({K_ESC, K_ESC, K_ESC});
+    form(2, rn);
+    EXPECT_EQ(a->GLO.REQUEST, 2);
+    EXPECT_EQ(stored_client(*a, rn).CLIENT, "KEPT");
+    EXPECT_EQ(a->CLI.CLIENT, "KEPT");
+}
+
+TEST_F(Form, CtrlEscLeavesFromAnyFieldWithoutWriting) {
+    t.type("9").key(K_ENTER).type("HALF DONE").key(K_CTRL_ESC);
+    form(1);
+    EXPECT_EQ(a->GLO.REQUEST, 1);
+    EXPECT_EQ(a->CLIENTS.records(), 0);
+}
+
+TEST_F(Form, UpOnTheFirstFieldDoesNotLeave) {
+    t.key(K_UP).key(K_SHIFT_TAB)
+        .then([&] {
+            EXPECT_EQ(cursor_row(), 4);
+            EXPECT_TRUE(t.shows("TEST CLIENT"));
+        })
+        .key(K_CTRL_ESC);
+    form(1);
+    EXPECT_EQ(a->GLO.REQUEST, 1);
+}
+
+TEST_F(Form, CtrlEnterRunsTheChecksOfTheFieldsLeftAndStopsOnARefusedOne) {
+    t.type("3").key(K_ENTER).type("BOB").key(K_CTRL_ENTER)   // the price class is still 0
+        .then([&] {
+            EXPECT_EQ(cursor_row(), 6);
+            EXPECT_EQ(t.beeps(), 1);
+            EXPECT_EQ(a->CLIENTS.records(), 0);
+        })
+        .type("2").key(K_CTRL_ENTER);
+    form(1);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    ASSERT_EQ(a->CLIENTS.records(), 1);
+    EXPECT_EQ(stored_client(*a, a->CLIENTS.recno()).PRICECLASS, 2);
+}
+
+TEST_F(Form, ARangeCheckBeepsAndKeepsTheCursorOnItsField) {
+    struct Case {
+        const char* typed;
+        bool passes;
+    };
+    for (Case c : {Case{"0", false}, Case{"1", true}, Case{"3", true}, Case{"4", false}, Case{"9", false}}) {
+        TempDir d;
+        Desk s(d.path());
+        s->CLIENTS.clear();
+        s->GLO.REQUEST = 1;
+        s.t().type("1").key(K_ENTER).type("X").key(K_ENTER).type(c.typed).key(K_ENTER)
+            .then([&] {
+                EXPECT_EQ(s.t().cursor().row, c.passes ? 8 : 6) << c.typed;
+                EXPECT_EQ(s.t().beeps(), c.passes ? 0 : 1) << c.typed;
+            })
+            .key(K_CTRL_ESC);
+        drive(s, TEST_CLI_FORM);
+        EXPECT_EQ(s->CLIENTS.records(), 0) << c.typed;
+    }
+}
+
+TEST_F(Form, AUniqueFieldRefusesAValueAnotherRecordHas) {
+    put_client(*a, 1, "FIRST");
+    int64_t rn = put_client(*a, 2, "SECOND");
+    t.type("1").key(K_ENTER)
+        .then([&] {
+            EXPECT_EQ(message_line(t), "CREATES DUPLICATE ENTRY");
+            EXPECT_EQ(cursor_row(), 4);
+            EXPECT_EQ(t.beeps(), 1);
+        })
+        .key(K_BACKSPACE)   // the message stays while the field is being corrected
+        .then([&] { EXPECT_EQ(message_line(t), "CREATES DUPLICATE ENTRY"); })
+        .type("2").key(K_ENTER)   // its own number is no duplicate
+        .then([&] {
+            EXPECT_EQ(message_line(t), "Record will be Changed");
+            EXPECT_EQ(cursor_row(), 5);
+        })
+        .key(K_UP).type("5").key(K_CTRL_ENTER);
+    form(2, rn);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(stored_client(*a, rn).CLIENT_NO, 5);
+}
+
+TEST_F(Form, ADuplicateKeyWhenSavingGoesToTheMessageLineAndReleasesTheHold) {
+    static const FormDef unchecked = make_client_form(false);
+    put_client(*a, 1, "FIRST");
+    int64_t rn = put_client(*a, 2, "SECOND");
+    Desk b(dir.path());
+    ASSERT_TRUE(a->CLIENTS.get_recno(rn));
+    a->GLO.REQUEST = 2;
+    t.type("1").key(K_CTRL_ENTER)
+        .then([&] {
+            EXPECT_EQ(message_line(t), "CREATES DUPLICATE KEY");
+            EXPECT_EQ(cursor_row(), 4);
+            EXPECT_EQ(stored_client(*a, rn).CLIENT_NO, 2);
+            b->CLIENTS.hold(0);   // the saver let go of the record
+            EXPECT_TRUE(b->CLIENTS.get_recno(rn)) << b->error();
+            b->CLIENTS.release();
+        })
+        .key(K_CTRL_ESC);
+    drive(a, [](Station& st) { run_form(st, unchecked); });
+    EXPECT_EQ(a->GLO.REQUEST, 2);
+}
+
+TEST_F(Form, AReservedRecordIsChangedButPresentedAsAnAdd) {
+    int64_t rn = put_client(*a, 12, "");
+    a->GLO.REQUEST = 5;
+    t.then([&] {
+         EXPECT_EQ(message_line(t), "Record will be Added");
+         EXPECT_EQ(a->GLO.REQUEST, 1);
+         EXPECT_EQ(trimmed(t.text(4, 27, 5)), "12");
+     })
+        .key(K_ENTER).type("RESERVED").key(K_CTRL_ENTER);
+    drive(a, TEST_CLI_FORM);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->CLIENTS.records(), 1);
+    EXPECT_EQ(stored_client(*a, rn).CLIENT, "RESERVED");
+}
+
+TEST_F(Form, AReservedRecordLeftReturnsRequestOne) {
+    put_client(*a, 12, "");
+    a->GLO.REQUEST = 5;
+    t.key(K_ESC);
+    drive(a, TEST_CLI_FORM);
+    EXPECT_EQ(a->GLO.REQUEST, 1);
+}
+
+// ---- two stations
+
+struct TwoStations : Form {
+    Desk b{dir.path()};
+    int64_t rn = put_client(*a, 3, "ACME", 0, "memo");
+
+    // Station B rewrites the record.
+    void b_changes(const std::function<void(ClientsRec&)>& edit) {
+        ASSERT_TRUE(b->CLIENTS.get_recno(rn));
+        edit(b->CLI);
+        ASSERT_TRUE(b->CLIENTS.put()) << b->error();
+    }
+};
+
+TEST_F(TwoStations, AChangeSavedAfterTheOtherStationChangedTheRecordShowsItsValuesAndWritesNothing) {
+    t.key(K_ENTER).type("ACME WEST").key(K_ENTER)
+        .then([&] { b_changes([](ClientsRec& r) { r.CLIENT = "ACME EAST"; }); })
+        .key(K_CTRL_ENTER)
+        .then([&] {
+            EXPECT_EQ(message_line(t), "CHANGED BY ANOTHER STATION");
+            EXPECT_EQ(trimmed(t.text(5, 27, 32)), "ACME EAST");   // the stored values, shown
+            EXPECT_EQ(cursor_row(), 4);
+            EXPECT_EQ(t.beeps(), 1);
+            EXPECT_EQ(stored_client(*b, rn).CLIENT, "ACME EAST");
+            EXPECT_EQ(a->CLI.CLIENT, "ACME EAST");
+        })
+        .key(K_ENTER).type("ACME WEST").key(K_CTRL_ENTER);   // saving again succeeds
+    form(2, rn);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(stored_client(*b, rn).CLIENT, "ACME WEST");
+}
+
+TEST_F(TwoStations, AChangedMemoAloneCountsAsAChange) {
+    t.key(K_ENTER).type("ACME WEST")
+        .then([&] { b_changes([](ClientsRec& r) { r.COMMENTS = "other memo"; }); })
+        .key(K_CTRL_ENTER)
+        .then([&] {
+            EXPECT_EQ(message_line(t), "CHANGED BY ANOTHER STATION");
+            EXPECT_EQ(trimmed(t.text(8, 6, 20)), "other memo");
+        })
+        .key(K_CTRL_ESC);
+    form(2, rn);
+    EXPECT_EQ(a->GLO.REQUEST, 2);
+    EXPECT_EQ(stored_client(*b, rn).CLIENT, "ACME");
+}
+
+TEST_F(TwoStations, ADeleteOfARecordChangedElsewhereIsRefusedToo) {
+    t.then([&] { b_changes([](ClientsRec& r) { r.CLIENT = "RENAMED"; }); })
+        .key(K_ENTER)
+        .then([&] {
+            EXPECT_EQ(message_line(t), "CHANGED BY ANOTHER STATION");
+            EXPECT_EQ(b->CLIENTS.records(), 1);
+            EXPECT_FALSE(t.cursor().visible());   // back at the final stop, not in a field
+        })
+        .key(K_ENTER);
+    form(3, rn);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(b->CLIENTS.records(), 0);
+}
+
+TEST_F(TwoStations, AChangeOfARecordDeletedElsewhereAddsItAgain) {
+    t.key(K_ENTER).type("ACME AGAIN")
+        .then([&] {
+            ASSERT_TRUE(b->CLIENTS.get_recno(rn));
+            ASSERT_TRUE(b->CLIENTS.del());
+        })
+        .key(K_CTRL_ENTER);
+    form(2, rn);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    ASSERT_EQ(b->CLIENTS.records(), 1);
+    ClientsRec r = stored_client(*b, a->CLIENTS.recno());
+    EXPECT_EQ(r.CLIENT, "ACME AGAIN");
+    EXPECT_EQ(r.CLIENT_NO, 3);
+}
+
+TEST_F(TwoStations, ADeleteOfARecordDeletedElsewhereIsDoneWithoutWriting) {
+    int64_t other = put_client(*b, 4, "OTHER");
+    t.then([&] {
+         ASSERT_TRUE(b->CLIENTS.get_recno(rn));
+         ASSERT_TRUE(b->CLIENTS.del());
+     })
+        .key(K_ENTER);
+    form(3, rn);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(b->CLIENTS.records(), 1);
+    EXPECT_EQ(stored_client(*b, other).CLIENT, "OTHER");
+}
+
+TEST_F(TwoStations, ARecordHeldElsewhereMakesTheSaverWaitUntilItIsReleased) {
+    std::string shown_while_waiting;
+    t.key(K_ENTER).type("WAITED")
+        .then([&] {
+            b->CLIENTS.hold(0);
+            ASSERT_TRUE(b->CLIENTS.get_recno(rn));
+            // B lets go after A has waited 3 seconds (of A's clock).
+            a.clock->on_sleep = [&] {
+                if (a.clock->now_ms() >= 3000 && b->CLIENTS.held_recno()) {
+                    shown_while_waiting = trimmed(a->con.text(2, 26, 30));
+                    b->CLIENTS.release();
+                }
+            };
+        })
+        .key(K_CTRL_ENTER);
+    form(2, rn);
+    a.clock->on_sleep = nullptr;
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(stored_client(*b, rn).CLIENT, "WAITED");
+    EXPECT_GE(a.clock->now_ms(), 3000);
+    EXPECT_LT(a.clock->now_ms(), 120000);
+    EXPECT_EQ(shown_while_waiting, "WAITING FOR ANOTHER STATION");
+    EXPECT_EQ(a->session.hold_limit(), 0);   // the hold limit is off again
+}
+
+TEST_F(TwoStations, AHoldOlderThanTheHoldLimitIsBroken) {
+    t.key(K_ENTER).type("BROKE IN")
+        .then([&] {
+            b->CLIENTS.hold(0);
+            ASSERT_TRUE(b->CLIENTS.get_recno(rn));
+        })
+        .key(K_CTRL_ENTER);
+    form(2, rn);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_GE(a.clock->now_ms(), 120000);
+    EXPECT_EQ(stored_client(*a, rn).CLIENT, "BROKE IN");
+    // The station whose hold was broken cannot write over it.
+    b->CLI.CLIENT = "LATE";
+    EXPECT_FALSE(b->CLIENTS.put());
+    EXPECT_EQ(b->errorcode(), ERR_HELD);
+}
+
+// ---- other write errors: the stop message
+
+struct StopMessage : Form {
+    // A trigger that makes every add to CLIENTS fail, as a broken disk would.
+    void refuse_adds(bool on) {
+        sql::Db db;
+        ASSERT_EQ(db.open((dir / "CLIENTS.DAT").string(), SQLITE_OPEN_READWRITE), SQLITE_OK);
+        db.busy_deadline(2000);
+        const char* sql = on ? "CREATE TRIGGER refuse BEFORE INSERT ON \"CLIENTS\" BEGIN SELECT RAISE(ABORT, 'DISK REFUSED'); END"
+                             : "DROP TRIGGER refuse";
+        ASSERT_EQ(db.exec(sql), SQLITE_OK) << db.errmsg();
+    }
+};
+
+TEST_F(StopMessage, EnterOnTheStopMessageGoesBackToTheForm) {
+    t.then([&] { refuse_adds(true); })
+        .type("4").key(K_ENTER).type("DOOMED").key(K_ENTER).type("1").key(K_CTRL_ENTER)
+        .then([&] {
+            EXPECT_TRUE(t.shows("Error: ")) << t.screen_text();
+            EXPECT_TRUE(t.shows("DISK REFUSED"));
+            EXPECT_TRUE(t.shows("Adding to CLIENTS"));
+            EXPECT_TRUE(t.shows("Press Esc to quit program, Enter to continue"));
+        })
+        .key(K_ENTER)
+        .then([&] {
+            EXPECT_FALSE(t.shows("Adding to CLIENTS"));
+            EXPECT_EQ(cursor_row(), 4);
+            EXPECT_EQ(a->CLIENTS.records(), 0);
+            refuse_adds(false);
+        })
+        .key(K_CTRL_ENTER);
+    form(1);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->CLIENTS.records(), 1);
+}
+
+TEST_F(StopMessage, EscOnTheStopMessageEndsTheProgram) {
+    refuse_adds(true);
+    t.type("4").key(K_ENTER).key(K_ENTER).type("1").key(K_CTRL_ENTER).key(K_ESC);
+    a->CLIENTS.clear();
+    a->GLO.REQUEST = 1;
+    EXPECT_THROW(TEST_CLI_FORM(*a), ProgramExit);
+}
+
+// ---- hooks
+
+TEST_F(Form, HooksRunAtTheirMoments) {
+    std::vector<std::string> log;
+    FormDef def = make_client_form(true);
+    def.on_open = [&](Station& st) { log.push_back("open " + st.CLI.CLIENT.str()); };
+    def.defaults = [&](Station& st) {
+        log.push_back("defaults");
+        st.CLI.PRICECLASS = 3;
+    };
+    def.fields[1].check([&](Station& st, FormCtx& f) {
+        log.push_back("check " + std::to_string(f.field));
+        if (st.CLI.CLIENT == "NOBODY") return Check::refuse("NOT THAT NAME");
+        return Check::pass();
+    });
+    def.keys = {{K_F(2), [&](Station& st, FormCtx&) {
+                     log.push_back("F2");
+                     st.CLI.CLIENT = "FROM F2";
+                 }}};
+    def.before_save = [&](Station&, FormCtx&) {
+        log.push_back("before save");
+        return Check::pass();
+    };
+    def.after_save = [&](Station&, FormCtx&) { log.push_back("after save"); };
+
+    int64_t rn = put_client(*a, 8, "EIGHT");
+    ASSERT_TRUE(a->CLIENTS.get_recno(rn));
+    a->GLO.REQUEST = 2;
+    t.key(K_ENTER).type("NOBODY").key(K_ENTER)
+        .then([&] {
+            EXPECT_EQ(message_line(t), "NOT THAT NAME");
+            EXPECT_EQ(cursor_row(), 5);
+        })
+        .key(K_F(2))
+        .then([&] { EXPECT_EQ(trimmed(t.text(5, 27, 32)), "FROM F2"); })
+        .key(K_CTRL_ENTER);
+    drive(a, [&](Station& st) { run_form(st, def); });
+    EXPECT_EQ(log, (std::vector<std::string>{"open EIGHT", "check 3", "F2", "check 3", "before save", "after save"}));
+    EXPECT_EQ(stored_client(*a, rn).PRICECLASS, 1);   // no defaults on a change
+
+    log.clear();
+    a->CLIENTS.clear();
+    a->GLO.REQUEST = 1;
+    t.type("9").key(K_ENTER).type("NINE").key(K_CTRL_ENTER);
+    drive(a, [&](Station& st) { run_form(st, def); });
+    EXPECT_EQ(log.at(1), "defaults");
+    EXPECT_EQ(stored_client(*a, a->CLIENTS.recno()).PRICECLASS, 3);
+}
+
+TEST_F(Form, ARefusingBeforeSaveWritesNothing) {
+    FormDef def = make_client_form(true);
+    def.before_save = [](Station&, FormCtx&) { return Check::refuse("NOT NOW"); };
+    a->CLIENTS.clear();
+    a->GLO.REQUEST = 1;
+    t.type("9").key(K_ENTER).key(K_ENTER).type("1").key(K_CTRL_ENTER)
+        .then([&] {
+            EXPECT_EQ(message_line(t), "NOT NOW");
+            EXPECT_EQ(cursor_row(), 4);
+        })
+        .key(K_CTRL_ESC);
+    drive(a, [&](Station& st) { run_form(st, def); });
+    EXPECT_EQ(a->CLIENTS.records(), 0);
+}
+
+}  // namespace
+}  // namespace orb
