@@ -535,6 +535,7 @@ void run_list(Station& st, const ListDef& def) {
     s.select(lf);
 
     bool chosen = false;
+    bool search_pending = false;
     for (;;) {
         const int k = s.accept();
         const int n = s.field();
@@ -560,11 +561,19 @@ void run_list(Station& st, const ListDef& def) {
         } else if (is_printable_key(k) || k == K_BACKSPACE) {
             if (def.locator.numeric && is_printable_key(k) && !(k >= '0' && k <= '9')) {
                 s.beep();   // a number is looked for: digits only
-            } else if (bl.locator_key(k) && !bl.locator().empty() && !st.con.key_waiting()) {
-                bl.search();
-            }   // a full find field takes no more keys
+            } else {
+                // A full find field takes no more keys. The search waits
+                // while keys are still coming, and is not lost when the last
+                // of them found the field full.
+                if (bl.locator_key(k)) search_pending = true;
+                if (search_pending && !st.con.key_waiting()) {
+                    search_pending = false;
+                    if (!bl.locator().empty()) bl.search();
+                }
+            }
         } else {
             bl.locator_key(k);   // any other key clears the locator
+            search_pending = false;
             const bool pick = choosing && (k == K_ENTER || (k == K_CTRL_ENTER && def.ctrl_enter == CtrlEnter::AsEnter));
             if (pick) {
                 if (bl.read_highlighted()) {

@@ -1,0 +1,55 @@
+// VIEW_METHODS and EDIT_METHODS: the methods of payment, each Cash or Credit.
+#include "data/station.hpp"
+#include "settings/lookup_tables.hpp"
+#include "shell/browse_list.hpp"
+#include "shell/update_form.hpp"
+
+namespace orb {
+
+namespace {
+constexpr int kKeyFg = 14;
+}
+
+void EDIT_METHODS(Station& st) {
+    static const FormDef form{
+        .file = &DataFiles::PAYMETHD,
+        .help = "EMHELP",
+        .window = {.row = 8, .col = 22, .rows = 10, .cols = 38, .frame = Frame::Double,
+                   .title = " Payment Form "},
+        .message_row = 3,
+        .fields = {
+            entry(6, 12, &PaymethdRec::METHOD_PAY, Picture::text(20))
+                .label(6, 3, "METHOD :")
+                .unique(PAYMETHD_KEYS::METHOD_KEY),
+            option(7, 12, {"Cash", "Credit"}, &PaymethdRec::TYPE).label(7, 3, "TYPE   :"),
+        },
+        // A new method is a cash method until the user turns it to credit:
+        // the type is never left blank.
+        .defaults = [](Station& s) {
+            if (s.PAY.TYPE.blank()) s.PAY.TYPE = "Cash";
+        },
+    };
+    run_form(st, form);
+}
+
+void VIEW_METHODS(Station& st) {
+    static const ListDef list{
+        .file = &DataFiles::PAYMETHD,
+        .key = PAYMETHD_KEYS::METHOD_KEY,
+        .help = "VMHELP",
+        .window = {.row = 4, .col = 25, .rows = 18, .cols = 30, .frame = Frame::Double},
+        .texts = {
+            {4, 8, "PAYMENT METHODS"},
+            {15, 4, "[ENTER]", kKeyFg}, {15, 12, "Select"},
+            {16, 4, "[INS]", kKeyFg},   {16, 12, "Add"},
+            {17, 4, "[DEL]", kKeyFg},   {17, 12, "Delete"},
+        },
+        .area = {.row = 6, .col = 3, .rows = 8, .cols = 26},
+        .columns = {column(3, &PaymethdRec::METHOD_PAY, Picture::text(20))},
+        .locator = {.row = 2, .col = 5, .width = 20, .field = PAYMETHD_FIELDS::METHOD_PAY},
+        .form = EDIT_METHODS,
+    };
+    run_list(st, list);
+}
+
+}  // namespace orb

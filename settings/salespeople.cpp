@@ -1,0 +1,49 @@
+// VIEW_SALESP and UPD_SALESP: the salesperson table.
+#include "data/station.hpp"
+#include "settings/lookup_tables.hpp"
+#include "shell/browse_list.hpp"
+#include "shell/update_form.hpp"
+
+namespace orb {
+
+namespace {
+constexpr int kKeyFg = 14;   // the keys named on a legend stand out
+}
+
+void UPD_SALESP(Station& st) {
+    static const FormDef form{
+        .file = &DataFiles::SALESPER,
+        .help = "USHELP",
+        .window = {.row = 8, .col = 18, .rows = 9, .cols = 44, .frame = Frame::Double,
+                   .title = " Salesperson Form "},
+        .message_row = 3,
+        .fields = {
+            entry(6, 9, &SalesperRec::SALESPERSON, Picture::text(32))
+                .label(6, 3, "Name:")
+                .unique(SALESPER_KEYS::SALES_KEY),
+        },
+    };
+    run_form(st, form);
+}
+
+void VIEW_SALESP(Station& st) {
+    static const ListDef list{
+        .file = &DataFiles::SALESPER,
+        .key = SALESPER_KEYS::SALES_KEY,
+        .help = "VSHELP",
+        .window = {.row = 4, .col = 19, .rows = 17, .cols = 42, .frame = Frame::Double},
+        .texts = {
+            {3, 5, "Salesperson "}, {3, 17, "Name"},
+            {13, 4, "[ENTER]", kKeyFg}, {13, 12, "to Select This Name"},
+            {14, 4, "[INS]", kKeyFg},   {14, 12, "to Add A New Name"},
+            {15, 4, "[DEL]", kKeyFg},   {15, 12, "to Delete This Name"},
+        },
+        .area = {.row = 5, .col = 4, .rows = 7, .cols = 36},
+        .columns = {column(2, &SalesperRec::SALESPERSON, Picture::text(32))},
+        .locator = {.row = 2, .col = 5, .width = 32, .field = SALESPER_FIELDS::SALESPERSON},
+        .form = UPD_SALESP,
+    };
+    run_list(st, list);
+}
+
+}  // namespace orb

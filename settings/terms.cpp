@@ -1,0 +1,49 @@
+// VIEW_TERMS and EDIT_TERMS: the payment terms table.
+#include "data/station.hpp"
+#include "settings/lookup_tables.hpp"
+#include "shell/browse_list.hpp"
+#include "shell/update_form.hpp"
+
+namespace orb {
+
+namespace {
+constexpr int kKeyFg = 14;
+}
+
+void EDIT_TERMS(Station& st) {
+    static const FormDef form{
+        .file = &DataFiles::TERMS,
+        .help = "ETHELP",
+        .window = {.row = 9, .col = 22, .rows = 7, .cols = 38, .frame = Frame::Double,
+                   .title = " PAYMENT TERMS "},
+        .message_row = 2,
+        .fields = {
+            entry(4, 20, &TermsRec::TERMS, Picture::text(13))
+                .label(4, 11, "TERMS :")
+                .unique(TERMS_KEYS::TERM_KEY),
+        },
+    };
+    run_form(st, form);
+}
+
+void VIEW_TERMS(Station& st) {
+    static const ListDef list{
+        .file = &DataFiles::TERMS,
+        .key = TERMS_KEYS::TERM_KEY,
+        .help = "VTHELP",
+        .window = {.row = 4, .col = 30, .rows = 18, .cols = 21, .frame = Frame::Double},
+        .texts = {
+            {4, 7, "PAYMENT"}, {5, 8, "TERMS"},
+            {14, 3, "[ENTER]", kKeyFg}, {14, 11, "Select"},
+            {15, 3, "[INS]", kKeyFg},   {15, 11, "Add"},
+            {16, 3, "[DEL]", kKeyFg},   {16, 11, "Del"},
+        },
+        .area = {.row = 6, .col = 3, .rows = 7, .cols = 17},
+        .columns = {column(3, &TermsRec::TERMS, Picture::text(13))},
+        .locator = {.row = 2, .col = 5, .width = 13, .field = TERMS_FIELDS::TERMS},
+        .form = EDIT_TERMS,
+    };
+    run_list(st, list);
+}
+
+}  // namespace orb
