@@ -4,13 +4,16 @@
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "settings/company.hpp"
+#include "settings/lookup_tables.hpp"
 #include "shell/orb.hpp"
 #include "shell/sub_menu.hpp"
 
 namespace orb {
 
 void MENU_UTILS(Station& st) {
-    // The menu calls each procedure as it is, without setting GLO:REQUEST.
+    // The menu calls each procedure as it is, without setting GLO:REQUEST;
+    // only the salesperson list is kept out of choosing mode, so that it
+    // always maintains the names.
     static const SubMenuDef menu{
         .window = {.row = 5, .col = 20, .rows = 17, .cols = 42, .frame = Frame::Double,
                    .title = " UTILITIES ", .fg = 15, .bg = 1},
@@ -20,7 +23,7 @@ void MENU_UTILS(Station& st) {
         .hint = "Enter: select   Esc: main menu   F1: help",
         .items = {
             {"Update Company Information", "UPD_COMPANY", UPD_COMPANY},
-            {"Update Salespeople Names", "VIEW_SALESP", nullptr},
+            {"Update Salespeople Names", "VIEW_SALESP", for_maintenance<VIEW_SALESP>},
             {"Pack Order Data Files", "PACKDATA", PACKDATA},
             {"Mass Update Inventory Prices", "MASS_UPDATE", nullptr},
             {"More About ORB...", "ABOUT_ORB", ABOUT_ORB},

@@ -8,6 +8,13 @@
 
 namespace orb {
 
+void call_for_maintenance(Station& st, void (*list)(Station&)) {
+    const int16_t saved = st.GLO.REQUEST;
+    st.GLO.REQUEST = 0;
+    list(st);
+    st.GLO.REQUEST = saved;
+}
+
 void run_sub_menu(Station& st, const SubMenuDef& def) {
     Screen s(st.con, def.window, def.help);
     int width = 0;

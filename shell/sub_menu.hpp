@@ -26,6 +26,15 @@ struct SubMenuDef {
     std::vector<SubMenuItem> items;
 };
 
+// Calls a list for browsing and maintenance, never in choosing mode,
+// whatever request the previous function left behind: GLO:REQUEST is 0
+// during the call and the caller's value again afterwards.
+void call_for_maintenance(Station& st, void (*list)(Station&));
+template <void (*List)(Station&)>
+void for_maintenance(Station& st) {
+    call_for_maintenance(st, List);
+}
+
 // Runs the menu until Esc (the menu is its first field) or Ctrl-Esc. Enter
 // or Ctrl-Enter calls the highlighted item's procedure; afterwards the menu
 // is drawn again with the highlight where it was. GLO:REQUEST is neither

@@ -33,6 +33,27 @@ TEST_F(CliVenMenu, ThreeItemsInTheirOrderAndEscOrCtrlEscLeave) {
     }
 }
 
+TEST_F(CliVenMenu, TheFirstItemIsTheClientListForMaintenance) {
+    add_client(1, "Acme");
+    st->GLO.REQUEST = 4;
+    t.key(K_ENTER)
+        .then([&] {
+            EXPECT_TRUE(t.shows("Find Client :"));
+            EXPECT_TRUE(t.shows("Acme"));
+        })
+        .key(K_ENTER)   // changes: the list is not choosing
+        .then([&] { EXPECT_TRUE(t.shows("Record will be Changed")); })
+        .key(K_CTRL_ESC)
+        .key(K_ESC)
+        .then([&] {
+            EXPECT_EQ(highlighted(), 1);
+            EXPECT_FALSE(t.shows("Find Client :"));
+        })
+        .key(K_ESC);
+    run(VIEW_CLI_VEN);
+    EXPECT_EQ(st->GLO.REQUEST, 4);
+}
+
 TEST_F(CliVenMenu, F1ShowsItsHelp) {
     t.key(K_F(1))
         .then([&] { EXPECT_TRUE(t.shows("Help: Client and vendor data")); })

@@ -92,6 +92,32 @@ TEST_F(UtilitiesMenu, TheFirstItemIsTheCompanyForm) {
     run(MENU_UTILS);
 }
 
+TEST_F(UtilitiesMenu, SalespeopleAreMaintainedEvenWhenAChoosingRequestWasLeft) {
+    st->SALESPER.clear();
+    st->SAL.SALESPERSON = "Dana";
+    ASSERT_TRUE(st->SALESPER.add());
+    st->GLO.REQUEST = 4;
+    t.keys({K_DOWN, K_ENTER})
+        .then([&] { EXPECT_TRUE(t.shows("Dana")); })
+        .key(K_ENTER)   // not a pick: the name opens for change
+        .then([&] {
+            EXPECT_TRUE(t.shows("Salesperson Form"));
+            EXPECT_TRUE(t.shows("Record will be Changed"));
+        })
+        .type("Dana Reyes")
+        .key(K_CTRL_ENTER)
+        .key(K_ESC)
+        .then([&] {
+            EXPECT_TRUE(on_menu());
+            EXPECT_EQ(highlighted(), 2);
+            EXPECT_EQ(st->GLO.REQUEST, 4) << "the request is given back";
+        })
+        .key(K_ESC);
+    run(MENU_UTILS);
+    ASSERT_TRUE(st->SALESPER.get_recno(1));
+    EXPECT_TRUE(st->SAL.SALESPERSON == "Dana Reyes");
+}
+
 TEST_F(UtilitiesMenu, PackingCancelledOnItsWarningLeavesTheFilesOpen) {
     t.keys({K_DOWN, K_DOWN, K_ENTER})
         .then([&] { EXPECT_TRUE(t.shows("PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!")); })

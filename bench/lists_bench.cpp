@@ -1,0 +1,198 @@
+// The client list on a large CLIENTS file: the list's own work for the first
+// page, a locator search, PgDn and Ctrl-PgDn (reading the rows, building the
+// page, drawing it and showing the screen on the headless terminal), beside
+// the same rows read by a direct SQLite query.
+//
+// The data directory is built once (ORB_BENCH_CLIENTS clients, default
+// 1,000,000) under ORB_BENCH_DIR (default /tmp/orb-bench-lists-<clients>)
+// and kept for later runs.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/demo.hpp"
+#include "data/open_files.hpp"
+#include "data/station.hpp"
+#include "parties/clients.hpp"
+#include "runtime/keys.hpp"
+#include "runtime/term_headless.hpp"
+#include "shell/browse_list.hpp"
+
+namespace {
+
+std::filesystem::path bench_dir() {
+    static std::filesystem::path dir = [] {
+        int clients = 1000000;
+        if (const char* e = std::getenv("ORB_BENCH_CLIENTS")) clients = std::atoi(e);
+        std::filesystem::path d = std::getenv("ORB_BENCH_DIR")
+                                      ? std::filesystem::path(std::getenv("ORB_BENCH_DIR"))
+                                      : std::filesystem::path("/tmp/orb-bench-lists-" + std::to_string(clients));
+        if (!std::filesystem::exists(d / "PAYMENTS.DAT")) {
+            std::filesystem::remove_all(d);
+            orb::DemoScale s;
+            s.clients = clients;
+            s.vendors = 20;
+            s.items = 200;
+            s.orders = 200;
+            s.purchase_orders = 10;
+            generate_demo(d, s);
+        }
+        return d;
+    }();
+    return dir;
+}
+
+// A station on the directory with VIEW_CLI's screen open and its list on it,
+// as run_list sets them up.
+struct ClientList {
+    ClientList()
+        : st(bench_dir(), std::make_unique<orb::HeadlessTerminal>(), orb::system_clock()),
+          def(orb::client_list()),
+          screen(st.con, def.window, def.help),
+          list(st, def) {
+        orb::G_OPENFILES(st);
+        for (const orb::TextAt& t : def.texts) screen.text(t.row, t.col, t.text);
+        screen.hidden();
+        screen.hidden();
+        int lf = screen.list(def.area.row, def.area.col, def.area.rows, def.area.cols, list.highlight_var());
+        list.attach(screen, lf);
+        screen.open();
+    }
+    void show() {
+        list.draw();
+        st.con.refresh();
+    }
+    orb::Station st;
+    const orb::ListDef& def;
+    orb::Screen screen;
+    orb::BrowseList list;
+};
+
+ClientList& fixture() {
+    static ClientList c;
+    return c;
+}
+
+void BM_ClientList_FirstPage(benchmark::State& state) {
+    ClientList& c = fixture();
+    for (auto _ : state) {
+        c.list.first_page();
+        c.show();
+    }
+    if (c.list.count() != c.list.rows()) state.SkipWithError("the first page is not full");
+}
+BENCHMARK(BM_ClientList_FirstPage)->Unit(benchmark::kMicrosecond);
+
+// Typing a name's first letters: the locator, the search, the page from there.
+void BM_ClientList_LocatorSearch(benchmark::State& state) {
+    ClientList& c = fixture();
+    static const std::vector<std::string> prefixes = {"A", "Be", "Cor", "Dun", "El", "Fra", "Gri", "Ho",
+                                                      "Ir", "Jac", "Ke", "Lu", "Mar", "No", "Os", "Pe",
+                                                      "Qu", "Ro", "Sta", "Th", "Un", "Vi", "We", "Zy"};
+    size_t i = 0;
+    for (auto _ : state) {
+        c.list.clear_locator();
+        for (char ch : prefixes[i++ % prefixes.size()]) c.list.locator_key(ch);
+        c.list.search();
+        c.show();
+    }
+    if (c.list.count() == 0) state.SkipWithError("the search found nothing");
+}
+BENCHMARK(BM_ClientList_LocatorSearch)->Unit(benchmark::kMicrosecond);
+
+void BM_ClientList_PageDown(benchmark::State& state) {
+    ClientList& c = fixture();
+    c.list.first_page();
+    for (auto _ : state) {
+        c.list.page_down();
+        c.show();
+        if (c.list.count() < c.list.rows()) {   // the end of the file: start over, untimed
+            state.PauseTiming();
+            c.list.first_page();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_ClientList_PageDown)->Unit(benchmark::kMicrosecond);
+
+void BM_ClientList_LastPage(benchmark::State& state) {
+    ClientList& c = fixture();
+    for (auto _ : state) {
+        c.list.last_page();
+        c.show();
+    }
+    if (c.list.highlighted() != c.list.rows()) state.SkipWithError("the last row is not highlighted");
+}
+BENCHMARK(BM_ClientList_LastPage)->Unit(benchmark::kMicrosecond);
+
+void BM_ClientList_Down(benchmark::State& state) {
+    ClientList& c = fixture();
+    c.list.first_page();
+    c.list.set_highlighted(c.list.rows());
+    for (auto _ : state) {
+        if (!c.list.down()) c.list.first_page();
+        c.show();
+    }
+}
+BENCHMARK(BM_ClientList_Down)->Unit(benchmark::kMicrosecond);
+
+// The drawing part of the above alone: the page drawn and the screen shown.
+void BM_ClientList_DrawOnly(benchmark::State& state) {
+    ClientList& c = fixture();
+    c.list.first_page();
+    for (auto _ : state) c.show();
+}
+BENCHMARK(BM_ClientList_DrawOnly)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same sixteen rows by one SQLite query on the same index.
+void direct_rows(benchmark::State& state, const char* sql, const char* bind) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((bench_dir() / "CLIENTS.DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    for (auto _ : state) {
+        if (bind) sqlite3_bind_text(q, 1, bind, -1, SQLITE_STATIC);
+        int n = 0;
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(q, 1));
+            ++n;
+        }
+        sqlite3_reset(q);
+        benchmark::DoNotOptimize(n);
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+}
+
+void BM_Direct_FirstPage(benchmark::State& state) {
+    direct_rows(state, "SELECT recno, \"CLIENT\", \"DAYPHONE\" FROM \"CLIENTS\" ORDER BY \"CLIENT\", rk LIMIT 16", nullptr);
+}
+BENCHMARK(BM_Direct_FirstPage)->Unit(benchmark::kMicrosecond);
+
+void BM_Direct_LocatorSearch(benchmark::State& state) {
+    direct_rows(state,
+                "SELECT recno, \"CLIENT\", \"DAYPHONE\" FROM \"CLIENTS\" WHERE \"CLIENT\" >= ?1 "
+                "ORDER BY \"CLIENT\", rk LIMIT 16",
+                "Mar");
+}
+BENCHMARK(BM_Direct_LocatorSearch)->Unit(benchmark::kMicrosecond);
+
+void BM_Direct_LastPage(benchmark::State& state) {
+    direct_rows(state,
+                "SELECT recno, \"CLIENT\", \"DAYPHONE\" FROM \"CLIENTS\" ORDER BY \"CLIENT\" DESC, rk DESC LIMIT 16",
+                nullptr);
+}
+BENCHMARK(BM_Direct_LastPage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

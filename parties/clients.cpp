@@ -1,0 +1,174 @@
+// VIEW_CLI, UPD_CLI, PICK_CLIENT, PICK_CLI_FRM and PICK_CLI, declared on the
+// list and form engines.
+#include "parties/clients.hpp"
+
+#include "data/station.hpp"
+#include "orders/no_records.hpp"
+#include "runtime/keys.hpp"
+#include "shell/browse_list.hpp"
+#include "shell/update_form.hpp"
+
+namespace orb {
+
+namespace {
+
+using C = ClientsRec;
+
+constexpr int kKeyFg = 14;   // the keys named on a legend stand out
+constexpr int kNameWidth = 32;
+constexpr int kLabelCol = 11;
+
+const WindowSpec kFullScreen{.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double};
+
+// The choosing lists' window: the find field on line 2, eight rows below.
+const WindowSpec kPickWindow{.row = 6, .col = 14, .rows = 13, .cols = 52, .frame = Frame::Double,
+                             .title = " CLIENTS "};
+
+}  // namespace
+
+void UPD_CLI(Station& st) {
+    static const FormDef form{
+        .file = &DataFiles::CLIENTS,
+        .help = "UCHELP",
+        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double, .title = " CLIENT "},
+        .message_row = 2,
+        .texts = {
+            {8, 44, ","},
+            {17, 6, "COMMENTS"},
+        },
+        .fields = {
+            entry(4, 27, &C::CLIENT_NO, Picture::number(5))                                 // 2
+                .label(4, kLabelCol, "CLIENT NUMBER")
+                .unique(CLIENTS_KEYS::CLI_NO_KEY),
+            entry(5, 27, &C::CLIENT, Picture::text(kNameWidth)).label(5, kLabelCol, "CLIENT NAME"),
+            entry(6, 27, &C::ADD1, Picture::text(32)).label(6, kLabelCol, "ADDRESS 1"),
+            entry(7, 27, &C::ADD2, Picture::text(32)).label(7, kLabelCol, "ADDRESS 2"),
+            entry(8, 27, &C::CITY, Picture::text(17)).label(8, kLabelCol, "CITY"),        // 6
+            entry(8, 46, &C::STATE, Picture::text(3)),
+            entry(8, 51, &C::ZIP, Picture::text(10)),
+            entry(9, 27, &C::ORDEREDBY, Picture::text(32)).label(9, kLabelCol, "ORDERED BY"),
+            entry(10, 27, &C::DAYPHONE, Picture::phone()).label(10, kLabelCol, "DAY PHONE"),  // 10
+            entry(10, 49, &C::EXTENSION, Picture::text(10)).label(10, 45, "EXT"),
+            entry(11, 27, &C::EVEPHONE, Picture::phone()).label(11, kLabelCol, "EVE PHONE"),
+            entry(12, 27, &C::FAXPHONE, Picture::phone()).label(12, kLabelCol, "FAX PHONE"),
+            entry(13, 28, &C::PRICECLASS, Picture::number(1))                              // 14
+                .label(13, kLabelCol, "PRICE CLASS  :")
+                .range(1, 3),
+            entry(14, 27, &C::TAXPCT, Picture::number(6, 2)).label(14, kLabelCol, "TAX PCT"),
+            entry(15, 27, &C::CREDITLIMIT, Picture::money(12)).label(15, kLabelCol, "CREDIT LIMIT :"),
+            // Five wide, so that a typed 10000 is refused on leaving rather
+            // than cut to 1000 while typing.
+            entry(15, 49, &C::ROUTE, Picture::number(5)).label(15, 41, "ROUTE :").range(0, 9999),  // 17
+            memo(18, 6, 7, 70, &C::COMMENTS),                                               // 18
+        },
+        .on_open = [](Station& s) { s.GLO.CLIENT_NAME = s.CLI.CLIENT.view(); },
+        .defaults = [](Station& s) { s.CLI.TAXPCT = s.COM.TAXPCT; },
+    };
+    run_form(st, form);
+}
+
+const ListDef& client_list() {
+    static const ListDef list{
+        .file = &DataFiles::CLIENTS,
+        .key = CLIENTS_KEYS::CLIENT_KEY,
+        .help = "VCHELP",
+        .window = kFullScreen,
+        .texts = {
+            {2, 3, "Find Client :"},
+            {4, 4, "Client Name"}, {4, 46, "Phone Number"},
+            {22, 14, "[ENTER]", kKeyFg}, {22, 22, "to Change"},
+            {22, 35, "[INS]", kKeyFg},   {22, 41, "to Add"},
+            {22, 51, "[DEL]", kKeyFg},   {22, 57, "to Delete"},
+        },
+        .area = {.row = 5, .col = 3, .rows = 16, .cols = 76},
+        .columns = {column(2, &C::CLIENT, Picture::text(kNameWidth)),
+                    column(44, &C::DAYPHONE, Picture::phone())},
+        .locator = {.row = 2, .col = 17, .width = kNameWidth, .field = CLIENTS_FIELDS::CLIENT},
+        .form = UPD_CLI,
+        .number_key = CLIENTS_KEYS::CLI_NO_KEY,
+    };
+    return list;
+}
+
+void VIEW_CLI(Station& st) { run_list(st, client_list()); }
+
+void PICK_CLIENT(Station& st) {
+    static const ListDef list{
+        .file = &DataFiles::CLIENTS,
+        .key = CLIENTS_KEYS::CLIENT_KEY,
+        .help = "PIKCLI",
+        .window = kPickWindow,
+        .texts = {{2, 3, "FIND CLIENT :"}},
+        .area = {.row = 4, .col = 3, .rows = 8, .cols = 48},
+        .columns = {column(2, &C::CLIENT, Picture::text(kNameWidth))},
+        .locator = {.row = 2, .col = 17, .width = kNameWidth, .field = CLIENTS_FIELDS::CLIENT},
+    };
+    run_list(st, list);
+}
+
+void PICK_CLI(Station& st) {
+    static const ListDef list{
+        .file = &DataFiles::ORDERS,
+        .key = ORDERS_KEYS::OPEN_KEY,
+        .help = "PIKCLI",
+        .window = kPickWindow,
+        .texts = {{2, 3, "FIND CLIENT :"}},
+        .area = {.row = 4, .col = 3, .rows = 8, .cols = 48},
+        .columns = {column(2, &OrdersRec::CLIENT, Picture::text(kNameWidth))},
+        .locator = {.row = 2, .col = 17, .width = kNameWidth, .field = ORDERS_FIELDS::CLIENT},
+        .limit = {.parts = 1, .set = [](Station& s) { s.ORD.OPEN = "OPEN"; }},
+    };
+    run_list(st, list);
+}
+
+void PICK_CLI_FRM(Station& st) {
+    // 1. Nothing open: the notice instead of the form.
+    st.ORD.OPEN = "OPEN";
+    st.GLO.CLIENT_NAME.clear();
+    st.ORD.CLIENT.clear();
+    st.ORDERS.set_from(ORDERS_KEYS::OPEN_KEY);
+    if (!st.ORDERS.next() || !(st.ORD.OPEN == "OPEN")) {
+        NO_RECORDS(st);
+        return;
+    }
+
+    // 2. The form.
+    Str<32> name;
+    Screen s(st.con, {.row = 9, .col = 14, .rows = 8, .cols = 52, .frame = Frame::Double,
+                      .title = " Enter Client Name to Base Report On "},
+             "PIKCLI");
+    s.text(3, 4, "Client Name :");
+    s.hidden();                                                   // 1
+    const int name_field = s.entry(3, 18, Picture::text(32), &name);  // 2
+    const int go_on = s.pause(6, 17, "[ENTER] to continue");      // 3
+    s.open();
+    for (;;) {
+        const int k = s.accept();
+        const int n = s.field();
+        if (k == K_CTRL_ESC) return;
+        if (n == 1) {
+            if (k == K_ESC && st.con.last_key() == K_ESC) return;   // Esc on the first field
+            s.select(name_field);
+            continue;
+        }
+        if (n == name_field) {
+            st.ORD.OPEN = "OPEN";
+            st.ORD.CLIENT = name.view();
+            if (choose_through_list(st, st.ORDERS, ORDERS_KEYS::OPEN_KEY, PICK_CLI)) {
+                name = st.ORD.CLIENT.view();
+                st.GLO.CLIENT_NAME = st.ORD.CLIENT.view();
+                s.display();
+            } else {
+                s.select(name_field);   // back to the start of the form
+            }
+            continue;
+        }
+        // 3. The next field passes only with Enter or Ctrl-Enter (it beeps at anything else).
+        if (n == go_on && (k == K_ENTER || k == K_CTRL_ENTER)) {
+            st.GLO.REQUEST = 0;
+            return;
+        }
+    }
+}
+
+}  // namespace orb

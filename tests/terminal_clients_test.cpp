@@ -1,0 +1,83 @@
+// A client added through the real program in a real terminal, then found in
+// CLIENTS.DAT with the sqlite3 command-line tool, as a user could.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "station_fixture.hpp"
+#include "terminal_fixture.hpp"
+
+namespace orb {
+namespace {
+
+using testing::run_program;
+using testing::TempDir;
+using testing::Tmux;
+
+TEST(TerminalClients, AClientAddedOnTheScreenIsInClientsDat) {
+    if (!testing::have_program("tmux", "-V")) GTEST_SKIP() << "tmux is not installed";
+    if (!testing::have_program("sqlite3", "-version")) GTEST_SKIP() << "sqlite3 is not installed";
+    ASSERT_TRUE(std::filesystem::exists(ORB_BINARY)) << ORB_BINARY;
+    TempDir tmp;
+    const std::filesystem::path data = tmp.path() / "data";
+    std::filesystem::create_directories(data);
+    Tmux tm(tmp.path());
+
+    ASSERT_TRUE(tm.start({ORB_BINARY, data.string()}));
+    ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
+    tm.keys({"Enter"});
+    ASSERT_TRUE(tm.wait_text("THE COMPLETE ORBWORKS")) << tm.last();
+    tm.keys({"Down", "Enter"});   // Client/Vendor Data
+    ASSERT_TRUE(tm.wait_text("VIEW CLIENT  BY NAME")) << tm.last();
+    tm.keys({"Enter"});
+    ASSERT_TRUE(tm.wait_text("Find Client :")) << tm.last();
+
+    tm.keys({"IC"});   // Ins: a new client, its number reserved
+    ASSERT_TRUE(tm.wait_text("Record will be Added")) << tm.last();
+    EXPECT_TRUE(std::regex_search(testing::screen_line(tm.last(), 4), std::regex("CLIENT NUMBER +1 "))) << tm.last();
+    auto field = [&](const std::string& text) {
+        if (!text.empty()) tm.literal(text);
+        tm.keys({"Enter"});
+    };
+    field("");   // the number as reserved
+    field("Harbor Supply");
+    field("1 Dock Road");
+    field("");
+    field("Portsmouth");
+    field("NH");
+    field("03801");
+    field("Pat Lee");
+    field("6035550100");
+    field("");
+    field("");
+    field("");
+    tm.literal("2");   // price class
+    ASSERT_TRUE(tm.wait_for([](const std::string& s) {
+        return testing::screen_line(s, 10).find("(603) 555-0100") != std::string::npos;
+    })) << tm.last();
+    tm.keys({"C-Enter"});   // save
+    ASSERT_TRUE(tm.wait_text("Find Client :")) << tm.last();
+    ASSERT_TRUE(tm.wait_text("Harbor Supply")) << tm.last();
+    EXPECT_NE(tm.last().find("(603) 555-0100"), std::string::npos) << tm.last();
+
+    tm.keys({"Escape"});   // the list
+    ASSERT_TRUE(tm.wait_gone("Find Client :")) << tm.last();
+    tm.keys({"Escape"});   // the client/vendor menu
+    ASSERT_TRUE(tm.wait_gone("VIEW CLIENT  BY NAME")) << tm.last();
+    tm.keys({"C-q"});      // ends the program from the main menu
+    ASSERT_TRUE(tm.wait_for([&](const std::string&) { return !tm.format("#{pane_dead_status}").empty(); }))
+        << tm.last() << tm.format("dead=#{pane_dead} status=#{pane_dead_status} signal=#{pane_dead_signal} cmd=#{pane_current_command}");
+    EXPECT_EQ(tm.format("#{pane_dead_status}"), "0");
+
+    int status = -1;
+    const std::string rows =
+        run_program({"sqlite3", "-readonly", (data / "CLIENTS.DAT").string(),
+                     "SELECT CLIENT_NO, CLIENT, ADD1, ADD2, CITY, STATE, ZIP, ORDEREDBY, DAYPHONE, PRICECLASS "
+                     "FROM CLIENTS"},
+                    &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(rows, "1|Harbor Supply|1 Dock Road||Portsmouth|NH|03801|Pat Lee|6035550100|2\n");
+}
+
+}  // namespace
+}  // namespace orb
