@@ -505,12 +505,64 @@ void BrowseList::remove() {
     if (saved) refill();
 }
 
+// ---------------------------------------------------------------- keys
+
+bool BrowseList::on_key(int k) {
+    for (const ListKey& lk : def_.keys)
+        if (lk.key == k) {
+            lk.run(st_, *this);
+            st_.GLO.REQUEST = request_;
+            return false;
+        }
+    if (count() == 0) {
+        if (def_.choosing_only()) st_.con.beep();
+        else insert();   // any key on an empty list starts an add
+        return false;
+    }
+    if (is_printable_key(k) || k == K_BACKSPACE) {
+        if (def_.locator.numeric && is_printable_key(k) && !(k >= '0' && k <= '9')) {
+            st_.con.beep();   // a number is looked for: digits only
+            return false;
+        }
+        // A full find field takes no more keys. The search waits while keys
+        // are still coming, and is not lost when the last of them found the
+        // field full.
+        if (locator_key(k)) search_pending_ = true;
+        if (search_pending_ && !st_.con.key_waiting()) {
+            search_pending_ = false;
+            if (!loc_.empty()) search();
+        }
+        return false;
+    }
+    locator_key(k);   // any other key clears the locator
+    search_pending_ = false;
+    const bool choosing = request_ == 4;
+    if (choosing && (k == K_ENTER || (k == K_CTRL_ENTER && def_.ctrl_enter == CtrlEnter::AsEnter))) {
+        if (read_highlighted()) return true;
+        refill();   // gone meanwhile
+        return false;
+    }
+    switch (k) {
+        case K_INS: insert(); break;
+        case K_ENTER:
+        case K_CTRL_ENTER: change(); break;
+        case K_DEL: remove(); break;
+        case K_DOWN: down(); break;
+        case K_UP: up(); break;
+        case K_PGDN: page_down(); break;
+        case K_PGUP: page_up(); break;
+        case K_CTRL_PGDN: last_page(); break;
+        case K_CTRL_PGUP: first_page(); break;
+        default: st_.con.beep(); break;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- the list
 
 void run_list(Station& st, const ListDef& def) {
     BrowseList bl(st, def);
-    const int16_t called_with = st.GLO.REQUEST;
-    const bool choosing = called_with == 4;
+    const int16_t called_with = bl.request();
 
     Screen s(st.con, def.window, def.help);
     for (const TextAt& t : def.texts) add_text(s, t);
@@ -528,14 +580,13 @@ void run_list(Station& st, const ListDef& def) {
         if (def.on_refresh) def.on_refresh(st, bl);
     };
 
-    if (choosing) bl.page_from_buffer();
+    if (called_with == 4) bl.page_from_buffer();
     else bl.first_page();
     s.open();
     bl.draw();
     s.select(lf);
 
     bool chosen = false;
-    bool search_pending = false;
     for (;;) {
         const int k = s.accept();
         const int n = s.field();
@@ -549,53 +600,9 @@ void run_list(Station& st, const ListDef& def) {
             bl.draw();
             continue;
         }
-        const ListKey* extra = nullptr;
-        for (const ListKey& lk : def.keys)
-            if (lk.key == k) extra = &lk;
-        if (extra) {
-            extra->run(st, bl);
-            st.GLO.REQUEST = called_with;
-        } else if (bl.count() == 0) {
-            if (def.choosing_only()) s.beep();
-            else bl.insert();   // any key on an empty list starts an add
-        } else if (is_printable_key(k) || k == K_BACKSPACE) {
-            if (def.locator.numeric && is_printable_key(k) && !(k >= '0' && k <= '9')) {
-                s.beep();   // a number is looked for: digits only
-            } else {
-                // A full find field takes no more keys. The search waits
-                // while keys are still coming, and is not lost when the last
-                // of them found the field full.
-                if (bl.locator_key(k)) search_pending = true;
-                if (search_pending && !st.con.key_waiting()) {
-                    search_pending = false;
-                    if (!bl.locator().empty()) bl.search();
-                }
-            }
-        } else {
-            bl.locator_key(k);   // any other key clears the locator
-            search_pending = false;
-            const bool pick = choosing && (k == K_ENTER || (k == K_CTRL_ENTER && def.ctrl_enter == CtrlEnter::AsEnter));
-            if (pick) {
-                if (bl.read_highlighted()) {
-                    chosen = true;
-                    break;
-                }
-                bl.refill();
-            } else {
-                switch (k) {
-                    case K_INS: bl.insert(); break;
-                    case K_ENTER:
-                    case K_CTRL_ENTER: bl.change(); break;
-                    case K_DEL: bl.remove(); break;
-                    case K_DOWN: bl.down(); break;
-                    case K_UP: bl.up(); break;
-                    case K_PGDN: bl.page_down(); break;
-                    case K_PGUP: bl.page_up(); break;
-                    case K_CTRL_PGDN: bl.last_page(); break;
-                    case K_CTRL_PGUP: bl.first_page(); break;
-                    default: s.beep(); break;
-                }
-            }
+        if (bl.on_key(k)) {
+            chosen = true;
+            break;
         }
         bl.draw();
         s.select(lf);

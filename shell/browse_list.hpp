@@ -52,9 +52,9 @@ ListColumn column(int col, T R::*m, Picture pic) {
 // characters) and the list goes to the first record not below it in FIELD,
 // a component of the list's key. NUMERIC: digits only, read as a number.
 struct Locator {
-    int row = 0, col = 0;     // window position of the find field; row 0: no locator
+    int row = 0, col = 0;  // window position of the find field; row 0: no locator
     int width = 0;
-    int field = -1;           // field index of the layout (CLIENTS_FIELDS::CLIENT)
+    int field = -1;  // field index of the layout (CLIENTS_FIELDS::CLIENT)
     bool numeric = false;
 };
 
@@ -84,10 +84,10 @@ struct ListKey {
 
 struct ListDef {
     FileSel file{};
-    int key = 0;                          // the key the list follows
+    int key = 0;  // the key the list follows
     std::string help{};
     WindowSpec window{};
-    std::vector<TextAt> texts{};            // headings, the locator's label, the legend
+    std::vector<TextAt> texts{};  // headings, the locator's label, the legend
     ListArea area{};
     std::vector<ListColumn> columns{};
     Locator locator{};
@@ -103,7 +103,7 @@ struct ListDef {
     // Ins done otherwise than by the form: true when a record was added (it
     // is then in the buffer and becomes the highlighted row).
     std::function<bool(Station&, BrowseList&)> on_insert{};
-    std::function<void(Station&, BrowseList&)> on_refresh{};   // before every key
+    std::function<void(Station&, BrowseList&)> on_refresh{};  // before every key
     std::vector<ListKey> keys{};
     std::vector<ShowAt> shows{};
 
@@ -119,8 +119,8 @@ class BrowseList {
 public:
     struct Entry {
         int64_t recno = 0;
-        std::string row{};          // the row's text, as shown
-        RecordCopy rec{};           // the record, for positioning next to it
+        std::string row{};  // the row's text, as shown
+        RecordCopy rec{};  // the record, for positioning next to it
     };
 
     BrowseList(Station& st, const ListDef& def);
@@ -142,8 +142,8 @@ public:
     bool read_highlighted();
 
     // ---- filling ----
-    void first_page();                 // Ctrl-PgUp: first row highlighted
-    void last_page();                  // Ctrl-PgDn: last row highlighted
+    void first_page();  // Ctrl-PgUp: first row highlighted
+    void last_page();  // Ctrl-PgDn: last row highlighted
     // The page from the buffer's record (its record number when it has one,
     // else the first record at or after its key value), that record first.
     void page_from_buffer();
@@ -154,7 +154,7 @@ public:
     void page_around(int64_t recno);
 
     // ---- moving ----
-    bool down();    // false: nothing below (the last record of the file)
+    bool down();  // false: nothing below (the last record of the file)
     bool up();
     void page_down();
     void page_up();
@@ -179,7 +179,15 @@ public:
     // The record that the next draw highlights (0: none).
     void set_wanted(int64_t recno) { wanted_ = recno; }
 
-    // The list's own Ins/Enter/Del, as run_list does them.
+    // GLO:REQUEST as the list was called (4: choosing).
+    int16_t request() const { return request_; }
+    // The list's answer to a key pressed on it, as run_list gives it: an
+    // extra key of the declaration, the locator, the moves, Ins, Enter,
+    // Ctrl-Enter and Del (any key on an empty list adds). True when the key
+    // chose the highlighted record (choosing mode): it is in the buffer.
+    // The caller draws afterwards.
+    bool on_key(int key);
+    // The list's own Ins/Enter/Del.
     void insert();
     void change();
     void remove();
@@ -187,12 +195,12 @@ public:
 private:
     bool position_first();
     bool position_last();
-    bool read(int dir);                          // next/previous within the limit
-    bool read_beside(const Entry& e, int dir);   // the record after/before E
+    bool read(int dir);  // next/previous within the limit
+    bool read_beside(const Entry& e, int dir);  // the record after/before E
     Entry make_entry();
-    void fill_forward(int want);                 // from the file's position, appending
-    void fill_backward(int want);                // from the file's position, inserting at the top
-    void top_up();                               // page short of R: fill from above
+    void fill_forward(int want);  // from the file's position, appending
+    void fill_backward(int want);  // from the file's position, inserting at the top
+    void top_up();  // page short of R: fill from above
     bool within_limit();
 
     Station& st_;
@@ -202,10 +210,11 @@ private:
     int hl_ = 1;
     int64_t wanted_ = 0;
     std::string loc_{};
-    RecordCopy probe_{};           // a record holding the limit's values
+    RecordCopy probe_{};  // a record holding the limit's values
     Screen* screen_ = nullptr;
     int field_ = 0;
-    int16_t request_ = 0;        // GLO:REQUEST as the list was called
+    int16_t request_ = 0;  // GLO:REQUEST as the list was called
+    bool search_pending_ = false;  // the locator changed while keys were waiting
 };
 
 // Number reservation: adds a record to FILE holding only the highest number

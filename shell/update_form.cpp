@@ -55,7 +55,10 @@ void FormCtx::message(std::string_view text) {
     keep_message = true;
 }
 
-void FormCtx::display() { screen.display(); }
+void FormCtx::display() {
+    screen.display();
+    for (const ShowAt& v : def.shows) screen.show(v.row, v.col, v.pic, v.var(st));
+}
 
 void FormCtx::select(int n) { screen.select(n); }
 

@@ -8,12 +8,12 @@
 //       static const FormDef form{
 //           .file = &DataFiles::SALESPER,
 //           .help = "USHELP",
-//           .window = {.row = 8, .col = 18, .rows = 9, .cols = 46, .frame = Frame::Double,
-//                      .title = "Salesperson Form"},
+//           .window = {.row = 8, .col = 18, .rows = 9, .cols = 44, .frame = Frame::Double,
+//                      .title = " Salesperson Form "},
 //           .message_row = 3,
 //           .fields = {
-//               entry(6, 9 + 6, &SalesperRec::SALESPERSON, Picture::text(32))
-//                   .label(6, 9, "Name:")
+//               entry(6, 9, &SalesperRec::SALESPERSON, Picture::text(32))   // field 2
+//                   .label(6, 3, "Name:")
 //                   .unique(SALESPER_KEYS::SALES_KEY),
 //           },
 //       };
@@ -26,8 +26,9 @@
 //
 // GLO:REQUEST on entry: 1 add, 2 change, 3 delete the record in the buffer,
 // 5 change the record a list has just reserved, presented as an add (the form
-// sets GLO:REQUEST to 1 at once). On return: 0 when the form wrote (or found
-// the record already deleted elsewhere, for a delete), else unchanged.
+// sets GLO:REQUEST to 1 at once); any other value: the form returns at once.
+// On return: 0 when the form wrote (or found the record already deleted
+// elsewhere, for a delete), else unchanged.
 // After a save the written record is in the buffer; after a cancel the buffer
 // holds the record as the form found it.
 //
@@ -108,9 +109,9 @@ struct ShowAt {
 // What a check says about a completed field.
 struct Check {
     bool ok = true;
-    std::string message{};   // put on the message line (until the next field is completed); "" none
+    std::string message{};  // put on the message line (until the next field is completed); "" none
     bool beep = false;
-    int field = 0;         // where the cursor goes: refused, 0 = back on the field; passed, 0 = onwards
+    int field = 0;  // where the cursor goes: refused, 0 = back on the field; passed, 0 = onwards
 
     static Check pass() { return {}; }
     // Refused: a message (may be empty) and a beep, the cursor back on the field.
@@ -131,14 +132,14 @@ struct FormCtx {
     const FormDef& def;
     Screen& screen;
     KeyedFile& file;
-    int action;       // 1 add, 2 change, 3 delete
-    int64_t recno;    // the record's number (0 for an add)
-    int field = 0;    // the field being completed, or where the key was pressed
-    bool keep_message = false;   // set by message(): the line is not reset before the next key
+    int action;  // 1 add, 2 change, 3 delete
+    int64_t recno;  // the record's number (0 for an add)
+    int field = 0;  // the field being completed, or where the key was pressed
+    bool keep_message = false;  // set by message(): the line is not reset before the next key
 
-    void message(std::string_view text);   // on the message line until the next field is completed
-    void display();                        // every field and shown value again
-    void select(int field);                // where the cursor goes next
+    void message(std::string_view text);  // on the message line until the next field is completed
+    void display();  // every field and shown value again
+    void select(int field);  // where the cursor goes next
 };
 
 using FieldHook = std::function<Check(Station&, FormCtx&)>;
@@ -152,14 +153,14 @@ struct FormField {
     int row = 0, col = 0;
     Picture pic = Picture::text(0);
     Var var{};
-    int lines = 0, width = 0;             // memo box
-    std::vector<std::string> choices{};     // option
-    TextAt label_text{};                  // row 0: none
-    int unique_key = -1;                  // key whose value must be unique
+    int lines = 0, width = 0;  // memo box
+    std::vector<std::string> choices{};  // option
+    TextAt label_text{};  // row 0: none
+    int unique_key = -1;  // key whose value must be unique
     bool ranged = false;
     double lo = 0, hi = 0;
-    FieldHook check_fn{};                   // runs after the unique and range tests
-    FormHook complete_fn{};                 // runs when the field has passed its checks
+    FieldHook check_fn{};  // runs after the unique and range tests
+    FormHook complete_fn{};  // runs when the field has passed its checks
 
     // The field's label.
     FormField& label(int r, int c, std::string text) {
@@ -219,16 +220,16 @@ struct FormDef {
     FileSel file{};
     std::string help{};
     WindowSpec window{};
-    int message_row = 0;                // window row of the message line; 0: none
+    int message_row = 0;  // window row of the message line; 0: none
     std::vector<TextAt> texts{};
-    std::vector<FormField> fields{};      // fields 2, 3, ...
+    std::vector<FormField> fields{};  // fields 2, 3, ...
     std::vector<ShowAt> shows{};
     // Hooks, all optional.
-    std::function<void(Station&)> on_open{};   // after the starting copy is taken
+    std::function<void(Station&)> on_open{};  // after the starting copy is taken
     std::function<void(Station&)> defaults{};  // an add (request 1 or 5): the form's defaults
-    FieldHook before_save{};                   // refused: nothing is written, the cursor goes as it says
-    FormHook after_save{};                     // the record is written
-    FormHook on_refresh{};                     // before every key
+    FieldHook before_save{};  // refused: nothing is written, the cursor goes as it says
+    FormHook after_save{};  // the record is written
+    FormHook on_refresh{};  // before every key
     std::vector<FormKey> keys{};
 };
 
