@@ -23,11 +23,8 @@ TEST(TerminalClients, AClientAddedOnTheScreenIsInClientsDat) {
     std::filesystem::create_directories(data);
     Tmux tm(tmp.path());
 
-    // A shell waits for the program and writes how it ended into a file;
-    // the program, its directory and the file reach it as arguments, not as
-    // text of the command.
     const std::filesystem::path ended = tmp.path() / "orb.status";
-    ASSERT_TRUE(tm.start({"sh", "-c", "\"$0\" \"$1\"; echo $? > \"$2\"", ORB_BINARY, data.string(), ended.string()}));
+    ASSERT_TRUE(tm.start_recording({ORB_BINARY, data.string()}, ended));
     ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
     tm.keys({"Enter"});
     ASSERT_TRUE(tm.wait_text("THE COMPLETE ORBWORKS")) << tm.last();
@@ -69,9 +66,7 @@ TEST(TerminalClients, AClientAddedOnTheScreenIsInClientsDat) {
     tm.keys({"Escape"});   // the client/vendor menu
     ASSERT_TRUE(tm.wait_gone("VIEW CLIENT  BY NAME")) << tm.last();
     tm.keys({"C-q"});      // ends the program from the main menu
-    ASSERT_TRUE(tm.wait_for([&](const std::string&) { return testing::read_file(ended).find('\n') != std::string::npos; }))
-        << tm.last();
-    EXPECT_EQ(testing::read_file(ended), "0\n") << "the program's exit status";
+    EXPECT_EQ(testing::recorded_status(ended), 0) << "the program's exit status; the screen: " << tm.last();
 
     int status = -1;
     const std::string rows =

@@ -116,6 +116,21 @@ public:
     }
     // Text typed as it is (no key names).
     void literal(const std::string& text) { tmux({"send-keys", "-t", "orb", "-l", text}); }
+    // Exact bytes, as a terminal would send them ("1b", "5b", ...).
+    void hex(std::vector<std::string> bytes) {
+        std::vector<std::string> a = {"send-keys", "-t", "orb", "-H"};
+        a.insert(a.end(), bytes.begin(), bytes.end());
+        tmux(a);
+    }
+    // Starts the session with PROGRAM and ARGS run by a shell that writes the
+    // program's exit status into STATUS_FILE when it ends. The program and its
+    // arguments reach the shell as arguments, never as command text. (The
+    // pane's own dead status is not reliable enough to wait on.)
+    bool start_recording(const std::vector<std::string>& program, const std::filesystem::path& status_file) {
+        std::vector<std::string> a = {"sh", "-c", "\"$@\"; echo $? > \"$0\"", status_file.string()};
+        a.insert(a.end(), program.begin(), program.end());
+        return start(a);
+    }
     // Waits (up to 15 s) until the screen satisfies the test; polling is how
     // a person watches a screen too: nothing here measures time.
     bool wait_for(const std::function<bool(const std::string&)>& ok) {
@@ -140,6 +155,26 @@ private:
     std::filesystem::path conf_;
     std::string last_;
 };
+
+// The exit status a start_recording() shell wrote, once it has: -1 when the
+// program has not ended within 15 s.
+inline int recorded_status(const std::filesystem::path& status_file) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < until) {
+        std::ifstream in(status_file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find('\n') != std::string::npos) return std::stoi(text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// A text quoted for the shell in the pane (tests that type a command line).
+inline std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
 
 // Line n (1..25) of a captured screen.
 inline std::string screen_line(const std::string& screen, int n) {

@@ -22,145 +22,22 @@
 #include <vector>
 
 #include "station_fixture.hpp"
+#include "terminal_fixture.hpp"
 
-extern char** environ;
 
 namespace orb {
 namespace {
 
 using testing::TempDir;
 
-// Runs a program (looked up in PATH) and returns its standard output; sets
-// *status to its exit status. A program that leaves a daemon behind (the tmux
-// server) is run with capture false: the daemon would keep the pipe open.
-std::string run_program(const std::vector<std::string>& args, int* status = nullptr, bool capture = true) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (capture) posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // a UTF-8 locale, so that the program and tmux draw the frame glyphs
-    std::vector<std::string> env_store;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("LANG=", 0) == 0 || v.rfind("LC_ALL=", 0) == 0 || v.rfind("TMUX", 0) == 0) continue;
-        env_store.push_back(v);
-    }
-    env_store.push_back("LANG=C.UTF-8");
-    env_store.push_back("LC_ALL=C.UTF-8");
-    std::vector<char*> envp;
-    for (std::string& v : env_store) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    std::string text;
-    if (rc == 0) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-        int st = 0;
-        waitpid(pid, &st, 0);
-        if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    } else if (status) {
-        *status = -1;
-    }
-    close(out[0]);
-    return text;
-}
-
-bool have_tmux() {
-    int status = -1;
-    run_program({"tmux", "-V"}, &status);
-    return status == 0;
-}
-
-// One private tmux server with a session "orb" of 80 x 25.
-class Tmux {
-public:
-    explicit Tmux(const std::filesystem::path& dir) {
-        static int counter = 0;
-        socket_ = "orbtest-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        conf_ = dir / "tmux.conf";
-        std::ofstream(conf_) << "set -s extended-keys on\n"
-                                "set -s escape-time 10\n"
-                                "set -g remain-on-exit on\n"
-                                "set -g status off\n";
-    }
-    ~Tmux() { tmux({"kill-server"}, nullptr, false); }
-
-    std::string tmux(std::vector<std::string> args, int* status = nullptr, bool capture = true) {
-        std::vector<std::string> full = {"tmux", "-u", "-L", socket_, "-f", conf_.string()};
-        full.insert(full.end(), args.begin(), args.end());
-        return run_program(full, status, capture);
-    }
-    // Starts the session with a command (its arguments are passed as they are).
-    bool start(std::vector<std::string> command) {
-        std::vector<std::string> a = {"new-session", "-d", "-s", "orb", "-x", "80", "-y", "25"};
-        a.insert(a.end(), command.begin(), command.end());
-        int status = -1;
-        tmux(a, &status, false);
-        return status == 0;
-    }
-    std::string screen() { return tmux({"capture-pane", "-p", "-t", "orb"}); }
-    std::string format(const std::string& f) {
-        std::string s = tmux({"display-message", "-p", "-t", "orb", f});
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        return s;
-    }
-    void keys(std::vector<std::string> k) {
-        std::vector<std::string> a = {"send-keys", "-t", "orb"};
-        a.insert(a.end(), k.begin(), k.end());
-        tmux(a);
-    }
-    void literal(const std::string& text) { tmux({"send-keys", "-t", "orb", "-l", text}); }
-    void hex(std::vector<std::string> bytes) {
-        std::vector<std::string> a = {"send-keys", "-t", "orb", "-H"};
-        a.insert(a.end(), bytes.begin(), bytes.end());
-        tmux(a);
-    }
-    // Waits (up to 15 s) until the screen satisfies the test; polling is how a
-    // person watches a screen too: nothing here measures time.
-    bool wait_for(const std::function<bool(const std::string&)>& ok) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < until) {
-            last_ = screen();
-            if (ok(last_)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    bool wait_text(const std::string& text) {
-        return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; });
-    }
-    bool wait_gone(const std::string& text) {
-        return wait_for([&](const std::string& s) { return s.find(text) == std::string::npos; });
-    }
-    const std::string& last() const { return last_; }
-
-private:
-    std::string socket_;
-    std::filesystem::path conf_;
-    std::string last_;
-};
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using testing::quoted;
+using testing::run_program;
+using testing::Tmux;
 
 class Terminal : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+        if (!testing::have_program("tmux", "-V")) GTEST_SKIP() << "tmux is not installed";
         ASSERT_TRUE(std::filesystem::exists(ORB_BINARY)) << ORB_BINARY;
         std::filesystem::create_directories(data);
     }
@@ -169,16 +46,7 @@ protected:
     Tmux tm{tmp.path()};
 };
 
-// Line n (1..25) of a captured screen.
-std::string line(const std::string& screen, int n) {
-    size_t pos = 0;
-    for (int i = 1; i < n; ++i) {
-        pos = screen.find('\n', pos);
-        if (pos == std::string::npos) return {};
-        ++pos;
-    }
-    return screen.substr(pos, screen.find('\n', pos) - pos);
-}
+std::string line(const std::string& screen, int n) { return testing::screen_line(screen, n); }
 
 TEST_F(Terminal, FirstStartMenuHelpAndExitLeaveTheTerminalUsable) {
     ASSERT_TRUE(tm.start({"sh"}));
@@ -229,7 +97,8 @@ TEST_F(Terminal, FirstStartMenuHelpAndExitLeaveTheTerminalUsable) {
 }
 
 TEST_F(Terminal, ExtendedKeysAndTheirFallbacksArrive) {
-    ASSERT_TRUE(tm.start({ORB_BINARY, data.string()}));
+    const std::filesystem::path ended = tmp.path() / "orb.status";
+    ASSERT_TRUE(tm.start_recording({ORB_BINARY, data.string()}, ended));
     ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
     tm.keys({"C-Enter"});   // tmux sends it in the extended form the program asked for
     ASSERT_TRUE(tm.wait_text("THE COMPLETE ORBWORKS")) << tm.last();
@@ -238,10 +107,7 @@ TEST_F(Terminal, ExtendedKeysAndTheirFallbacksArrive) {
     tm.hex({"1b", "5b", "32", "37", "75"});   // kitty's Esc, CSI 27 u
     ASSERT_TRUE(tm.wait_gone("Help: The main menu")) << tm.last();
     tm.hex({"11"});   // Ctrl-Q: Ctrl-Esc on any terminal, ends the program from the menu
-    // the pane is dead once its program has been waited for
-    ASSERT_TRUE(tm.wait_for([&](const std::string&) { return !tm.format("#{pane_dead_status}").empty(); }))
-        << tm.last();
-    EXPECT_EQ(tm.format("#{pane_dead_status}"), "0");
+    EXPECT_EQ(testing::recorded_status(ended), 0) << tm.last();
     EXPECT_EQ(tm.format("#{alternate_on}"), "0");
 }
 
