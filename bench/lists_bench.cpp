@@ -58,7 +58,7 @@ struct ClientList {
         orb::G_OPENFILES(st);
         for (const orb::TextAt& t : def.texts) screen.text(t.row, t.col, t.text);
         screen.hidden();
-        screen.hidden();
+        screen.keys(def.locator.row, def.locator.col, def.locator.width, list.locator_var());
         int lf = screen.list(def.area.row, def.area.col, def.area.rows, def.area.cols, list.highlight_var());
         list.attach(screen, lf);
         screen.open();

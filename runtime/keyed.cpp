@@ -227,6 +227,7 @@ struct KeyedFile::Impl {
     std::vector<std::array<sql::Stmt, Q_COUNT_>> key_stmts;
     std::array<sql::Stmt, 6> rec_stmts;
     sql::Stmt insert, update, remove, by_recno, next_recno, count, data_version, begin, commit, rollback;
+    sql::Stmt pass_read;   // rewrite_each: the next batch in record-number order
 
     // Cursor: the key, and where reading goes on from.
     enum class Pos { BOTH, BEGIN, END, INCL, EXCL };
@@ -250,7 +251,7 @@ struct KeyedFile::Impl {
             for (auto& s : a) s = sql::Stmt();
         for (auto& s : rec_stmts) s = sql::Stmt();
         for (sql::Stmt* s : {&insert, &update, &remove, &by_recno, &next_recno, &count, &data_version, &begin,
-                             &commit, &rollback})
+                             &commit, &rollback, &pass_read})
             *s = sql::Stmt();
         db.close();
         if (lck_fd >= 0) {
@@ -1102,6 +1103,123 @@ bool KeyedFile::write(int kind) {
     }
     m.drop_batch();
     if (kind == W_DEL) cur_recno_ = 0;
+    session_.ok();
+    return true;
+}
+
+// ---------------------------------------------------------------- mass update
+bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function<void(void*)>& edit,
+                              PassCount* count, int batch) {
+    PassCount local;
+    PassCount& c = count ? *count : local;
+    c = PassCount{};
+    if (!ensure_open()) return false;
+    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT");
+    if (batch < 1) batch = 1;
+    if (fields.empty()) return session_.fail(ERR_DATABASE, "rewrite_each: no fields");
+    // Only the fields the pass changes are written: an index none of whose
+    // columns is among them is left alone, which is most of the work saved.
+    std::string text = "UPDATE " + layout_.table + " SET ";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int f = fields[i];
+        if (f < 0 || static_cast<size_t>(f) >= layout_.fields.size())
+            return session_.fail(ERR_DATABASE, "rewrite_each: no such field");
+        text += (i ? ", " : "") + sql::quote_id(layout_.fields[static_cast<size_t>(f)].name) + "=?";
+    }
+    text += " WHERE recno=?";
+    HoldRegistry* h = session_.holds();
+    if (!h) return false;
+    Impl& m = *impl_;
+    m.drop_batch();
+    const size_t words = m.slot_words;
+    std::vector<uint64_t> recs(words * static_cast<size_t>(batch));
+    std::vector<int64_t> recnos(static_cast<size_t>(batch));
+    Clock& clock = session_.clock();
+    int64_t after = 0;
+    for (;;) {
+        // Lock order as in write(): the data file first, then the holds.
+        if (!m.run(m.begin, "BEGIN IMMEDIATE")) return fail_db();
+        int n = 0;
+        {
+            sql::Stmt* s = m.prep(m.pass_read, layout_.rec_gt);
+            if (!s) {
+                fail_db();
+                m.abort();
+                return false;
+            }
+            sql::Use u(*s);
+            s->bind(1, after);
+            s->bind(2, static_cast<int64_t>(batch));
+            int rc;
+            while ((rc = s->step()) == SQLITE_ROW) {
+                recnos[static_cast<size_t>(n)] = load_record(*s, layout_, recs.data() + static_cast<size_t>(n) * words);
+                ++n;
+            }
+            if (rc != SQLITE_DONE) {
+                fail_db();
+                m.abort();
+                return false;
+            }
+        }
+        if (n == 0) {
+            m.abort();
+            break;
+        }
+        if (!h->begin()) {
+            m.abort();
+            return session_.fail(ERR_DATABASE, h->last_error());
+        }
+        sql::Stmt upd(m.db.get(), text);
+        sql::Stmt* up = upd.ok() ? &upd : nullptr;
+        if (!up) {
+            fail_db();
+            h->rollback();
+            m.abort();
+            return false;
+        }
+        const int64_t now = now_ms_of(clock);
+        int64_t written = 0, held = 0;
+        for (int i = 0; i < n; ++i) {
+            const int64_t r = recnos[static_cast<size_t>(i)];
+            void* rec = recs.data() + static_cast<size_t>(i) * words;
+            const int64_t token = held_recno_ == r ? held_token_ : 0;
+            if (h->state(layout_.disk, r, token, now, session_.hold_limit()) == HoldRegistry::State::FOREIGN) {
+                ++held;
+                continue;
+            }
+            std::memcpy(buf_, rec, layout_.size);
+            edit(buf_);
+            int rc;
+            {
+                sql::Use u(*up);
+                int p = 1;
+                for (int f : fields) bind_value(*up, p++, layout_.fields[static_cast<size_t>(f)], buf_);
+                up->bind(p, r);
+                rc = up->step();
+            }
+            if (rc != SQLITE_DONE) {
+                fail_db();
+                h->rollback();
+                m.abort();
+                return false;
+            }
+            ++written;
+        }
+        if (!m.run(m.commit, "COMMIT")) {
+            fail_db();
+            h->rollback();
+            m.abort();
+            return false;
+        }
+        h->commit();
+        c.rewritten += written;
+        c.held += held;
+        after = recnos[static_cast<size_t>(n - 1)];
+        cur_recno_ = after;
+        if (n < batch) break;
+    }
+    m.drop_batch();
+    m.pos = Impl::Pos::BOTH;
     session_.ok();
     return true;
 }

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -265,6 +266,23 @@ public:
     bool add();                              // the buffer as a new record
     bool put();                              // rewrites the record last read (or added)
     bool del();                              // deletes it
+
+    // One pass over the whole file for a mass update: every record, in
+    // record-number order, is read into the buffer, EDIT changes the FIELDS
+    // (field indices of the layout) there, and those fields are written
+    // back; changes to any other field are not written. The pass commits
+    // every BATCH records and a record's fields are written together, so a
+    // record is never half rewritten; an interrupted pass leaves the records
+    // of the committed batches rewritten and the rest as they were. A record
+    // another station holds is left as it is and counted in HELD. False with
+    // the error set when a batch could not be written (the batches before it
+    // stay written).
+    struct PassCount {
+        int64_t rewritten = 0;
+        int64_t held = 0;
+    };
+    bool rewrite_each(const std::vector<int>& fields, const std::function<void(void*)>& edit,
+                      PassCount* count = nullptr, int batch = 4096);
 
     // The next get/get_recno/next/previous also holds the record. If another
     // station holds it, waits up to SECONDS (negative: until it is free),

@@ -249,7 +249,12 @@ std::u32string Picture::edit_text(const Binding& b) const {
             Picture plain = number(40, decimals_);
             std::string t = plain.format_scaled(v);
             size_t i = t.find_first_not_of(' ');
-            return utf8_decode(t.substr(i == std::string::npos ? t.size() : i));
+            t.erase(0, i == std::string::npos ? t.size() : i);
+            // A field with no room for a digit before the point edits a
+            // fraction as it shows it: ".0500000000", not "0.0500000000".
+            const size_t zero = t[0] == '-' ? 1 : 0;
+            if (t.size() > static_cast<size_t>(width_) && t.compare(zero, 2, "0.") == 0) t.erase(zero, 1);
+            return utf8_decode(t);
         }
         case Kind::Date: {
             int32_t d = static_cast<int32_t>(b.scaled(0));
@@ -273,6 +278,7 @@ bool Picture::allows(std::u32string_view e) const {
                 if (!sign_) return false;
                 ++i;
             }
+            const size_t first = i;
             int whole = 0, frac = 0;
             bool point = false;
             for (; i < e.size(); ++i) {
@@ -286,7 +292,18 @@ bool Picture::allows(std::u32string_view e) const {
                     return false;
                 }
             }
-            return whole <= max_whole_digits() && frac <= decimals_;
+            if (frac > decimals_) return false;
+            // A lone 0 before the point ("0.05") is no whole digit.
+            const bool lone_zero = whole == 1 && e[first] == U'0';
+            if (whole > 0 && !lone_zero) return whole <= max_whole_digits();
+            if (whole + frac == 0) return true;   // a sign or a point so far
+            // A fraction may stand wherever it shows within the width, also
+            // where no whole digit fits (".0500000000" in 11 columns).
+            int64_t scaled = 0;
+            for (size_t k = first; k < e.size(); ++k)
+                if (is_digit(e[k])) scaled = scaled * 10 + static_cast<int64_t>(e[k] - U'0');
+            scaled *= pow10(decimals_ - frac);
+            return format_scaled(first > 0 ? -scaled : scaled).find('#') == std::string::npos;
         }
         case Kind::Date: {
             if (e.size() > static_cast<size_t>(width_)) return false;

@@ -142,6 +142,15 @@ int Screen::pause(int row, int col, std::string text) {
     return add(std::move(f));
 }
 
+int Screen::keys(int row, int col, int cols, Binding var) {
+    Field f(FieldKind::Keys);
+    f.row = row;
+    f.col = col;
+    f.cols = std::max(cols, 1);
+    f.var = var;
+    return add(std::move(f));
+}
+
 int Screen::hidden() { return add(Field(FieldKind::Hidden)); }
 
 int Screen::row(int n) const { return screen_row(fld(n).row); }
@@ -331,6 +340,12 @@ void Screen::draw(int n, bool active) {
             put(r, c, f.text, active);
             if (active) con_.hide_cursor();
             break;
+        case FieldKind::Keys: {
+            const std::string t = f.var.text();
+            put(r, c, fit(t, f.cols), false);
+            if (active) con_.set_cursor(r, c + std::min(static_cast<int>(utf8_length(t)), f.cols - 1));
+            break;
+        }
         case FieldKind::Hidden:
             break;
     }
@@ -674,6 +689,7 @@ int Screen::accept() {
             case FieldKind::Menu: a = menu_key(f, k); break;
             case FieldKind::Option: a = option_key(f, k); break;
             case FieldKind::Pause: a = k == K_ENTER ? Act::Complete : Act::Refuse; break;
+            case FieldKind::Keys: a = Act::Return; break;
             case FieldKind::Hidden: break;
         }
         switch (a) {

@@ -40,6 +40,8 @@
 // A list field keeps Up and Down for moving its current row inside the rows
 // that hold entries (set_list_filled); every other key, and Up/Down at the
 // edges, ends accept with that key so that the list engine can act on it.
+// A keys field (the find field of a list) takes no key itself: the cursor
+// waits after its text and every key but Esc ends accept with that key.
 #pragma once
 #include <functional>
 #include <set>
@@ -58,7 +60,7 @@ struct MenuItem {
 
 class Screen {
 public:
-    enum class FieldKind { Entry, Memo, List, Menu, Option, Pause, Hidden };
+    enum class FieldKind { Entry, Memo, List, Menu, Option, Pause, Keys, Hidden };
 
     Screen(Console& con, WindowSpec window, std::string help_topic = {});
     ~Screen();
@@ -80,6 +82,10 @@ public:
     // One of several texts; a text variable takes the text, a number variable its number (1-based).
     int option(int row, int col, std::vector<std::string> choices, Binding var);
     int pause(int row, int col, std::string text);
+    // Shows a text variable in COLS cells; while it is the current field the
+    // cursor waits after the text, and every key but Esc (back a field, as
+    // on any field) ends accept with that key, for the caller to act on.
+    int keys(int row, int col, int cols, Binding var);
     int hidden();
 
     // Colours of texts and fields (default: the window's) and of the field

@@ -16,10 +16,9 @@ namespace {
 constexpr double kMaxMargin = 999.99;
 Picture margin() { return Picture::number(7, 2); }
 
-// A financing factor: one whole digit and ten places, 0.0500000000. (Eleven
-// wide would show .0500000000, but then a factor under 1 could not be
-// edited in place: its edit text keeps the leading 0.)
-Picture factor() { return Picture::number(12, 10); }
+// A financing factor: ten places in eleven columns, ".0500000000"; typed as
+// ".05" or "0.05". There is no room for a whole digit.
+Picture factor() { return Picture::number(11, 10); }
 
 const FormDef& company_form() {
     using C = CompanyRec;

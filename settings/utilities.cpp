@@ -3,6 +3,7 @@
 
 #include "data/open_files.hpp"
 #include "data/station.hpp"
+#include "inventory/mass_update.hpp"
 #include "settings/company.hpp"
 #include "settings/lookup_tables.hpp"
 #include "shell/orb.hpp"
@@ -25,7 +26,7 @@ void MENU_UTILS(Station& st) {
             {"Update Company Information", "UPD_COMPANY", UPD_COMPANY},
             {"Update Salespeople Names", "VIEW_SALESP", for_maintenance<VIEW_SALESP>},
             {"Pack Order Data Files", "PACKDATA", PACKDATA},
-            {"Mass Update Inventory Prices", "MASS_UPDATE", nullptr},
+            {"Mass Update Inventory Prices", "MASS_UPDATE", MASS_UPDATE},
             {"More About ORB...", "ABOUT_ORB", ABOUT_ORB},
             {"Mass Update Client Tax Rate", "TAX_UPDATE", TAX_UPDATE},
         },

@@ -380,6 +380,12 @@ bool BrowseList::locator_key(int key) {
     return changed;
 }
 
+bool BrowseList::edits_locator(int key) const {
+    for (const ListKey& lk : def_.keys)
+        if (lk.key == key) return false;
+    return count() > 0 && (is_printable_key(key) || key == K_BACKSPACE);
+}
+
 void BrowseList::search() {
     if (loc_.empty() || def_.locator.field < 0) return;
     const Layout& L = file_.layout();
@@ -567,7 +573,9 @@ void run_list(Station& st, const ListDef& def) {
     Screen s(st.con, def.window, def.help);
     for (const TextAt& t : def.texts) add_text(s, t);
     s.hidden();                    // 1: the entry point
-    s.hidden();                    // 2: the locator
+    // 2: the find field, where Esc on the list puts the cursor
+    const int ff = def.locator.row > 0 ? s.keys(def.locator.row, def.locator.col, def.locator.width, bl.locator_var())
+                                       : s.hidden();
     const int lf = s.list(def.area.row, def.area.col, def.area.rows, def.area.cols, bl.highlight_var());
     s.alert(K_CTRL_ENTER);
     s.alert(K_UP);
@@ -591,15 +599,28 @@ void run_list(Station& st, const ListDef& def) {
         const int k = s.accept();
         const int n = s.field();
         if (k == K_CTRL_ESC) break;
-        if (n != lf) {
-            if (n == 1 && k == K_ESC) break;   // Esc: list, locator, entry point, gone
+        if (n == 1) {
+            if (k == K_ESC) break;   // Esc on the find field (or past it): gone
             continue;
         }
-        if (k == K_ESC) {
+        if (n == lf && k == K_ESC) {
+            // Back to the find field, which the screen has made current.
             bl.clear_locator();
             bl.draw();
             continue;
         }
+        if (n == ff) {
+            if (k == K_ESC) continue;   // no find field: passed on the way back
+            if (bl.edits_locator(k)) {
+                bl.on_key(k);   // the cursor stays on the find field
+                bl.draw();
+                continue;
+            }
+        } else if (n != lf) {
+            continue;
+        }
+        // A list key, pressed on the list or on the find field: it acts on the list.
+        s.select(lf);
         if (bl.on_key(k)) {
             chosen = true;
             break;

@@ -18,7 +18,12 @@
 //       run_list(st, list);
 //   }
 //
-// Screen fields: 1 the invisible entry point, 2 the locator, 3 the list.
+// Screen fields: 1 the invisible entry point, 2 the find field, 3 the list.
+// Esc on the list clears the locator and puts the cursor on the find field;
+// there printable keys and Backspace edit the locator as on the list, any
+// other key goes back to the list and acts there, and Esc leaves through
+// field 1. Ctrl-Esc leaves at once from either. (A list without a find field
+// has nowhere to stop: Esc leaves it at once.)
 // GLO:REQUEST on entry: 4 for choosing (Enter returns the highlighted record
 // in the buffer and 0), anything else for maintenance. The value is restored
 // before every wait for a key; on leaving it is the value the list was called
@@ -161,6 +166,10 @@ public:
 
     // ---- the locator ----
     const std::string& locator() const { return loc_; }
+    std::string* locator_var() { return &loc_; }
+    // Whether on_key takes KEY as an edit of the locator (a printable key or
+    // Backspace on a list with entries, not one of the declaration's keys).
+    bool edits_locator(int key) const;
     // A key for the locator: printable keys add (up to its width), Backspace
     // removes the last one, anything else clears it. True when it changed.
     bool locator_key(int key);

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "data/station.hpp"
+#include "inventory/quantities.hpp"
+#include "inventory/items.hpp"
 #include "parties/parties.hpp"
 #include "runtime/dates.hpp"
 #include "runtime/keys.hpp"
@@ -21,10 +23,10 @@ const std::array<MainMenuEntry, 11>& main_menu_entries() {
         {"Client/Vendor Data", "VIEW_CLI_VEN", VIEW_CLI_VEN},
         {"Invoice Records", "PAST_INVOICE", nullptr},
         {"About ORB", "ABOUT_ORB", ABOUT_ORB},
-        {"Product Listing", "VIEW_INV", nullptr},
+        {"Product Listing", "VIEW_INV", VIEW_INV},
         {"Accounts Receivable", "AR_OPEN", nullptr},
         {"Reports", "REPORT_MENU", nullptr},
-        {"Inventory", "INVENTORY", nullptr},
+        {"Inventory", "INVENTORY", INVENTORY},
         {"Purchase Orders", "PO_ENTRY", nullptr},
         {"Exit- DOS", "", nullptr},
         {"Utilities", "MENU_UTILS", MENU_UTILS},

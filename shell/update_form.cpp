@@ -40,6 +40,13 @@ FormField memo(int row, int col, int lines, int width, Var v) {
     return f;
 }
 
+FormField lookup(FieldHook choose) {
+    FormField f;
+    f.kind = FormField::Kind::Lookup;
+    f.check_fn = std::move(choose);
+    return f;
+}
+
 FormField option(int row, int col, std::vector<std::string> choices, Var v) {
     FormField f;
     f.kind = FormField::Kind::Option;
@@ -139,11 +146,12 @@ void FormRun::declare() {
     for (const FormField& f : def_.fields) add_text(s_, f.label_text);
     entry_point_ = s_.hidden();
     for (const FormField& f : def_.fields) {
-        Binding b = f.var(st_);
+        Binding b = f.var ? f.var(st_) : Binding();
         switch (f.kind) {
             case FormField::Kind::Entry: s_.entry(f.row, f.col, f.pic, b); break;
             case FormField::Kind::Memo: s_.memo(f.row, f.col, f.lines, f.width, b); break;
             case FormField::Kind::Option: s_.option(f.row, f.col, f.choices, b); break;
+            case FormField::Kind::Lookup: s_.hidden(); break;
         }
     }
     first_data_ = entry_point_ + 1;
@@ -204,6 +212,11 @@ FormRun::Saved FormRun::save() {
             apply(Check{false, c.message, c.beep, c.field ? c.field : home_field()}, home_field());
             return Saved::Stay;
         }
+    }
+    if (def_.edit_only) {   // the caller's save writes
+        st_.GLO.REQUEST = 0;
+        if (def_.after_save) def_.after_save(st_, ctx_);
+        return Saved::Leave;
     }
     enum { ADD, PUT, DEL } write = ctx_.action == 1 ? ADD : ctx_.action == 2 ? PUT : DEL;
     if (ctx_.action != 1) {
@@ -325,6 +338,8 @@ void FormRun::run() {
             continue;
         }
         if (n >= first_data_ && n < save_point_) {
+            if (k == K_ESC && def_.fields.at(static_cast<size_t>(n - first_data_)).kind == FormField::Kind::Lookup)
+                continue;   // passed going back
             Check c = field_checks(n);
             s_.display();
             apply(c, n);

@@ -148,7 +148,10 @@ using FormHook = std::function<void(Station&, FormCtx&)>;
 // ---------------------------------------------------------------- fields
 
 struct FormField {
-    enum class Kind { Entry, Memo, Option };
+    // Lookup: no entry of its own (nothing is typed); reached going forward
+    // or by Ctrl-Enter its check runs at once (it opens a choosing list);
+    // reached going back, the cursor passes over it.
+    enum class Kind { Entry, Memo, Option, Lookup };
     Kind kind = Kind::Entry;
     int row = 0, col = 0;
     Picture pic = Picture::text(0);
@@ -208,6 +211,9 @@ FormField option(int row, int col, std::vector<std::string> choices, T R::*m) {
     return option(row, col, std::move(choices), var(m));
 }
 
+// A value chosen, never typed: CHOOSE runs on every pass forward over it.
+FormField lookup(FieldHook choose);
+
 // ---------------------------------------------------------------- the form
 
 // An extra key of a form (a function key on its legend).
@@ -231,6 +237,11 @@ struct FormDef {
     FormHook after_save{};  // the record is written
     FormHook on_refresh{};  // before every key
     std::vector<FormKey> keys{};
+    // A window editing its caller's working copy: the save point writes
+    // nothing and leaves with the edits in the buffer and GLO:REQUEST 0 (the
+    // caller's own save writes them with its compare); a cancel puts the
+    // working copy back as it was.
+    bool edit_only = false;
 };
 
 void run_form(Station& st, const FormDef& def);

@@ -75,7 +75,7 @@ TEST_F(Clients, AddingAClientInAnEmptyFileGivesNumberOne) {
             EXPECT_EQ(t.text(5, 46, 14), "(555) 123-4567");
             EXPECT_EQ(cli_highlight(t), 1);
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     view();
     ASSERT_EQ(a->CLIENTS.records(), 1);
     a->CLIENTS.set(CLIENTS_KEYS::CLIENT_KEY);
@@ -157,7 +157,7 @@ TEST_F(Clients, CancellingANewClientOffersItsNumberAgain) {
         .key(K_INS)
         .then([&] { EXPECT_EQ(number_shown(t), "3"); })
         .key(K_CTRL_ESC)
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     view();
     EXPECT_EQ(a->CLIENTS.records(), 2);
 }
@@ -168,12 +168,12 @@ TEST_F(Clients, TwoStationsAddingAtOnceGetDifferentNumbers) {
     t.key(K_INS)
         .then([&] {
             EXPECT_EQ(number_shown(t), "2");
-            b.t().key(K_INS).then([&] { EXPECT_EQ(number_shown(b.t()), "3"); }).key(K_CTRL_ESC).key(K_ESC);
+            b.t().key(K_INS).then([&] { EXPECT_EQ(number_shown(b.t()), "3"); }).key(K_CTRL_ESC).keys({K_ESC, K_ESC});
             b->GLO.REQUEST = 0;
             drive(b, VIEW_CLI);
         })
         .key(K_CTRL_ESC)
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     view();
 }
 
@@ -282,7 +282,7 @@ TEST_F(Clients, TheListPagesSixteenRowsAndFindsByName) {
         })
         .type(std::string(30, 'x'))   // the find field holds 32 characters
         .then([&] { EXPECT_EQ(trimmed(t.text(2, 17, 40)), "client 3" + std::string(24, 'x')); })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     view();
     EXPECT_EQ(a->CLI.CLIENT, "CLIENT 40");   // left on the highlighted client
 }
@@ -336,7 +336,7 @@ TEST_F(Clients, TheStatementClientIsChosenAmongTheOpenInvoices) {
             // each open invoice is a row: BAKER twice, ADAMS's closed order not at all
             EXPECT_EQ(list_rows(t, 9, 17, 32, 8), (Names{"BAKER", "BAKER", "DAVIS"}));
         })
-        .key(K_ESC)   // nothing chosen: back on the name
+        .keys({K_ESC, K_ESC})   // nothing chosen: back on the name
         .then([&] {
             EXPECT_EQ(a->GLO.REQUEST, 7);
             EXPECT_EQ(t.cursor().row, 11);

@@ -8,6 +8,7 @@ namespace {
 // Fields in screen order, from the first data field: 11 Enters from the
 // company name reach the class 1 margin.
 constexpr int kToMargin1 = 11;
+constexpr int kToFactor3 = 15;
 constexpr int kToInvoiceNum = 21;
 
 struct CompanyForm : testing::ScreenTest {
@@ -57,7 +58,7 @@ TEST_F(CompanyForm, EveryFieldAtItsPlaceWithTheStoredValue) {
         {5, 34, "Portsmouth"}, {5, 63, "NH"}, {6, 34, "03801"}, {7, 34, "(603) 555-0100"},
         {7, 71, "  7.25"}, {11, 11, "Thank you for your business"},
         {17, 36, "  25.00"}, {17, 54, "  40.00"}, {17, 72, "  55.50"},
-        {19, 5, "12 MO"}, {19, 29, "0.0500000000"}, {19, 41, "24 MO"}, {19, 47, "0.0000000000"}, {19, 66, "0.0333333333"},
+        {19, 5, "12 MO"}, {19, 29, ".0500000000"}, {19, 41, "24 MO"}, {19, 47, ".0000000000"}, {19, 66, ".0333333333"},
         {21, 25, "IBM"}, {23, 25, "     1041"},
     };
     const At labels[] = {
@@ -159,6 +160,52 @@ TEST_F(CompanyForm, TextFinancingPrinterAndInvoiceNumberAreSaved) {
     EXPECT_EQ(c.INVOICE_NUM, 2000);
     EXPECT_EQ(c.FIN3.scaled(), 500000000) << "factors kept to ten places";
     EXPECT_EQ(st->COMPANY.records(), 1);
+}
+
+TEST_F(CompanyForm, FinancingFactorsAreLeftWithEnterTypedAndSavedToTenPlaces) {
+    auto on_label = [&](int col) {   // the 5-wide label text of the next factor
+        EXPECT_EQ(t.cursor().row, 19);
+        EXPECT_GE(t.cursor().col, col);
+        EXPECT_LE(t.cursor().col, col + 4);
+    };
+    enters(kToFactor3);
+    t.then([&] {
+         EXPECT_EQ(t.text(19, 29, 11), ".0500000000");
+         EXPECT_EQ(t.cursor().row, 19);
+     })
+        .key(K_ENTER)   // the stored 0.05 left as it is
+        .then([&] {
+            EXPECT_EQ(t.beeps(), 0);
+            on_label(41);
+        })
+        .key(K_ENTER)
+        .type("0.05")
+        .key(K_ENTER)
+        .then([&] {
+            EXPECT_EQ(t.beeps(), 0);
+            EXPECT_EQ(t.text(19, 47, 11), ".0500000000");
+            on_label(60);
+        })
+        .key(K_ENTER)
+        .type("1")   // no room for a whole digit
+        .then([&] {
+            EXPECT_EQ(t.beeps(), 1);
+            EXPECT_EQ(t.text(19, 66, 11), ".0333333333");
+        })
+        .type(".125")
+        .key(K_CTRL_ENTER);
+    run(UPD_COMPANY);
+    CompanyRec c = stored();
+    EXPECT_EQ(c.FIN3.scaled(), 500000000);
+    EXPECT_EQ(c.FIN4.scaled(), 500000000) << "0.05 typed is 0.0500000000";
+    EXPECT_EQ(c.FIN5.scaled(), 1250000000);
+
+    t.then([&] {
+         EXPECT_EQ(t.text(19, 47, 11), ".0500000000");
+         EXPECT_EQ(t.text(19, 66, 11), ".1250000000");
+     })
+        .key(K_CTRL_ESC);
+    run(UPD_COMPANY);
 }
 
 TEST_F(CompanyForm, WhateverTheRequestItChangesRecordOneAndNothingElse) {

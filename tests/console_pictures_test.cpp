@@ -98,6 +98,23 @@ TEST(Pictures, WhatEntryAllows) {
         {Picture::number(6, 2), "a", false},
         {Picture::number(6, 2), "", true},
         {Picture::money(12), "123456.78", true},     // "-$123,456.78" fills the 12 columns
+        // 11 wide with 10 decimals: no room for a whole digit, only for a fraction
+        {Picture::number(11, 10), ".0500000000", true},
+        {Picture::number(11, 10), "0", true},        // the first key of "0.05"
+        {Picture::number(11, 10), "0.05", true},
+        {Picture::number(11, 10), "0.0500000000", true},
+        {Picture::number(11, 10), "", true},
+        {Picture::number(11, 10), "1", false},
+        {Picture::number(11, 10), "1.05", false},
+        {Picture::number(11, 10), "00.05", false},
+        {Picture::number(11, 10), "05", false},
+        {Picture::number(11, 10), ".05000000001", false},   // eleven places
+        {Picture::number(11, 10).with_sign(), "-", true},
+        {Picture::number(11, 10).with_sign(), "-0.05", false},   // "-.0500000000" is one too wide
+        {Picture::number(11, 10).with_sign(), "-.05", false},
+        {Picture::number(12, 10).with_sign(), "-0.05", true},
+        {Picture::number(12, 10), "1.05", true},
+        {Picture::number(12, 10), "10", false},
         {Picture::money(12), "1234567", false},
         {Picture::date(), "01/15/27", true},
         {Picture::date(), "1/5/2027", true},
@@ -192,6 +209,42 @@ TEST(Pictures, EditTextOfAValue) {
     // a text variable longer than its field is cut to the field
     Str<20> long_text("abcdefghij");
     EXPECT_EQ(utf8_encode(Picture::text(4).edit_text(Binding(&long_text))), "abcd");
+}
+
+struct FractionCase {
+    Picture pic;
+    const char* typed;
+    int64_t stored;   // scaled by 10^10; -1: refused, the variable left alone
+};
+
+TEST(Pictures, AFractionInAFieldWithNoRoomForAWholeDigitIsEditedAsShown) {
+    Decimal<1, 10> factor = Decimal<1, 10>::from_scaled(500000000);   // 0.05
+    Binding b(&factor);
+    const Picture narrow = Picture::number(11, 10), wide = Picture::number(12, 10);
+    EXPECT_EQ(narrow.show(b), ".0500000000");
+    EXPECT_EQ(utf8_encode(narrow.edit_text(b)), ".0500000000");   // as shown: it may be left as it is
+    EXPECT_EQ(utf8_encode(wide.edit_text(b)), "0.0500000000");
+    EXPECT_TRUE(narrow.store(narrow.edit_text(b), b, kToday));
+    EXPECT_EQ(factor.scaled(), 500000000);
+    Decimal<1, 10> zero;
+    EXPECT_EQ(utf8_encode(narrow.edit_text(Binding(&zero))), ".0000000000");
+
+    const std::vector<FractionCase> cases = {
+        {narrow, ".05", 500000000},
+        {narrow, "0.05", 500000000},
+        {narrow, "0.0333333333", 333333333},
+        {narrow, ".9999999999", 9999999999},
+        {narrow, "0", 0},
+        {narrow, "1.05", -1},
+        {narrow, "0.00000000001", -1},
+        {wide, "1.5", 15000000000},
+    };
+    for (const FractionCase& c : cases) {
+        Decimal<1, 10> v = Decimal<1, 10>::from_scaled(1234);
+        Binding bv(&v);
+        EXPECT_EQ(c.pic.store(utf8_decode(c.typed), bv, kToday), c.stored >= 0) << c.typed;
+        EXPECT_EQ(v.scaled(), c.stored >= 0 ? c.stored : 1234) << c.typed;
+    }
 }
 
 TEST(Pictures, TextCutsAtTheVariableCapacityOnACharacterBoundary) {

@@ -336,6 +336,41 @@ TEST(Screen, ListFieldMovesInsideItsFilledRowsAndHandsOtherKeysBack) {
     EXPECT_EQ(s.accept(), K_DOWN);       // an empty list hands every key back
 }
 
+TEST(Screen, KeysFieldHandsEveryKeyButEscBackWithTheCursorAfterItsText) {
+    ConsoleFixture c;
+    int row = 1;
+    std::string text = "ab";
+    Screen s(*c.con, {.row = 1, .col = 1, .rows = 25, .cols = 80});
+    const int entry_point = s.hidden();
+    const int keys = s.keys(2, 10, 4, &text);
+    const int l = s.list(4, 1, 5, 30, &row);
+    s.set_list_filled(l, 3);
+    s.select(keys);
+    c.term->then([&] {
+        EXPECT_EQ(c.shown().text(2, 10, 4), "ab  ");
+        EXPECT_EQ(c.shown().cursor().row, 2);
+        EXPECT_EQ(c.shown().cursor().col, 12);   // after the text
+    });
+    const std::vector<int> handed = {'x', K_BACKSPACE, K_ENTER, K_UP, K_DOWN, K_PGDN, K_INS, K_TAB};
+    for (int k : handed) c.term->key(k);
+    for (int k : handed) {
+        EXPECT_EQ(s.accept(), k);
+        EXPECT_EQ(s.field(), keys);
+        EXPECT_EQ(s.next_field(), keys) << k;   // the field keeps the cursor
+    }
+    EXPECT_EQ(text, "ab");   // it edits nothing itself
+    EXPECT_EQ(c.term->beeps(), 0);
+    text = "abcdef";
+    s.display(keys);
+    c.term->then([&] {
+        EXPECT_EQ(c.shown().text(2, 10, 4), "abcd");
+        EXPECT_EQ(c.shown().cursor().col, 13);   // a full field: on its last cell
+    });
+    c.term->key(K_ESC);
+    EXPECT_EQ(s.accept(), K_ESC);   // back a field: the hidden entry point tells the caller to leave
+    EXPECT_EQ(s.field(), entry_point);
+}
+
 TEST(Screen, OptionFieldCyclesItsChoicesIntoTheVariable) {
     ConsoleFixture c;
     Str<9> type("QUOTATION");

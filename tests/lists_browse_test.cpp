@@ -1,6 +1,7 @@
 // The browse-list protocol, on a small client list of 5 rows with an 8-wide
 // locator and number reservation: paging, the locator, Ins/Enter/Del,
-// choosing mode, limits, and two stations adding at once.
+// choosing mode, limits, and two stations adding at once. A list is left
+// with two Escs: the first goes to the find field, the second leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +39,13 @@ struct List : ::testing::Test {
     Names shown() const { return shown_names(t); }
     int hl() const { return shown_highlight(t); }
     std::string locator() const { return trimmed(t.text(2, 17, 8)); }
+    // The cursor waits on the find field, after the locator's text.
+    bool on_find_field() const {
+        const CursorPos c = t.cursor();
+        return c.row == 2 && c.col == 17 + static_cast<int>(locator().size());
+    }
+    // The list has the focus: it shows no cursor.
+    bool on_list() const { return t.cursor().row == 0; }
 };
 
 Names range(int from, int to) {
@@ -63,7 +71,7 @@ TEST_F(List, FewerRecordsThanRowsShowThemAllAndNeverScroll) {
             EXPECT_EQ(shown(), (Names{"ALPHA", "BETA", "GAMMA"}));
             EXPECT_EQ(hl(), 1);
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list();
 }
 
@@ -86,7 +94,7 @@ TEST_F(List, DownAndUpScrollOneRecordAtTheEdges) {
             EXPECT_EQ(shown(), range(1, 5));
             EXPECT_EQ(hl(), 1);
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list();
 }
 
@@ -121,7 +129,7 @@ TEST_F(List, PagingOverMoreRecordsThanRows) {
             EXPECT_EQ(shown(), range(1, 5));
             EXPECT_EQ(hl(), 1);
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list();
 }
 
@@ -151,7 +159,7 @@ TEST_F(List, TheLocatorGoesToTheFirstRecordNotBelowIt) {
             EXPECT_EQ(locator(), "");
             EXPECT_EQ(shown(), (Names{"FOX", "GREEN"}));
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list();
 }
 
@@ -163,19 +171,104 @@ TEST_F(List, AFullFindFieldIgnoresFurtherKeys) {
             EXPECT_EQ(shown().front(), "ABCDEFGH");   // not "ABCDEFGHZZ"
             EXPECT_EQ(t.beeps(), 0);
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list();
 }
 
-TEST_F(List, EscClearsTheLocatorAndLeaves) {
-    int64_t second = 0;
-    clients({"ALPHA"});
-    second = put_client(*a, 2, "BETA");
-    t.type("b").then([&] { EXPECT_EQ(shown().front(), "BETA"); }).key(K_ESC);
+TEST_F(List, EscGoesToTheFindFieldClearingTheLocatorAndASecondEscLeaves) {
+    clients({"ALPHA", "BETA"});
+    const int64_t gamma = put_client(*a, 3, "GAMMA");
+    t.type("b")
+        .then([&] {
+            EXPECT_EQ(locator(), "b");
+            EXPECT_TRUE(on_list());
+        })
+        .key(K_ESC)
+        .then([&] {
+            EXPECT_EQ(locator(), "");
+            EXPECT_EQ(shown(), (Names{"BETA", "GAMMA"}));   // the page stays where the locator took it
+            EXPECT_EQ(hl(), 1);
+            EXPECT_TRUE(on_find_field());
+            EXPECT_EQ(a->GLO.REQUEST, 3);
+        })
+        .type("gx")   // typed on the find field: the locator and its search, as on the list
+        .then([&] {
+            EXPECT_EQ(locator(), "gx");
+            EXPECT_EQ(shown(), (Names{"GAMMA"}));
+            EXPECT_TRUE(on_find_field());
+        })
+        .key(K_BACKSPACE)
+        .then([&] {
+            EXPECT_EQ(locator(), "g");
+            EXPECT_TRUE(on_find_field());
+            EXPECT_EQ(t.beeps(), 0);
+        })
+        .key(K_ESC);
     list(3);
     EXPECT_EQ(a->GLO.REQUEST, 3);
-    EXPECT_EQ(a->CLIENTS.recno(), second);   // left on the highlighted record
-    EXPECT_EQ(a->CLI.CLIENT, "BETA");
+    EXPECT_EQ(a->CLIENTS.recno(), gamma);   // left on the highlighted record
+    EXPECT_EQ(a->CLI.CLIENT, "GAMMA");
+}
+
+TEST_F(List, AListKeyOnTheFindFieldGoesBackToTheListAndActsThere) {
+    twelve();
+    struct Case {
+        const char* what;
+        int key;
+        const char* form;   // the message of the form the key opens (cancelled with Esc), or none
+        Names page;
+        int hl;
+    };
+    // From the page the locator "c05" shows: C05 .. C09, the first row highlighted.
+    const std::vector<Case> cases = {
+        {"Down", K_DOWN, nullptr, range(5, 9), 2},
+        {"Up", K_UP, nullptr, range(4, 8), 1},
+        {"PgDn", K_PGDN, nullptr, range(8, 12), 1},
+        {"PgUp", K_PGUP, nullptr, range(1, 5), 1},
+        {"Ctrl-PgDn", K_CTRL_PGDN, nullptr, range(8, 12), 5},
+        {"Ctrl-PgUp", K_CTRL_PGUP, nullptr, range(1, 5), 1},
+        {"Enter", K_ENTER, "Record will be Changed", range(5, 9), 1},
+        {"Ctrl-Enter", K_CTRL_ENTER, "Record will be Changed", range(5, 9), 1},
+        {"Ins", K_INS, "Record will be Added", range(5, 9), 1},
+        {"Del", K_DEL, "Press Enter to Delete", range(5, 9), 1},
+    };
+    for (const Case& c : cases) {
+        const int beeps = t.beeps();
+        t.type("c05")
+            .then([&] { EXPECT_EQ(shown(), range(5, 9)); })
+            .key(K_ESC)
+            .then([&] { EXPECT_TRUE(on_find_field()) << c.what; })
+            .key(c.key);
+        if (c.form) {
+            t.then([&] {
+                 EXPECT_EQ(message_line(t), c.form) << c.what;
+                 EXPECT_EQ(trimmed(t.text(5, 27, 32)), c.key == K_INS ? "" : "C05") << c.what;
+             })
+                .key(K_ESC);
+        }
+        t.then([&] {
+             EXPECT_EQ(shown(), c.page) << c.what;
+             EXPECT_EQ(hl(), c.hl) << c.what;
+             EXPECT_TRUE(on_list()) << c.what;
+             EXPECT_EQ(t.beeps(), beeps) << c.what;
+         })
+            .keys({K_ESC, K_ESC});   // the list has the focus again: two to leave
+        list(3);
+        EXPECT_EQ(a->GLO.REQUEST, 3) << c.what;
+        EXPECT_EQ(a->CLIENTS.records(), 12) << c.what;
+    }
+}
+
+TEST_F(List, EscOnAnEmptyListAddsNothing) {
+    t.key(K_ESC)
+        .then([&] {
+            EXPECT_TRUE(on_find_field());
+            EXPECT_EQ(message_line(t), "");
+        })
+        .key(K_ESC);
+    list();
+    EXPECT_EQ(a->CLIENTS.records(), 0);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
 }
 
 TEST_F(List, AnyKeyOnAnEmptyListStartsAnAddWithTheReservedNumber) {
@@ -191,7 +284,7 @@ TEST_F(List, AnyKeyOnAnEmptyListStartsAnAddWithTheReservedNumber) {
             EXPECT_EQ(shown(), (Names{"FIRST CLIENT"}));
             EXPECT_EQ(hl(), 1);
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list();
     ASSERT_EQ(a->CLIENTS.records(), 1);
     EXPECT_EQ(a->CLI.CLIENT_NO, 1);
@@ -214,7 +307,7 @@ TEST_F(List, ACancelledAddDeletesTheReservationAndTheNumberIsOfferedAgain) {
         .key(K_INS)
         .then([&] { EXPECT_EQ(trimmed(t.text(4, 27, 5)), "3"); })
         .key(K_CTRL_ESC)
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list();
     EXPECT_EQ(a->CLIENTS.records(), 2);
 }
@@ -229,13 +322,13 @@ TEST_F(List, TwoStationsAddingAtOnceGetDifferentNumbers) {
             b.t().key(K_INS)
                 .then([&] { EXPECT_EQ(trimmed(b.t().text(4, 27, 5)), "3"); })
                 .key(K_ENTER).type("FROM B").key(K_ENTER).type("1").key(K_CTRL_ENTER)
-                .key(K_ESC);
+                .keys({K_ESC, K_ESC});
             b->GLO.REQUEST = 0;
             drive(b, TEST_CLI_LIST);
         })
         .key(K_ENTER).type("FROM A").key(K_ENTER).type("1").key(K_CTRL_ENTER)
         .then([&] { EXPECT_EQ(shown(), (Names{"ALPHA", "FROM A", "FROM B"})); })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list();
     std::map<std::string, int32_t> numbers;
     a->CLIENTS.set(CLIENTS_KEYS::CLIENT_KEY);
@@ -282,7 +375,7 @@ TEST_F(List, EnterChangesAndTheChangedRecordStaysHighlighted) {
             EXPECT_EQ(hl(), 3);
             EXPECT_EQ(a->GLO.REQUEST, 0);
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list();
 }
 
@@ -291,7 +384,7 @@ TEST_F(List, CtrlEnterChangesToo) {
     t.key(K_CTRL_ENTER)
         .then([&] { EXPECT_EQ(trimmed(t.text(5, 27, 32)), "ADAMS"); })
         .key(K_ESC)
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list();
 }
 
@@ -310,7 +403,7 @@ TEST_F(List, DelDeletesThroughTheFormAndKeepsTheHighlightedRow) {
         })
         .key(K_DEL).key(K_ESC)   // cancelled: nothing goes
         .then([&] { EXPECT_EQ(shown(), (Names{"C01", "C02", "C04", "C05", "C06"})); })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list();
     EXPECT_EQ(a->CLIENTS.records(), 11);
 }
@@ -321,7 +414,7 @@ TEST_F(List, TheRequestIsPutBackBeforeEveryKey) {
         .then([&] { EXPECT_EQ(a->GLO.REQUEST, 3); })
         .key(K_INS).key(K_ESC)          // the form is left: it returns 1
         .then([&] { EXPECT_EQ(a->GLO.REQUEST, 3); })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list(3);
     EXPECT_EQ(a->GLO.REQUEST, 3);
 }
@@ -347,7 +440,7 @@ TEST_F(List, ANumericLocatorTakesDigitsAndLooksForTheNumber) {
             EXPECT_EQ(locator(), "1200");
             EXPECT_EQ(shown(), (Names{"N120"}));   // past the last number: the last record
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     drive(a, [&](Station& st) { run_list(st, by_number); });
 }
 
@@ -371,7 +464,7 @@ TEST_F(List, AnInsHookAndAnExtraKeyActOnTheList) {
             EXPECT_EQ(hl(), 2);
         })
         .key(K_F(2))
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     drive(a, [&](Station& st) { run_list(st, hooked); });
     EXPECT_EQ(seen, "BY HOOK");
 }
@@ -403,10 +496,24 @@ TEST_F(List, ChoosingThroughAListOpensAtTheNearestValue) {
     EXPECT_EQ(a->GLO.REQUEST, 2);
 
     a->CLI.CLIENT = "baker";   // an exact match, whatever the case
-    t.then([&] { EXPECT_EQ(shown().front(), "BAKER"); }).key(K_ESC);
+    t.then([&] { EXPECT_EQ(shown().front(), "BAKER"); }).keys({K_ESC, K_ESC});
     EXPECT_FALSE(choose_through_list(*a, a->CLIENTS, CLIENTS_KEYS::CLIENT_KEY, TEST_CLI_LIST));
     EXPECT_EQ(a->GLO.REQUEST, 2);
     EXPECT_EQ(t.keys_left(), 0u);
+}
+
+TEST_F(List, InChoosingModeEnterOnTheFindFieldPicksAndCtrlEscLeavesAtOnce) {
+    clients({"ADAMS", "BAKER", "CARTER"});
+    a->CLIENTS.clear();
+    t.key(K_DOWN).key(K_ESC).then([&] { EXPECT_TRUE(on_find_field()); }).key(K_ENTER);
+    list(4);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->CLI.CLIENT, "BAKER");
+
+    a->CLIENTS.clear();
+    t.type("c").key(K_ESC).then([&] { EXPECT_TRUE(on_find_field()); }).key(K_CTRL_ESC);
+    list(4);
+    EXPECT_EQ(a->GLO.REQUEST, 4);   // nothing chosen
 }
 
 TEST_F(List, InChoosingModeCtrlEnterOpensTheFormUnlessToldToPick) {
@@ -414,7 +521,7 @@ TEST_F(List, InChoosingModeCtrlEnterOpensTheFormUnlessToldToPick) {
     t.key(K_CTRL_ENTER)
         .then([&] { EXPECT_EQ(message_line(t), "Record will be Changed"); })
         .key(K_CTRL_ESC)
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     list(4);
     EXPECT_EQ(a->GLO.REQUEST, 4);
 
@@ -441,7 +548,7 @@ TEST_F(List, AListOnlyForChoosingChangesNothing) {
             EXPECT_EQ(message_line(t), "");   // no form came up
             EXPECT_EQ(a->CLIENTS.records(), 2);
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     drive(a, [&](Station& st) { run_list(st, pick); });
     EXPECT_EQ(a->GLO.REQUEST, 4);
 }
@@ -495,7 +602,7 @@ TEST_F(Limited, PagingAndTheLocatorStayWithinTheValue) {
         .then([&] { EXPECT_EQ(shown2(), (Names{"DAVIS", "FOX"})); })
         .type("zz")
         .then([&] { EXPECT_EQ(shown2(), (Names{"FOX"})); })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     drive(a, PICK_OPEN);
 }
 

@@ -82,7 +82,7 @@ TEST_F(Lookup, EachListShowsItsRowsAndTexts) {
                 EXPECT_EQ(list_rows(t, c.row, c.col, c.width, c.rows), want) << c.name;
                 EXPECT_EQ(highlighted_row(t, c.row, c.col, c.rows), c.rows) << c.name;
             })
-            .key(K_ESC);
+            .keys({K_ESC, K_ESC});
         a->GLO.REQUEST = 0;
         drive(a, c.proc);
     }
@@ -109,7 +109,7 @@ TEST_F(Lookup, AddingASalespersonWhoseNameExistsKeepsTheFormOpen) {
             EXPECT_EQ(list_rows(t, 8, 23, 32, 7), (Names{"ADAMS", "JONES", "SMITH"}));
             EXPECT_EQ(highlighted_row(t, 8, 23, 7), 2);
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     a->GLO.REQUEST = 0;
     drive(a, VIEW_SALESP);
     EXPECT_EQ(a->SALESPER.records(), 3);
@@ -133,7 +133,7 @@ TEST_F(Lookup, EnterPicksWhenChoosingAndOpensTheFormOtherwise) {
         .key(K_DEL)
         .then([&] { EXPECT_EQ(trimmed(t.text(10, 25, 30)), "Press Enter to Delete"); })
         .key(K_ENTER)
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     a->GLO.REQUEST = 0;
     drive(a, VIEW_SALESP);
     ASSERT_EQ(a->SALESPER.records(), 1);
@@ -156,7 +156,7 @@ TEST_F(Lookup, ATypedTermWithoutAnExactMatchOpensTheListAtTheNearestTerm) {
     EXPECT_EQ(a->GLO.REQUEST, 2);
 
     a->TER.TERMS = "NET 2";
-    t.key(K_ESC);
+    t.keys({K_ESC, K_ESC});
     EXPECT_FALSE(choose_through_list(*a, a->TERMS, TERMS_KEYS::TERM_KEY, VIEW_TERMS));
     EXPECT_EQ(a->GLO.REQUEST, 2);
     EXPECT_EQ(t.keys_left(), 0u);
@@ -168,7 +168,7 @@ TEST_F(Lookup, ATermLongerThanItsFieldIsCut) {
         .type("NET 30 DAYS EOM")
         .then([&] { EXPECT_EQ(t.beeps(), 2); })
         .key(K_ENTER)
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     a->GLO.REQUEST = 0;
     drive(a, VIEW_TERMS);
     ASSERT_EQ(a->TERMS.records(), 1);
@@ -190,7 +190,7 @@ TEST_F(Lookup, APaymentMethodIsCashOrCredit) {
         .key(K_INS).type("AMEX").key(K_ENTER).key('c')
         .then([&] { EXPECT_TRUE(t.shows("Credit")); })
         .key(K_ENTER)
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     a->GLO.REQUEST = 0;
     drive(a, VIEW_METHODS);
     std::map<std::string, std::string> types;
@@ -207,7 +207,7 @@ TEST_F(Lookup, RenamingAPaymentMethodLeavesTheOrdersThatCarryIt) {
     ASSERT_TRUE(a->ORDERS.add());
     t.key(K_ENTER).type("VISA CARD").key(K_CTRL_ENTER)
         .then([&] { EXPECT_EQ(list_rows(t, 9, 29, 20, 8), (Names{"VISA CARD"})); })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     a->GLO.REQUEST = 0;
     drive(a, VIEW_METHODS);
     a->ORD.ORDER_NUM = 1;

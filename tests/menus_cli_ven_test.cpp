@@ -44,7 +44,7 @@ TEST_F(CliVenMenu, TheFirstItemIsTheClientListForMaintenance) {
         .key(K_ENTER)   // changes: the list is not choosing
         .then([&] { EXPECT_TRUE(t.shows("Record will be Changed")); })
         .key(K_CTRL_ESC)
-        .key(K_ESC)
+        .keys({K_ESC, K_ESC})
         .then([&] {
             EXPECT_EQ(highlighted(), 1);
             EXPECT_FALSE(t.shows("Find Client :"));

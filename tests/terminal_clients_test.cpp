@@ -61,7 +61,7 @@ TEST(TerminalClients, AClientAddedOnTheScreenIsInClientsDat) {
     ASSERT_TRUE(tm.wait_text("Harbor Supply")) << tm.last();
     EXPECT_NE(tm.last().find("(603) 555-0100"), std::string::npos) << tm.last();
 
-    tm.keys({"Escape"});   // the list
+    tm.keys({"Escape", "Escape"});   // the list: to the find field, then out
     ASSERT_TRUE(tm.wait_gone("Find Client :")) << tm.last();
     tm.keys({"Escape"});   // the client/vendor menu
     ASSERT_TRUE(tm.wait_gone("VIEW CLIENT  BY NAME")) << tm.last();

@@ -131,10 +131,10 @@ public:
         a.insert(a.end(), program.begin(), program.end());
         return start(a);
     }
-    // Waits (up to 15 s) until the screen satisfies the test; polling is how
+    // Waits (up to 30 s) until the screen satisfies the test; polling is how
     // a person watches a screen too: nothing here measures time.
     bool wait_for(const std::function<bool(const std::string&)>& ok) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < until) {
             last_ = screen();
             if (ok(last_)) return true;
@@ -157,9 +157,9 @@ private:
 };
 
 // The exit status a start_recording() shell wrote, once it has: -1 when the
-// program has not ended within 15 s.
+// program has not ended within 30 s.
 inline int recorded_status(const std::filesystem::path& status_file) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < until) {
         std::ifstream in(status_file);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

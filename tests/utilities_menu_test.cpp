@@ -44,14 +44,14 @@ TEST_F(UtilitiesMenu, EscAndCtrlEscReturnWithoutTouchingTheRequest) {
     }
 }
 
-TEST_F(UtilitiesMenu, TheMassPriceUpdateIsNotAvailableYetAndTheHighlightStays) {
+TEST_F(UtilitiesMenu, TheMassPriceUpdateCancelledComesBackWithTheHighlightWhereItWas) {
     st->GLO.REQUEST = 7;
     t.keys({K_DOWN, K_DOWN, K_DOWN, K_ENTER})
-        .then([&] { EXPECT_TRUE(t.shows("Mass Update Inventory Prices is not available yet.")); })
-        .key('x')
+        .then([&] { EXPECT_TRUE(t.shows("THIS PROCEDURE IS NOT REVERSABLE !")); })
+        .key(K_ESC)
         .then([&] {
             EXPECT_TRUE(on_menu());
-            EXPECT_FALSE(t.shows("not available"));
+            EXPECT_FALSE(t.shows("REVERSABLE"));
             EXPECT_EQ(highlighted(), 4);
             EXPECT_EQ(st->GLO.REQUEST, 7) << "the menu sets no request before its calls";
         })
@@ -106,7 +106,7 @@ TEST_F(UtilitiesMenu, SalespeopleAreMaintainedEvenWhenAChoosingRequestWasLeft) {
         })
         .type("Dana Reyes")
         .key(K_CTRL_ENTER)
-        .key(K_ESC)
+        .keys({K_ESC, K_ESC})
         .then([&] {
             EXPECT_TRUE(on_menu());
             EXPECT_EQ(highlighted(), 2);

@@ -71,7 +71,7 @@ TEST_F(VendorLists, ByNameInNameOrderWithPhonesHeadingsAndLegend) {
         .then([&] { EXPECT_EQ(highlighted_name(kByName), "Zeta Tools"); })
         .type("bo")
         .then([&] { EXPECT_EQ(highlighted_name(kByName), "Bolt Co"); })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     run(VIEW_VENDORS);
 }
 
@@ -90,7 +90,7 @@ TEST_F(VendorLists, InsOnAnEmptyListAddsVendorNumberOne) {
             EXPECT_FALSE(on_form());
             EXPECT_EQ(highlighted_name(kByName), "Harbor Freight");
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     run(VIEW_VENDORS);
     auto v = stored(1);
     ASSERT_TRUE(v);
@@ -116,7 +116,7 @@ TEST_F(VendorLists, CancellingANewVendorDeletesItsReservationAndTheNumberComesBa
         .key(K_INS)
         .then([&] { EXPECT_EQ(number_on_form(), "3") << "the same number again"; })
         .key(K_CTRL_ESC)
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     run(VIEW_VENDORS);
     EXPECT_EQ(st->VENDORS.records(), 2);
     EXPECT_FALSE(stored(3));
@@ -142,7 +142,7 @@ TEST_F(VendorLists, ANumberAnotherVendorHasIsRefused) {
         })
         .type("7")
         .key(K_CTRL_ENTER)
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     run(VIEW_VENDORS);
     EXPECT_TRUE(stored(1) && stored(1)->VENDOR == "Acme");
     ASSERT_TRUE(stored(7));
@@ -166,7 +166,7 @@ TEST_F(VendorLists, DelAsksOnTheFormAndEnterDeletes) {
         .key(K_DEL)
         .key(K_ESC)   // and Esc keeps it
         .then([&] { EXPECT_EQ(names(kByName), std::vector<std::string>{"Acme"}); })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     run(VIEW_VENDORS);
     EXPECT_EQ(st->VENDORS.records(), 1);
 }
@@ -204,7 +204,7 @@ TEST_F(VendorLists, TheFormShowsEveryFieldAtItsPlaceAndSavesThem) {
         .type("NET 30").key(K_ENTER)
         .type("Ships Tuesdays")
         .key(K_CTRL_ENTER)
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     run(VIEW_VENDORS);
     auto v = stored(4);
     ASSERT_TRUE(v);
@@ -250,7 +250,7 @@ TEST_F(VendorLists, ByNumberTheLocatorTakesDigitsAndGoesToThatNumberOrTheNextHig
         .then([&] { EXPECT_EQ(first_number(), "     3") << "1: the first vendor numbered 1 or more"; })
         .type("000")   // 1000: past the last number, the last vendor
         .then([&] { EXPECT_NE(t.screen_text().find("Vendor 120"), std::string::npos); })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     run(VIEW_VEN_NUM);
 }
 
@@ -265,7 +265,7 @@ TEST_F(VendorLists, ByNumberInsReservesTheNextNumber) {
             EXPECT_EQ(at(6, 3, 6), "    42");
             EXPECT_EQ(t.cell(6, 12).bg, 7);
         })
-        .key(K_ESC);
+        .keys({K_ESC, K_ESC});
     run(VIEW_VEN_NUM);
     EXPECT_TRUE(stored(42) && stored(42)->VENDOR == "Bolt Co");
 }
@@ -306,7 +306,7 @@ TEST_F(PickVendors, OpensAtTheItemsVendorAndEnterPicksIt) {
 
 TEST_F(PickVendors, ANameWithoutAnExactMatchOpensAtTheNearestAndEscChoosesNothing) {
     bool chosen = true;
-    t.then([&] { EXPECT_EQ(highlighted_name(kPick), "Vendor I"); }).key(K_ESC);
+    t.then([&] { EXPECT_EQ(highlighted_name(kPick), "Vendor I"); }).keys({K_ESC, K_ESC});
     run([&](Station&) { chosen = choose("vendor hz"); });
     EXPECT_FALSE(chosen);
 }
@@ -358,14 +358,14 @@ TEST_F(VendorLists, TheMenuOpensBothListsForMaintenanceWhateverRequestWasLeft) {
         .key(K_ENTER)   // changes: the list is not choosing
         .then([&] { EXPECT_NE(t.row_text(2).find("Record will be Changed"), std::string::npos); })
         .key(K_CTRL_ESC)
-        .key(K_ESC)
+        .keys({K_ESC, K_ESC})
         .key(K_DOWN)
         .key(K_ENTER)   // VIEW VENDORS BY NUMBER
         .then([&] { EXPECT_TRUE(t.shows("Find Vendor Number:")); })
         .key(K_ENTER)
         .then([&] { EXPECT_NE(t.row_text(2).find("Record will be Changed"), std::string::npos); })
         .key(K_CTRL_ESC)
-        .key(K_ESC)
+        .keys({K_ESC, K_ESC})
         .then([&] { EXPECT_TRUE(t.shows("VIEW VENDORS BY NUMBER")); })
         .key(K_ESC);
     run(VIEW_CLI_VEN);

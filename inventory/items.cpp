@@ -1,0 +1,325 @@
+// VIEW_INV, UPD_INV, UPD_QUANTITY, VIEW_COMENTS and VIEW_NOTES, declared on
+// the list and form engines.
+#include "inventory/items.hpp"
+
+#include <array>
+
+#include "data/station.hpp"
+#include "parties/vendors.hpp"
+#include "runtime/keys.hpp"
+#include "runtime/text.hpp"
+#include "shell/browse_list.hpp"
+#include "shell/update_form.hpp"
+
+namespace orb {
+
+namespace {
+
+using I = InvntoryRec;
+
+constexpr int kKeyFg = 14;   // the keys named on a legend stand out
+
+const WindowSpec kFullScreen{.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double};
+
+// Money and quantities are shown with two decimals.
+Picture amount() { return Picture::number(10, 2); }
+
+// ---------------------------------------------------------------- prices
+
+double& class_price(Station& st, int n) {
+    return n == 1 ? st.INV.CLASS1 : n == 2 ? st.INV.CLASS2 : st.INV.CLASS3;
+}
+double margin(const Station& st, int n) {
+    return n == 1 ? st.COM.C1MARGIN : n == 2 ? st.COM.C2MARGIN : st.COM.C3MARGIN;
+}
+// The suggested price of class N: the cost with the company's margin of that
+// class on it, unrounded.
+double suggestion(const Station& st, int n) { return st.INV.COST * (1 + margin(st, n) / 100); }
+
+// What one run of the item form knows beside the record: the suggestions it
+// shows, and which prices it put there itself (those follow the cost while
+// adding; a price the user typed is never changed by the form).
+struct ItemRun {
+    std::array<double, 3> suggested{};
+    std::array<bool, 3> by_form{};
+    std::array<double, 3> form_value{};
+
+    void set_by_form(Station& st, int n, double v) {
+        class_price(st, n) = v;
+        by_form[static_cast<size_t>(n - 1)] = true;
+        form_value[static_cast<size_t>(n - 1)] = v;
+    }
+    bool typed(Station& st, int n) const {
+        const double p = class_price(st, n);
+        return p != 0 && !(by_form[static_cast<size_t>(n - 1)] && p == form_value[static_cast<size_t>(n - 1)]);
+    }
+};
+
+void size_never_zero(Station& st) {
+    if (st.INV.PROD_SIZE.scaled() == 0) st.INV.PROD_SIZE.set_scaled(10);   // 1.0
+}
+
+// The recalculation: the vendor looked up by name (none: number 0), the
+// suggestions, zero prices filled from them, the size never 0.
+void recalculate(Station& st, ItemRun& run) {
+    st.VEN.VENDOR = st.INV.VENDOR.view();
+    if (!st.VENDORS.get(VENDORS_KEYS::VEN_KEY)) st.VENDORS.clear();
+    for (int n = 1; n <= 3; ++n) {
+        run.suggested[static_cast<size_t>(n - 1)] = suggestion(st, n);
+        if (class_price(st, n) == 0) run.set_by_form(st, n, suggestion(st, n));
+    }
+    size_never_zero(st);
+}
+
+// After a completed field, but not while Ctrl-Enter passes over the fields:
+// the pass recalculates once, where it ends.
+FormHook recalc_after(ItemRun& run) {
+    return [&run](Station& st, FormCtx& c) {
+        if (!c.screen.selecting_all()) recalculate(st, run);
+    };
+}
+
+// Field numbers of the item form (1 is the entry point).
+constexpr int kClass3Field = 11;
+
+// The company's margins as they are now (another station may have changed them).
+void read_company(Station& st) {
+    const CompanyRec keep = st.COM;
+    if (!st.COMPANY.get_recno(1)) st.COM = keep;
+}
+
+FormDef item_form(ItemRun& run) {
+    auto done = recalc_after(run);
+    auto price_field = [&](int col, int n, double I::*m) {
+        return entry(14, col, m, amount()).label(11, col, "PRICE CLASS " + std::to_string(n)).on_complete(done);
+    };
+    return FormDef{
+        .file = &DataFiles::INVNTORY,
+        .help = "UIHELP",
+        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double,
+                   .title = " INVENTORY ITEM "},
+        .message_row = 2,
+        .texts = {
+            {4, 57, "PRESS [F5] TO VIEW", kKeyFg},
+            {5, 57, "OR EDIT THE INVENTORY", kKeyFg},
+            {6, 57, "QUANTITY LEVELS.", kKeyFg},
+            {12, 3, "DEFAULT MARGIN%"}, {12, 29, "DEFAULT MARGIN%"}, {12, 55, "DEFAULT MARGIN%"},
+            {16, 4, "VENDOR NUMBER :"}, {16, 31, "VENDOR NAME :"},
+            {17, 52, ":LBS."},
+            {19, 8, "EXTENDED DESCRIPTION :"},
+            {19, 49, "NOTES OF IMPORTANCE :"}, {20, 49, "(WILL NOT PRINT ON ORDERS)"},
+            {21, 46, "1)"}, {22, 46, "2)"}, {23, 46, "3)"}, {24, 46, "4)"},
+        },
+        .fields = {
+            entry(4, 19, &I::PARTNUM, Picture::text(20))                                    // 2
+                .label(4, 4, "PART NUMBER  :")
+                .unique(INVNTORY_KEYS::BY_PARTNUM)
+                .on_complete(done),
+            entry(5, 19, &I::GROUPNAME, Picture::text(25))                                  // 3
+                .label(5, 4, "GROUP NAME   :")
+                .unique(INVNTORY_KEYS::BY_GROUP)
+                .on_complete([done](Station& st, FormCtx& c) {
+                    size_never_zero(st);
+                    done(st, c);
+                }),
+            entry(6, 19, &I::PRODDESC, Picture::text(35)).label(6, 4, "DESCRIPTION  :").on_complete(done),
+            entry(9, 5, &I::MFGRETAIL, amount()).label(8, 5, "MFG. RETAIL$").on_complete(done),     // 5
+            entry(9, 21, &I::COST, amount()).label(8, 21, "WHOLESALE COST").on_complete(done),
+            option(9, 46, {"YES", "NO"}, &I::TAXABLE)                                       // 7
+                .label(8, 41, "TAXABLE ?")
+                .on_complete([&run, done](Station& st, FormCtx& c) {
+                    // A new item: the prices the user has not typed follow the cost.
+                    if (st.GLO.REQUEST == 1)
+                        for (int n = 1; n <= 3; ++n)
+                            if (!run.typed(st, n)) run.set_by_form(st, n, suggestion(st, n));
+                    done(st, c);
+                }),
+            option(9, 67, {"YES", "NO"}, &I::STOCK_ADJUST).label(8, 62, "ADJUST STOCK ?").on_complete(done),
+            price_field(9, 1, &I::CLASS1),                                                  // 9
+            price_field(35, 2, &I::CLASS2),
+            price_field(61, 3, &I::CLASS3),                                                 // 11
+            // 12: the vendor, chosen from the vendor list on every pass, never typed.
+            lookup([&run](Station& st, FormCtx& c) {
+                st.VEN.VENDOR = st.INV.VENDOR.view();
+                const bool chosen = choose_through_list(st, st.VENDORS, VENDORS_KEYS::VEN_KEY, PICK_VENDORS);
+                if (chosen) st.INV.VENDOR = st.VEN.VENDOR.view();
+                if (!chosen || !c.screen.selecting_all()) recalculate(st, run);
+                return chosen ? Check::pass() : Check::go(kClass3Field);
+            }),
+            entry(17, 21, &I::PROD_SIZE, Picture::number(5, 1)).label(17, 16, "SIZE").on_complete(done),
+            entry(17, 45, &I::PROD_WEIGHT, Picture::number(6, 2)).label(17, 37, ":WEIGHT").on_complete(done),
+            entry(17, 73, &I::LOCATION, Picture::number(6)).label(17, 63, "LOCATION:").on_complete(done),  // 15
+            memo(21, 8, 4, 27, &I::COMMENTS).on_complete(done),                             // 16
+            entry(21, 49, &I::NOTES1, Picture::text(27)).on_complete(done),                 // 17
+            entry(22, 49, &I::NOTES2, Picture::text(27)).on_complete(done),
+            entry(23, 49, &I::NOTES3, Picture::text(27)).on_complete(done),
+            entry(24, 49, &I::NOTES4, Picture::text(27)).on_complete(done),                 // 20
+        },
+        .shows = {
+            {12, 19, Picture::number(6, 2), var(&CompanyRec::C1MARGIN)},
+            {12, 45, Picture::number(6, 2), var(&CompanyRec::C2MARGIN)},
+            {12, 71, Picture::number(6, 2), var(&CompanyRec::C3MARGIN)},
+            {13, 9, amount(), [&run](Station&) { return Binding(&run.suggested[0]); }},
+            {13, 35, amount(), [&run](Station&) { return Binding(&run.suggested[1]); }},
+            {13, 61, amount(), [&run](Station&) { return Binding(&run.suggested[2]); }},
+            {16, 20, Picture::number(6), var(&VendorsRec::VENDOR_NUM)},
+            {16, 45, Picture::text(32), var(&InvntoryRec::VENDOR)},
+        },
+        .on_open = [&run](Station& st) {
+            read_company(st);
+            recalculate(st, run);
+        },
+        .defaults = [&run](Station& st) {
+            st.INV.TAXABLE = "YES";
+            st.INV.STOCK_ADJUST = "YES";
+            recalculate(st, run);
+        },
+        // Where a Ctrl-Enter pass ends: the recalculation it passed over.
+        .before_save = [&run](Station& st, FormCtx&) {
+            recalculate(st, run);
+            return Check::pass();
+        },
+        .keys = {
+            // F5: the quantities of the working copy. The field being edited
+            // goes into the record first; the item form saves them with the rest.
+            {K_F(5), [](Station& st, FormCtx& c) {
+                 c.screen.update();
+                 const int16_t request = st.GLO.REQUEST;
+                 UPD_QUANTITY(st);
+                 st.GLO.REQUEST = request;
+                 c.select(c.field);
+             }},
+        },
+    };
+}
+
+// ---------------------------------------------------------------- the small windows
+
+// The description or the notes of the item in the buffer, until Esc, Enter or
+// Ctrl-Enter; any other key beeps.
+void item_text_window(Station& st, const char* title, const char* help, const std::array<std::string, 4>& lines) {
+    Screen s(st.con, {.row = 1, .col = 20, .rows = 12, .cols = 41, .frame = Frame::Double, .title = title}, help);
+    s.text(3, 4, st.INV.GROUPNAME.view());
+    s.text(4, 4, st.INV.PARTNUM.view());
+    s.text(5, 4, st.INV.PRODDESC.view());
+    for (int i = 0; i < 4; ++i) s.text(7 + i, 8, lines[static_cast<size_t>(i)]);
+    s.pause(11, 14, " [ESC] to Exit ");
+    s.open();
+    const int k = s.accept();   // the pause field beeps at any other key
+    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = 0;
+}
+
+// The four 27-character lines of the extended description.
+std::array<std::string, 4> description_lines(const Station& st) {
+    const std::string text = st.INV.COMMENTS.str();
+    std::array<std::string, 4> out;
+    std::u32string u = utf8_decode(text);
+    for (size_t i = 0; i < 4; ++i)
+        if (u.size() > i * 27) out[i] = utf8_encode(u.substr(i * 27, 27));
+    return out;
+}
+
+// F3, F4, Alt-G from the list: the highlighted item is read first.
+ListKey item_key(int key, void (*proc)(Station&), bool follow) {
+    return ListKey{key, [proc, follow](Station& st, BrowseList& bl) {
+                       if (!bl.read_highlighted()) {
+                           st.con.beep();
+                           bl.refill();
+                           return;
+                       }
+                       const int64_t rn = st.INVNTORY.recno();
+                       proc(st);
+                       // The group list leaves the item it was on in the buffer:
+                       // the list by part number goes there.
+                       const int64_t at = follow ? st.INVNTORY.recno() : rn;
+                       if (at > 0 && st.INVNTORY.get_recno(at)) bl.page_around(at);
+                       else bl.refill();
+                   }};
+}
+
+const ListDef& inventory_list() {
+    static const ListDef list{
+        .file = &DataFiles::INVNTORY,
+        .key = INVNTORY_KEYS::BY_PARTNUM,
+        .help = "VIHELP",
+        .window = kFullScreen,
+        .texts = {
+            {2, 3, "Find Part Number :"},
+            {4, 3, "Part Number"}, {4, 22, "Group"}, {4, 33, "Product Descripton"},
+            {4, 60, "On Hand"}, {4, 69, "Sale Price"},
+            {20, 4, "[ENTER]", kKeyFg}, {20, 12, "To View / Edit Item"},
+            {20, 42, "[F3]", kKeyFg}, {20, 49, "To View Extended Description"},
+            {21, 4, "[INS]", kKeyFg}, {21, 12, "To Add A New Item"},
+            {21, 42, "[F4]", kKeyFg}, {21, 49, "To View Product Notes"},
+            {22, 4, "[DEL]", kKeyFg}, {22, 12, "To Delete This Item"},
+            {22, 42, "[ALT-G]", kKeyFg}, {22, 50, "To View Inventory By Groups"},
+        },
+        .area = {.row = 5, .col = 2, .rows = 14, .cols = 78},
+        .columns = {column(2, &I::PARTNUM, Picture::text(18)),
+                    column(21, &I::GROUPNAME, Picture::text(10)),
+                    column(32, &I::PRODDESC, Picture::text(25)),
+                    column(58, &I::ON_HAND, Picture::number(9, 2)),
+                    column(68, &I::CLASS1, amount())},
+        .locator = {.row = 2, .col = 22, .width = 18, .field = INVNTORY_FIELDS::PARTNUM},
+        .form = UPD_INV,
+        .keys = {item_key(K_F(3), VIEW_COMENTS, false), item_key(K_F(4), VIEW_NOTES, false),
+                 item_key(K_ALT('G'), VIEW_GROUP, true)},
+    };
+    return list;
+}
+
+}  // namespace
+
+void UPD_INV(Station& st) {
+    ItemRun run;
+    const FormDef form = item_form(run);
+    run_form(st, form);
+}
+
+void UPD_QUANTITY(Station& st) {
+    static const FormDef form{
+        .file = &DataFiles::INVNTORY,
+        .help = "UQHELP",
+        .window = {.row = 6, .col = 13, .rows = 13, .cols = 56, .frame = Frame::Double, .title = " QUANTITY LEVELS "},
+        .message_row = 2,
+        .texts = {{4, 4, "Part Number  :"}, {5, 4, "Group        :"}, {6, 4, "Description  :"}},
+        .fields = {
+            entry(8, 25, &I::ON_HAND, amount()).label(8, 4, "Quantity On Hand   :"),
+            entry(9, 25, &I::ON_ORDER, amount()).label(9, 4, "Quantity On Order  :"),
+            entry(10, 25, &I::MIN_QTY, amount()).label(10, 4, "Minimum Quantity   :"),
+            entry(11, 25, &I::LOCATION, Picture::number(6)).label(11, 4, "Location"),
+        },
+        .shows = {
+            {4, 19, Picture::text(20), var(&I::PARTNUM)},
+            {5, 19, Picture::text(25), var(&I::GROUPNAME)},
+            {6, 19, Picture::text(35), var(&I::PRODDESC)},
+        },
+        .edit_only = true,
+    };
+    run_form(st, form);
+}
+
+void VIEW_COMENTS(Station& st) {
+    item_text_window(st, "  EXTENDED DESCRIPTION FOR:", "VIEWHELP", description_lines(st));
+}
+
+void VIEW_NOTES(Station& st) {
+    item_text_window(st, "  NOTES OF IMPORTANCE FOR:", "VIEWNOTE",
+                     {st.INV.NOTES1.str(), st.INV.NOTES2.str(), st.INV.NOTES3.str(), st.INV.NOTES4.str()});
+}
+
+void VIEW_INV(Station& st) {
+    // An empty file: the item form in add mode at once; leaving it leaves the list.
+    if (st.INVNTORY.records() == 0) {
+        const int16_t called = st.GLO.REQUEST;
+        st.INVNTORY.clear();
+        st.GLO.REQUEST = 1;
+        UPD_INV(st);
+        const bool saved = st.GLO.REQUEST == 0;
+        st.GLO.REQUEST = called;
+        if (!saved) return;
+    }
+    run_list(st, inventory_list());
+}
+
+}  // namespace orb

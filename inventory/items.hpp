@@ -1,0 +1,44 @@
+// The inventory items: the list by part number, the item form with its
+// quantities window, the description and notes windows, and the two lists by
+// group.
+#pragma once
+
+namespace orb {
+
+struct Station;
+
+// The inventory list by part number (INV:BY_PARTNUM), 14 rows, locator
+// "Find Part Number :". Ins, Enter and Del open UPD_INV; F3, F4 and Alt-G show
+// the highlighted item's description, its notes and the list by group. With
+// GLO:REQUEST 4 Enter chooses the highlighted item. An empty file opens the
+// item form in add mode at once; leaving that form leaves the list.
+void VIEW_INV(Station& st);
+
+// The item form (requests 1, 2, 3 and 5 of the form protocol). Suggested
+// prices follow the cost and the company margins; a zero price takes its
+// suggestion; while adding, passing the taxable field re-prices the classes
+// the user has not typed. The vendor is chosen through PICK_VENDORS on every
+// pass. F5 opens UPD_QUANTITY on the form's working copy; the form saves the
+// item once, quantities included.
+void UPD_INV(Station& st);
+
+// The quantities window of the item form: on hand, on order, minimum and
+// location of the item in the buffer, edited in place. Confirming leaves
+// GLO:REQUEST 0 with the edits in the buffer and writes nothing (the item
+// form writes them); leaving otherwise puts the values back.
+void UPD_QUANTITY(Station& st);
+
+// The item's extended description (VIEW_COMENTS) or notes (VIEW_NOTES) in a
+// window; Esc, Enter or Ctrl-Enter close it (Enter and Ctrl-Enter leave
+// GLO:REQUEST 0), any other key beeps.
+void VIEW_COMENTS(Station& st);
+void VIEW_NOTES(Station& st);
+
+// The inventory by group and part number (INV:BY_GROUP), locator "Find Group :".
+// VIEW_GROUP: 16 rows, the sale price is INV:CLASS1. PICK_GROUP: 15 rows,
+// titled, the sale price of ORD:PRICECLASS (0: the cost). Neither changes a
+// record; with GLO:REQUEST 4 Enter chooses the highlighted item.
+void VIEW_GROUP(Station& st);
+void PICK_GROUP(Station& st);
+
+}  // namespace orb

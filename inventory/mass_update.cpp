@@ -1,0 +1,77 @@
+// MASS_UPDATE: every item re-priced from its cost and the default margins.
+#include "inventory/mass_update.hpp"
+
+#include <string>
+#include <vector>
+
+#include "data/open_files.hpp"
+#include "data/station.hpp"
+#include "runtime/keys.hpp"
+#include "runtime/screen.hpp"
+
+namespace orb {
+
+namespace {
+
+// The warning; true when the user goes on (any key but Esc or Ctrl-Esc).
+bool warning_accepted(Station& st) {
+    Screen s(st.con, {.row = 1, .col = 9, .rows = 18, .cols = 64, .frame = Frame::Double,
+                      .title = {}, .fg = 15, .bg = 4},
+             "MASSUPD");
+    s.text(2, 3, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *");
+    s.text(4, 7, "If you continue, ORB will recaclulate ALL inventory");
+    s.text(5, 4, "prices to equal the exact prices for the default margins.");
+    s.text(7, 4, "BE CERTAIN THIS IS WHAT YOU WANT TO DO BEFORE CONTINUING!");
+    s.text(9, 16, "THIS PROCEDURE IS NOT REVERSABLE !");
+    s.text(11, 6, "If you are operating ORB on a NETWORK, ALL users must");
+    s.text(12, 8, "first exit to the DOS prompt BEFORE attempting to");
+    s.text(13, 7, "continue. Assure this to be true BEFORE continuing!");
+    s.text(14, 12, "Failure to do so will produce a DOS error!");
+    s.text(16, 10, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!");
+    s.open();
+    // A screen without fields hands back every key but F1, which shows the help.
+    const int k = s.accept();
+    return k != K_ESC && k != K_CTRL_ESC;
+}
+
+}  // namespace
+
+void MASS_UPDATE(Station& st) {
+    if (!warning_accepted(st)) return;
+
+    Screen progress(st.con, {.row = 1, .col = 21, .rows = 7, .cols = 38, .frame = Frame::Double,
+                             .title = {}, .fg = 15, .bg = 1},
+                    "MASSUPD");
+    progress.text(4, 4, "Updating all inventory pricing");
+    progress.open();
+    st.con.hide_cursor();
+    st.con.refresh();
+
+    // The margins as they stand now, in case another station changed them
+    // since this one read the company record.
+    st.COMPANY.get_recno(1);
+    const double m1 = st.COM.C1MARGIN, m2 = st.COM.C2MARGIN, m3 = st.COM.C3MARGIN;
+
+    // One pass in record-number order; each item's price triple is written
+    // whole, in batches, so that an interrupted pass never leaves an item
+    // with some of its prices new and some old.
+    KeyedFile::PassCount done;
+    static const std::vector<int> prices = {INVNTORY_FIELDS::CLASS1, INVNTORY_FIELDS::CLASS2,
+                                            INVNTORY_FIELDS::CLASS3};
+    const bool ok = st.INVNTORY.rewrite_each(
+        prices,
+        [&](void* rec) {
+            auto& inv = *static_cast<InvntoryRec*>(rec);
+            inv.CLASS1 = inv.COST * (1 + m1 / 100);
+            inv.CLASS2 = inv.COST * (1 + m2 / 100);
+            inv.CLASS3 = inv.COST * (1 + m3 / 100);
+        },
+        &done);
+    if (!ok) {
+        stop_message(st, "Error: " + st.error() + " Changing INVNTORY");
+    } else if (done.held > 0) {
+        stop_message(st, "Error: RECORD IS ALREADY HELD Changing INVNTORY");
+    }
+}
+
+}  // namespace orb

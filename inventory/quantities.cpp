@@ -1,0 +1,93 @@
+// INVENTORY and UPD_QUANT, declared on the list and form engines.
+#include "inventory/quantities.hpp"
+
+#include <string_view>
+
+#include "data/station.hpp"
+#include "runtime/text.hpp"
+#include "shell/browse_list.hpp"
+#include "shell/update_form.hpp"
+
+namespace orb {
+
+namespace {
+
+using I = InvntoryRec;
+
+constexpr int kKeyFg = 14;   // the keys named on a legend stand out
+
+// Quantities may go below zero (sales of stock not yet received).
+Picture quantity() { return Picture::number(10, 2).with_sign(); }
+Picture listed_quantity() { return Picture::number(8, 2).with_sign(); }
+
+}  // namespace
+
+void UPD_QUANT(Station& st) {
+    static const FormDef form{
+        .file = &DataFiles::INVNTORY,
+        .help = "QTYHELP",
+        .window = {.row = 1, .col = 12, .rows = 9, .cols = 56, .frame = Frame::Double},
+        .texts = {{2, 3, "Part Number  :"}, {3, 3, "Group Name   :"}, {4, 3, "Description  :"}},
+        .fields = {
+            entry(6, 26, &I::ON_HAND, quantity()).label(6, 5, "Quantity On Hand   :"),
+            entry(7, 26, &I::ON_ORDER, quantity()).label(7, 5, "Quantity On Order  :"),
+            entry(8, 26, &I::MIN_QTY, quantity()).label(8, 5, "Minimum Quantity   :"),
+        },
+        // Shown again before every key, so after every completed field too.
+        .shows = {{2, 18, Picture::text(20), var(&I::PARTNUM)},
+                  {3, 18, Picture::text(25), var(&I::GROUPNAME)},
+                  {4, 18, Picture::text(35), var(&I::PRODDESC)}},
+        // No message line; but a save that could not write is told on the
+        // free row 5, or the user would not know why the values changed
+        // back (another station's sale) or why nothing happened (a second
+        // item with a blank part number).
+        .on_refresh = [](Station& s, FormCtx& ctx) {
+            const std::string_view m = s.GLO.MESSAGE.view();
+            const bool routine = m.empty() || m == "Record will be Added" || m == "Record will be Changed" ||
+                                 m == "Press Enter to Delete";
+            ctx.screen.show(5, 14, center(routine ? std::string_view{} : m, 30));
+        },
+    };
+    run_form(st, form);
+}
+
+void INVENTORY(Station& st) {
+    static const ListDef list{
+        .file = &DataFiles::INVNTORY,
+        .key = INVNTORY_KEYS::BY_PARTNUM,
+        .help = "INVHELP",
+        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double, .title = " INVENTORY "},
+        .texts = {{2, 3, "Find Part Number :"},
+                  {4, 3, "Part"}, {5, 3, "Number"},
+                  {4, 20, "Group"}, {5, 20, "Name"},
+                  {4, 34, "Product"}, {5, 34, "Description"},
+                  {4, 59, "On"}, {5, 57, "Hand"},
+                  {4, 68, "On"}, {5, 65, "Order"},
+                  {4, 76, "Min"}, {5, 76, "Qty"},
+                  {24, 26, "[ENTER]", kKeyFg}, {24, 34, "To Edit Quantities"}},
+        .area = {.row = 6, .col = 2, .rows = 16, .cols = 78},
+        // The stored texts are wider than the screen: each column shows as
+        // much of its field as fits.
+        .columns = {column(2, &I::PARTNUM, Picture::text(16)),
+                    column(19, &I::GROUPNAME, Picture::text(13)),
+                    column(33, &I::PRODDESC, Picture::text(17)),
+                    column(52, &I::ON_HAND, listed_quantity()),
+                    column(61, &I::ON_ORDER, listed_quantity()),
+                    column(70, &I::MIN_QTY, listed_quantity())},
+        .locator = {.row = 2, .col = 22, .width = 18, .field = INVNTORY_FIELDS::PARTNUM},
+        .form = UPD_QUANT,
+    };
+    // An empty file: the form in add mode at once; abandoned, no list.
+    if (st.INVNTORY.records() == 0) {
+        const int16_t called_with = st.GLO.REQUEST;
+        st.INVNTORY.clear();
+        st.GLO.REQUEST = 1;
+        UPD_QUANT(st);
+        const bool added = st.GLO.REQUEST == 0;
+        st.GLO.REQUEST = called_with;
+        if (!added) return;
+    }
+    run_list(st, list);
+}
+
+}  // namespace orb
