@@ -157,15 +157,15 @@ void Console::hide_cursor() {
     cursor_ = {};
 }
 
-Window Console::open_window(const WindowSpec& spec) {
+Window Console::open_window(const WindowSpec& ws) {
     Window w;
     w.con_ = this;
-    w.spec_ = spec;
+    w.spec_ = ws;
     w.cursor_ = cursor_;
     w.fg_ = fg_;
     w.bg_ = bg_;
     w.depth_ = ++depth_;
-    int row = spec.row, col = spec.col, rows = spec.rows, cols = spec.cols;
+    int row = ws.row, col = ws.col, rows = ws.rows, cols = ws.cols;
     if (clip_rect(row, col, rows, cols)) {
         w.under_.reserve(static_cast<size_t>(rows * cols));
         for (int r = row; r < row + rows; ++r)
@@ -175,9 +175,9 @@ Window Console::open_window(const WindowSpec& spec) {
     w.spec_.col = col;
     w.spec_.rows = std::max(rows, 0);
     w.spec_.cols = std::max(cols, 0);
-    set_colors(spec.fg, spec.bg);
-    if (spec.clear) blank(row, col, rows, cols);
-    frame(row, col, rows, cols, spec.frame, spec.title);
+    set_colors(ws.fg, ws.bg);
+    if (ws.clear) blank(row, col, rows, cols);
+    frame(row, col, rows, cols, ws.frame, ws.title);
     return w;
 }
 

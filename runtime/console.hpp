@@ -46,7 +46,7 @@ public:
     ~Window() { close(); }
     void close();
     bool is_open() const { return con_ != nullptr; }
-    const WindowSpec& spec() const { return spec_; }
+    const WindowSpec& window_spec() const { return spec_; }
 
 private:
     friend class Console;
@@ -93,7 +93,7 @@ public:
     CursorPos cursor() const { return cursor_; }
 
     // ---- windows ----
-    Window open_window(const WindowSpec& spec);
+    Window open_window(const WindowSpec& ws);
     int window_depth() const { return depth_; }
 
     // ---- keys and bell ----
