@@ -262,6 +262,7 @@ const ListDef& inventory_list() {
                     column(68, &I::CLASS1, amount())},
         .locator = {.row = 2, .col = 22, .width = 18, .field = INVNTORY_FIELDS::PARTNUM},
         .form = UPD_INV,
+        .add_first_when_empty = true,   // an empty file: the item form in add mode at once
         .keys = {item_key(K_F(3), VIEW_COMENTS, false), item_key(K_F(4), VIEW_NOTES, false),
                  item_key(K_ALT('G'), VIEW_GROUP, true)},
     };
@@ -308,18 +309,6 @@ void VIEW_NOTES(Station& st) {
                      {st.INV.NOTES1.str(), st.INV.NOTES2.str(), st.INV.NOTES3.str(), st.INV.NOTES4.str()});
 }
 
-void VIEW_INV(Station& st) {
-    // An empty file: the item form in add mode at once; leaving it leaves the list.
-    if (st.INVNTORY.records() == 0) {
-        const int16_t called = st.GLO.REQUEST;
-        st.INVNTORY.clear();
-        st.GLO.REQUEST = 1;
-        UPD_INV(st);
-        const bool saved = st.GLO.REQUEST == 0;
-        st.GLO.REQUEST = called;
-        if (!saved) return;
-    }
-    run_list(st, inventory_list());
-}
+void VIEW_INV(Station& st) { run_list(st, inventory_list()); }
 
 }  // namespace orb

@@ -76,17 +76,8 @@ void INVENTORY(Station& st) {
                     column(70, &I::MIN_QTY, listed_quantity())},
         .locator = {.row = 2, .col = 22, .width = 18, .field = INVNTORY_FIELDS::PARTNUM},
         .form = UPD_QUANT,
+        .add_first_when_empty = true,   // an empty file: the form in add mode at once
     };
-    // An empty file: the form in add mode at once; abandoned, no list.
-    if (st.INVNTORY.records() == 0) {
-        const int16_t called_with = st.GLO.REQUEST;
-        st.INVNTORY.clear();
-        st.GLO.REQUEST = 1;
-        UPD_QUANT(st);
-        const bool added = st.GLO.REQUEST == 0;
-        st.GLO.REQUEST = called_with;
-        if (!added) return;
-    }
     run_list(st, list);
 }
 

@@ -567,6 +567,19 @@ bool BrowseList::on_key(int k) {
 // ---------------------------------------------------------------- the list
 
 void run_list(Station& st, const ListDef& def) {
+    if (def.add_first_when_empty && def.form && st.GLO.REQUEST != 4) {
+        KeyedFile& f = def.file(st);
+        f.set(def.key);
+        if (!f.next() && f.errorcode() == ERR_NOT_AVAILABLE) {
+            const int16_t called_with = st.GLO.REQUEST;
+            f.clear();
+            st.GLO.REQUEST = 1;
+            def.form(st);
+            const bool added = st.GLO.REQUEST == 0;
+            st.GLO.REQUEST = called_with;
+            if (!added) return;
+        }
+    }
     BrowseList bl(st, def);
     const int16_t called_with = bl.request();
 

@@ -102,6 +102,10 @@ struct ListDef {
     // Numbered files: Ins reserves the highest number + 1 in this unique key
     // (its first component is the number) and calls the form with request 5.
     int number_key = -1;
+    // An empty file opens the form to add the first record (request 1, on a
+    // cleared record) before the list is shown; abandoning that add leaves
+    // the list at once. Not in choosing mode.
+    bool add_first_when_empty = false;
     ListLimit limit{};
     CtrlEnter ctrl_enter = CtrlEnter::Change;
     // Hooks, all optional.
