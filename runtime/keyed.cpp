@@ -343,7 +343,17 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
     m.lck_fd = ::open(lck.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (m.lck_fd < 0) m.lck_fd = ::open(lck.c_str(), O_RDONLY | O_CLOEXEC);
     if (m.lck_fd < 0) return session_.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
-    if (::flock(m.lck_fd, (mode == Access::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    // A station alone on the file that finds its journal left behind knows
+    // the last station to use it did not close it (it died, or the machine
+    // went down): the file is checked once before use, below.
+    bool alone = ::flock(m.lck_fd, LOCK_EX | LOCK_NB) == 0;
+    bool unclean = false;
+    if (alone) {
+        struct stat wst;
+        unclean = ::stat((p.string() + "-wal").c_str(), &wst) == 0 && wst.st_size > 0;
+    }
+    if (mode == Access::Shared && alone && ::flock(m.lck_fd, LOCK_SH | LOCK_NB) != 0) alone = false;
+    if (!alone && ::flock(m.lck_fd, (mode == Access::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         m.close_all();
         return session_.fail(ERR_SHARING_VIOLATION, "SHARING VIOLATION");
     }
@@ -421,6 +431,19 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
             bool hit = false;
             for (const auto& f : found) hit = hit || (f.first == want.first && f.second == want.second);
             keys_ok = keys_ok && hit;
+        }
+    }
+    if (unclean) {
+        // Reported, never repaired: a damaged file stays as it is for the
+        // user (or a backup) to deal with.
+        sql::Stmt qc(m.db.get(), "PRAGMA quick_check(1)");
+        std::string verdict = qc.ok() && qc.step() == SQLITE_ROW ? std::string(qc.text(0)) : sqlite3_errmsg(m.db.get());
+        qc = sql::Stmt();
+        if (verdict != "ok") {
+            // Keep the journal as it is, so that the next open checks again.
+            sqlite3_db_config(m.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            m.close_all();
+            return session_.fail(ERR_DAMAGED, "DATA FILE IS DAMAGED (" + verdict + ")");
         }
     }
     if (!keys_ok && mode == Access::Shared && !for_rebuild) {

@@ -46,6 +46,7 @@ constexpr int ERR_LAYOUT_VERSION = 47;       // ours, but written for another la
 constexpr int ERR_ALREADY_OPEN = 52;         // "FILE ALREADY OPEN" (in the other mode)
 constexpr int ERR_FILE_EXISTS = 54;          // "FILE ALREADY EXISTS": create() never replaces a file
 constexpr int ERR_NETWORK_FS = 75;           // data directory on NFS/SMB: refused
+constexpr int ERR_DAMAGED = 91;              // "DATA FILE IS DAMAGED": its check after an unclean shutdown failed
 constexpr int ERR_DATABASE = 90;             // anything else; the text is SQLite's (or the system's) message
 
 // application_id of every ORBWORKS data file ("ORBW").
