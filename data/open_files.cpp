@@ -4,6 +4,7 @@
 
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/warning.hpp"
 
 namespace orb {
 
@@ -105,20 +106,15 @@ void G_OPENFILES(Station& st) {
 }
 
 void PACKDATA(Station& st) {
-    {
-        Window w = st.con.open_window(WindowSpec{.row = 7, .col = 10, .rows = 11, .cols = 62,
-                                                 .frame = Frame::Double, .title = " WARNING ",
-                                                 .fg = 15, .bg = 4});
-        st.con.show(9, 14, "If you are operating ORB on a NETWORK, ALL users must");
-        st.con.show(10, 14, "first exit to the DOS prompt BEFORE attempting to");
-        st.con.show(11, 14, "continue. Assure this to be true BEFORE continuing!");
-        st.con.show(13, 14, "Failure to do so will produce a DOS error!");
-        st.con.show(15, 14, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!");
-        st.con.hide_cursor();
-        int k;
-        do k = st.con.wait_key(); while (k == K_RESIZE);
-        if (k == K_ESC || k == K_CTRL_ESC) return;
-    }
+    if (!warning_accepted(st.con, {.row = 7, .col = 10, .rows = 11, .cols = 62, .frame = Frame::Double,
+                               .title = " WARNING ", .fg = 15, .bg = 4},
+                          "MUHELP",
+                          {{3, 5, "If you are operating ORB on a NETWORK, ALL users must"},
+                           {4, 5, "first exit to the DOS prompt BEFORE attempting to"},
+                           {5, 5, "continue. Assure this to be true BEFORE continuing!"},
+                           {7, 5, "Failure to do so will produce a DOS error!"},
+                           {9, 5, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!"}}))
+        return;
     Window w = st.con.open_window(WindowSpec{.row = 11, .col = 25, .rows = 3, .cols = 31,
                                              .frame = Frame::Single, .title = ""});
     st.con.show(12, 28, "Packing Order Data File");

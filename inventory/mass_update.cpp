@@ -8,36 +8,25 @@
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/screen.hpp"
+#include "runtime/warning.hpp"
 
 namespace orb {
 
-namespace {
-
-// The warning; true when the user goes on (any key but Esc or Ctrl-Esc).
-bool warning_accepted(Station& st) {
-    Screen s(st.con, {.row = 1, .col = 9, .rows = 18, .cols = 64, .frame = Frame::Double,
-                      .title = {}, .fg = 15, .bg = 4},
-             "MASSUPD");
-    s.text(2, 3, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *");
-    s.text(4, 7, "If you continue, ORB will recaclulate ALL inventory");
-    s.text(5, 4, "prices to equal the exact prices for the default margins.");
-    s.text(7, 4, "BE CERTAIN THIS IS WHAT YOU WANT TO DO BEFORE CONTINUING!");
-    s.text(9, 16, "THIS PROCEDURE IS NOT REVERSABLE !");
-    s.text(11, 6, "If you are operating ORB on a NETWORK, ALL users must");
-    s.text(12, 8, "first exit to the DOS prompt BEFORE attempting to");
-    s.text(13, 7, "continue. Assure this to be true BEFORE continuing!");
-    s.text(14, 12, "Failure to do so will produce a DOS error!");
-    s.text(16, 10, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!");
-    s.open();
-    // A screen without fields hands back every key but F1, which shows the help.
-    const int k = s.accept();
-    return k != K_ESC && k != K_CTRL_ESC;
-}
-
-}  // namespace
-
 void MASS_UPDATE(Station& st) {
-    if (!warning_accepted(st)) return;
+    if (!warning_accepted(st.con, {.row = 1, .col = 9, .rows = 18, .cols = 64, .frame = Frame::Double,
+                               .title = {}, .fg = 15, .bg = 4},
+                          "MASSUPD",
+                          {{2, 3, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *"},
+                           {4, 7, "If you continue, ORB will recaclulate ALL inventory"},
+                           {5, 4, "prices to equal the exact prices for the default margins."},
+                           {7, 4, "BE CERTAIN THIS IS WHAT YOU WANT TO DO BEFORE CONTINUING!"},
+                           {9, 16, "THIS PROCEDURE IS NOT REVERSABLE !"},
+                           {11, 6, "If you are operating ORB on a NETWORK, ALL users must"},
+                           {12, 8, "first exit to the DOS prompt BEFORE attempting to"},
+                           {13, 7, "continue. Assure this to be true BEFORE continuing!"},
+                           {14, 12, "Failure to do so will produce a DOS error!"},
+                           {16, 10, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!"}}))
+        return;
 
     Screen progress(st.con, {.row = 1, .col = 21, .rows = 7, .cols = 38, .frame = Frame::Double,
                              .title = {}, .fg = 15, .bg = 1},

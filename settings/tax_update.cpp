@@ -7,41 +7,25 @@
 #include "runtime/screen.hpp"
 #include "runtime/text.hpp"
 #include "settings/utilities.hpp"
+#include "runtime/warning.hpp"
 
 namespace orb {
 
-namespace {
-
-constexpr int kWarnCols = 70;
-
-// The warning; true when the user goes on (any key but Esc or Ctrl-Esc).
-bool warning_accepted(Station& st) {
-    Screen s(st.con, {.row = 4, .col = 6, .rows = 17, .cols = kWarnCols, .frame = Frame::Double,
-                      .title = {}, .fg = 15, .bg = 4},
-             "TAXUPD");
-    auto centered = [&](int row, const std::string& text) {
-        s.text(row, 1 + (kWarnCols - static_cast<int>(text.size())) / 2, text);
-    };
-    centered(2, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *");
-    centered(4, "If you continue, ORB will update ALL Sales Tax Rates");
-    centered(5, "for ALL Clients!");
-    centered(7, "BE CERTAIN THIS IS WHAT YOU WANT TO DO BEFORE CONTINUING!");
-    centered(9, "THIS PROCEDURE IS NOT REVERSABLE !");
-    centered(11, "If you are operating ORB on a NETWORK, ALL users must");
-    centered(12, "first exit to the DOS prompt BEFORE attempting to");
-    centered(13, "continue. Assure this to be true BEFORE continuing!");
-    centered(14, "Failure to do so will produce a DOS error!");
-    centered(16, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!");
-    s.open();
-    // A screen without fields hands back every key but F1, which shows the help.
-    const int k = s.accept();
-    return k != K_ESC && k != K_CTRL_ESC;
-}
-
-}  // namespace
-
 void TAX_UPDATE(Station& st) {
-    if (!warning_accepted(st)) return;
+    if (!warning_accepted(st.con, {.row = 4, .col = 6, .rows = 17, .cols = 70, .frame = Frame::Double,
+                               .title = {}, .fg = 15, .bg = 4},
+                          "TAXUPD",
+                          {{2, 0, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *"},
+                           {4, 0, "If you continue, ORB will update ALL Sales Tax Rates"},
+                           {5, 0, "for ALL Clients!"},
+                           {7, 0, "BE CERTAIN THIS IS WHAT YOU WANT TO DO BEFORE CONTINUING!"},
+                           {9, 0, "THIS PROCEDURE IS NOT REVERSABLE !"},
+                           {11, 0, "If you are operating ORB on a NETWORK, ALL users must"},
+                           {12, 0, "first exit to the DOS prompt BEFORE attempting to"},
+                           {13, 0, "continue. Assure this to be true BEFORE continuing!"},
+                           {14, 0, "Failure to do so will produce a DOS error!"},
+                           {16, 0, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!"}}))
+        return;
 
     Window w = st.con.open_window({.row = 10, .col = 26, .rows = 4, .cols = 29, .frame = Frame::Single,
                                    .title = {}, .fg = 15, .bg = 1});
