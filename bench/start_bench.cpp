@@ -2,9 +2,7 @@
 // twelve files (what stands between starting the program and its opening
 // screen), beside the bare cost of opening the twelve SQLite databases.
 //
-// The data directory is built once (ORB_BENCH_ORDERS orders, default
-// 1,000,000, five lines each on average) under ORB_BENCH_DIR (default
-// /tmp/orb-bench-start-<orders>) and kept for later runs.
+// The data directory is the large company of bench/large_company.hpp.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -12,33 +10,14 @@
 #include <filesystem>
 #include <string>
 
-#include "data/demo.hpp"
+#include "bench/large_company.hpp"
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "runtime/term_headless.hpp"
 
 namespace {
 
-std::filesystem::path bench_dir() {
-    static std::filesystem::path dir = [] {
-        int orders = 1000000;
-        if (const char* e = std::getenv("ORB_BENCH_ORDERS")) orders = std::atoi(e);
-        std::filesystem::path d = std::getenv("ORB_BENCH_DIR")
-                                      ? std::filesystem::path(std::getenv("ORB_BENCH_DIR"))
-                                      : std::filesystem::path("/tmp/orb-bench-start-" + std::to_string(orders));
-        if (!std::filesystem::exists(d / "PAYMENTS.DAT")) {
-            std::filesystem::remove_all(d);
-            orb::DemoScale s;
-            s.orders = orders;
-            s.clients = orders / 20 + 10;
-            s.items = 100000 < orders ? 100000 : orders / 2 + 10;
-            s.purchase_orders = orders / 100 + 5;
-            generate_demo(d, s);
-        }
-        return d;
-    }();
-    return dir;
-}
+std::filesystem::path bench_dir() { return orb::bench::large_company(); }
 
 void BM_StartStationAndOpenFiles(benchmark::State& state) {
     auto dir = bench_dir();

@@ -30,6 +30,15 @@ const Locator kGroupLocator{.row = 2, .col = 16, .width = 10, .field = INVNTORY_
 
 }  // namespace
 
+double& pick_list_price(Station& st) {
+    switch (st.ORD.PRICECLASS) {
+        case 0: return st.INV.COST;
+        case 1: return st.INV.CLASS1;
+        case 2: return st.INV.CLASS2;
+        default: return st.INV.CLASS3;
+    }
+}
+
 void VIEW_GROUP(Station& st) {
     static const ListDef list{
         .file = &DataFiles::INVNTORY,
@@ -45,15 +54,7 @@ void VIEW_GROUP(Station& st) {
 }
 
 void PICK_GROUP(Station& st) {
-    // The price of the order's class; class 0 (a purchase-order line) is the cost.
-    static const Var order_price = [](Station& s) {
-        switch (s.ORD.PRICECLASS) {
-            case 1: return Binding(&s.INV.CLASS1);
-            case 2: return Binding(&s.INV.CLASS2);
-            case 3: return Binding(&s.INV.CLASS3);
-            default: return Binding(&s.INV.COST);
-        }
-    };
+    static const Var order_price = [](Station& s) { return Binding(&pick_list_price(s)); };
     static const ListDef list{
         .file = &DataFiles::INVNTORY,
         .key = INVNTORY_KEYS::BY_GROUP,

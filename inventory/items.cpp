@@ -193,50 +193,6 @@ FormDef item_form(ItemRun& run) {
     };
 }
 
-// ---------------------------------------------------------------- the small windows
-
-// The description or the notes of the item in the buffer, until Esc, Enter or
-// Ctrl-Enter; any other key beeps.
-void item_text_window(Station& st, const char* title, const char* help, const std::array<std::string, 4>& lines) {
-    Screen s(st.con, {.row = 1, .col = 20, .rows = 12, .cols = 41, .frame = Frame::Double, .title = title}, help);
-    s.text(3, 4, st.INV.GROUPNAME.view());
-    s.text(4, 4, st.INV.PARTNUM.view());
-    s.text(5, 4, st.INV.PRODDESC.view());
-    for (int i = 0; i < 4; ++i) s.text(7 + i, 8, lines[static_cast<size_t>(i)]);
-    s.pause(11, 14, " [ESC] to Exit ");
-    s.open();
-    const int k = s.accept();   // the pause field beeps at any other key
-    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = 0;
-}
-
-// The four 27-character lines of the extended description.
-std::array<std::string, 4> description_lines(const Station& st) {
-    const std::string text = st.INV.COMMENTS.str();
-    std::array<std::string, 4> out;
-    std::u32string u = utf8_decode(text);
-    for (size_t i = 0; i < 4; ++i)
-        if (u.size() > i * 27) out[i] = utf8_encode(u.substr(i * 27, 27));
-    return out;
-}
-
-// F3, F4, Alt-G from the list: the highlighted item is read first.
-ListKey item_key(int key, void (*proc)(Station&), bool follow) {
-    return ListKey{key, [proc, follow](Station& st, BrowseList& bl) {
-                       if (!bl.read_highlighted()) {
-                           st.con.beep();
-                           bl.refill();
-                           return;
-                       }
-                       const int64_t rn = st.INVNTORY.recno();
-                       proc(st);
-                       // The group list leaves the item it was on in the buffer:
-                       // the list by part number goes there.
-                       const int64_t at = follow ? st.INVNTORY.recno() : rn;
-                       if (at > 0 && st.INVNTORY.get_recno(at)) bl.page_around(at);
-                       else bl.refill();
-                   }};
-}
-
 const ListDef& inventory_list() {
     static const ListDef list{
         .file = &DataFiles::INVNTORY,
@@ -270,6 +226,51 @@ const ListDef& inventory_list() {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the small windows
+
+// The description or the notes of the item in the buffer, until Esc, Enter or
+// Ctrl-Enter; any other key beeps.
+void item_text_window(Station& st, const std::string& title, const char* help,
+                      const std::array<std::string, 4>& lines) {
+    Screen s(st.con, {.row = 1, .col = 20, .rows = 12, .cols = 41, .frame = Frame::Double, .title = title}, help);
+    s.text(3, 4, st.INV.GROUPNAME.view());
+    s.text(4, 4, st.INV.PARTNUM.view());
+    s.text(5, 4, st.INV.PRODDESC.view());
+    for (int i = 0; i < 4; ++i) s.text(7 + i, 8, lines[static_cast<size_t>(i)]);
+    s.pause(11, 14, " [ESC] to Exit ");
+    s.open();
+    const int k = s.accept();   // the pause field beeps at any other key
+    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = 0;
+}
+
+// The four 27-character lines of the extended description.
+std::array<std::string, 4> description_lines(const Station& st) {
+    const std::string text = st.INV.COMMENTS.str();
+    std::array<std::string, 4> out;
+    std::u32string u = utf8_decode(text);
+    for (size_t i = 0; i < 4; ++i)
+        if (u.size() > i * 27) out[i] = utf8_encode(u.substr(i * 27, 27));
+    return out;
+}
+
+// F3, F4, Alt-G from the list: the highlighted item is read first.
+ListKey item_key(int key, void (*proc)(Station&), bool follow) {
+    return ListKey{key, [proc, follow](Station& st, BrowseList& bl) {
+                       if (!bl.read_highlighted()) {
+                           st.con.beep();
+                           bl.refill();
+                           return;
+                       }
+                       proc(st);
+                       // The group list leaves the item it was on in the buffer:
+                       // the list by part number goes there. Otherwise the
+                       // same page again.
+                       const int64_t at = st.INVNTORY.recno();
+                       if (follow && at > 0 && st.INVNTORY.get_recno(at)) bl.page_around(at);
+                       else bl.refill();
+                   }};
+}
 
 void UPD_INV(Station& st) {
     ItemRun run;

@@ -2,10 +2,13 @@
 // quantities window, the description and notes windows, and the two lists by
 // group.
 #pragma once
+#include <array>
+#include <string>
 
 namespace orb {
 
 struct Station;
+struct ListKey;
 
 // The inventory list by part number (INV:BY_PARTNUM), 14 rows, locator
 // "Find Part Number :". Ins, Enter and Del open UPD_INV; F3, F4 and Alt-G show
@@ -33,6 +36,21 @@ void UPD_QUANTITY(Station& st);
 // GLO:REQUEST 0), any other key beeps.
 void VIEW_COMENTS(Station& st);
 void VIEW_NOTES(Station& st);
+
+// The window of VIEW_COMENTS and VIEW_NOTES: the group, part number and
+// description of the item in the buffer and four lines of text under TITLE.
+void item_text_window(Station& st, const std::string& title, const char* help,
+                      const std::array<std::string, 4>& lines);
+// A key of an inventory list (F3, F4, Alt-G): the highlighted item read
+// into the buffer (a beep when it is gone), PROC run, and the list shown
+// again at that item, or, with FOLLOW, at the item PROC left in the buffer.
+ListKey item_key(int key, void (*proc)(Station&), bool follow);
+// The price the choosing lists of an order show for the item in the buffer:
+// by ORD:PRICECLASS, 1 CLASS1, 2 CLASS2, above 2 CLASS3, and 0 (a
+// purchase-order line) the cost.
+double& pick_list_price(Station& st);
+// The four 27-character lines of the item's extended description (INV:COMMENTS).
+std::array<std::string, 4> description_lines(const Station& st);
 
 // The inventory by group and part number (INV:BY_GROUP), locator "Find Group :".
 // VIEW_GROUP: 16 rows, the sale price is INV:CLASS1. PICK_GROUP: 15 rows,

@@ -23,10 +23,14 @@ public:
     Str& operator=(const char* s) { assign(s ? std::string_view(s) : std::string_view()); return *this; }
     Str& operator=(const std::string& s) { assign(s); return *this; }
 
+    // Cut at N bytes, never inside a character (a UTF-8 sequence cut short
+    // goes whole); S may be a view of this very value.
     void assign(std::string_view s) {
         size_t n = s.size() < N ? s.size() : N;
+        if (n < s.size())
+            while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
         while (n > 0 && s[n - 1] == ' ') --n;
-        if (n) std::memcpy(v_, s.data(), n);
+        if (n) std::memmove(v_, s.data(), n);
         v_[n] = 0;
         len_ = static_cast<uint16_t>(n);
     }

@@ -120,6 +120,11 @@ bool choose_through_list(Station& st, KeyedFile& file, int key, const std::funct
 
 BrowseList::BrowseList(Station& st, const ListDef& def)
     : st_(st), def_(def), file_(def.file(st)), request_(st.GLO.REQUEST) {
+    renew_limit();
+}
+
+void BrowseList::renew_limit() {
+    page_.free();
     if (def_.limit.parts > 0 && def_.limit.set) {
         RecordCopy keep = copy_record(file_);
         file_.layout().clear(file_.buffer(), 0);
@@ -517,6 +522,7 @@ bool BrowseList::on_key(int k) {
     for (const ListKey& lk : def_.keys)
         if (lk.key == k) {
             lk.run(st_, *this);
+            if (leaving_ && leave_chosen_) return true;   // the key left the chosen record in the buffer
             st_.GLO.REQUEST = request_;
             return false;
         }
@@ -540,8 +546,13 @@ bool BrowseList::on_key(int k) {
         }
         return false;
     }
+    // A search put off while keys were still coming is made before any
+    // other key acts: "2" and Enter typed ahead choose the record found.
+    if (search_pending_) {
+        search_pending_ = false;
+        if (!loc_.empty()) search();
+    }
     locator_key(k);   // any other key clears the locator
-    search_pending_ = false;
     const bool choosing = request_ == 4;
     if (choosing && (k == K_ENTER || (k == K_CTRL_ENTER && def_.ctrl_enter == CtrlEnter::AsEnter))) {
         if (read_highlighted()) return true;
@@ -638,6 +649,7 @@ void run_list(Station& st, const ListDef& def) {
             chosen = true;
             break;
         }
+        if (bl.leaving()) break;
         bl.draw();
         s.select(lf);
     }

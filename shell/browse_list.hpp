@@ -151,6 +151,10 @@ public:
     bool read_highlighted();
 
     // ---- filling ----
+    // Takes the limit's values again (a list inside a screen whose limit
+    // follows the screen: the lines of the order being edited). The page is
+    // emptied; fill it afterwards.
+    void renew_limit();
     void first_page();  // Ctrl-PgUp: first row highlighted
     void last_page();  // Ctrl-PgDn: last row highlighted
     // The page from the buffer's record (its record number when it has one,
@@ -200,6 +204,14 @@ public:
     // chose the highlighted record (choosing mode): it is in the buffer.
     // The caller draws afterwards.
     bool on_key(int key);
+    // An extra key of the declaration may end the list: leave() as Esc
+    // does, leave(true) with the record in the buffer chosen (choosing
+    // mode: the caller gets it and GLO:REQUEST 0).
+    void leave(bool chosen = false) {
+        leaving_ = true;
+        leave_chosen_ = chosen;
+    }
+    bool leaving() const { return leaving_; }
     // The list's own Ins/Enter/Del.
     void insert();
     void change();
@@ -228,6 +240,8 @@ private:
     int field_ = 0;
     int16_t request_ = 0;  // GLO:REQUEST as the list was called
     bool search_pending_ = false;  // the locator changed while keys were waiting
+    bool leaving_ = false;  // an extra key ended the list
+    bool leave_chosen_ = false;
 };
 
 // Number reservation: adds a record to FILE holding only the highest number

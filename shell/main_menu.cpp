@@ -4,6 +4,7 @@
 #include "data/station.hpp"
 #include "inventory/quantities.hpp"
 #include "inventory/items.hpp"
+#include "orders/order_entry.hpp"
 #include "parties/parties.hpp"
 #include "runtime/dates.hpp"
 #include "runtime/keys.hpp"
@@ -19,7 +20,7 @@ const std::array<MainMenuEntry, 11>& main_menu_entries() {
     // Each entry's procedure comes with its part of the program: replace the
     // nullptr with the procedure (and include its header above).
     static const std::array<MainMenuEntry, 11> entries = {{
-        {"Order Entry", "ORDER_ENTRY", nullptr},
+        {"Order Entry", "ORDER_ENTRY", ORDER_ENTRY},
         {"Client/Vendor Data", "VIEW_CLI_VEN", VIEW_CLI_VEN},
         {"Invoice Records", "PAST_INVOICE", nullptr},
         {"About ORB", "ABOUT_ORB", ABOUT_ORB},

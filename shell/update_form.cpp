@@ -254,6 +254,7 @@ FormRun::Saved FormRun::save() {
             file_.release();
             save_area_.get(1, start);
             save_area_.put(copy_record(file_));
+            if (def_.on_reload) def_.on_reload(st_);
             ctx_.message(kChangedElsewhere);
             s_.beep();
             s_.display();

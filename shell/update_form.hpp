@@ -236,6 +236,10 @@ struct FormDef {
     FieldHook before_save{};  // refused: nothing is written, the cursor goes as it says
     FormHook after_save{};  // the record is written
     FormHook on_refresh{};  // before every key
+    // The record was read again after another station changed it: the
+    // user's edits are dropped and the stored record is in the buffer (the
+    // form's own state about the record starts afresh from it).
+    std::function<void(Station&)> on_reload{};
     std::vector<FormKey> keys{};
     // A window editing its caller's working copy: the save point writes
     // nothing and leaves with the edits in the buffer and GLO:REQUEST 0 (the

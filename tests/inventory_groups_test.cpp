@@ -40,7 +40,8 @@ TEST_F(Groups, PickGroupShowsThePriceOfTheOrdersClass) {
         uint8_t cls;
         const char* first;  // BOLTS B2
         const char* last;   // TOOLS A1
-    } cases[] = {{0, "1.50", "5.00"}, {1, "2.50", "9.00"}, {2, "2.25", "8.00"}, {3, "2.10", "7.00"}};
+    } cases[] = {{0, "1.50", "5.00"}, {1, "2.50", "9.00"}, {2, "2.25", "8.00"}, {3, "2.10", "7.00"},
+                 {7, "2.10", "7.00"}};   // above 2 prices as class 3, like the order lines
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.cls));
         a->ORD.PRICECLASS = c.cls;

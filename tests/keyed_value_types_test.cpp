@@ -64,6 +64,16 @@ TEST(Str, CutsToWidthAndIgnoresTrailingBlanks) {
     EXPECT_EQ(lead.str(), "  A");  // leading blanks are the user's and stay
 }
 
+TEST(Str, NeverCutsACharacterInTwoAndTakesAViewOfItself) {
+    Str<4> cafe("CAF\xC3\x89S");   // "CAFÉS": the É would be cut after its first byte
+    EXPECT_EQ(cafe.str(), "CAF");
+    Str<5> fits("CAF\xC3\x89");
+    EXPECT_EQ(fits.str(), "CAF\xC3\x89");
+    Str<12> name("+RP31234.TMP");
+    name = name.view().substr(1);   // the report file's "+" taken off in place
+    EXPECT_EQ(name.str(), "RP31234.TMP");
+}
+
 TEST(Decimal, IsExactAndRoundTripsThroughText) {
     using Fin = Decimal<1, 10>;
     Fin f;

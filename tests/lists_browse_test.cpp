@@ -486,6 +486,17 @@ TEST_F(List, ChoosingOpensAtTheRecordInTheBufferAndEnterReturnsIt) {
     EXPECT_EQ(a->CLI.CLIENT, "EVANS");
 }
 
+TEST_F(List, ALocatorTypedAheadOfEnterChoosesTheRecordItFinds) {
+    // The keys come faster than the list answers them: the search waits
+    // for the last of them, and Enter must not choose before it is made.
+    clients({"ADAMS", "BAKER", "CARTER", "DAVIS"});
+    a->CLIENTS.clear();
+    t.type("car").key(K_ENTER);
+    list(4);
+    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->CLI.CLIENT, "CARTER");
+}
+
 TEST_F(List, ChoosingThroughAListOpensAtTheNearestValue) {
     clients({"ADAMS", "BAKER", "CARTER", "DAVIS"});
     a->GLO.REQUEST = 2;

@@ -1,0 +1,274 @@
+// UPDATE_ITEMS, PICK_ITEM and NO_PRODUCT, declared on the form and list
+// engines: the line form of an order, the inventory pick list it chooses the
+// item from, and the warning shown when stock runs short.
+#include "orders/line_items.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "data/station.hpp"
+#include "inventory/items.hpp"
+#include "runtime/keys.hpp"
+#include "runtime/screen.hpp"
+#include "shell/browse_list.hpp"
+#include "shell/update_form.hpp"
+
+namespace orb {
+
+namespace {
+
+using I = InvntoryRec;
+using L = ItemOrdRec;
+
+constexpr int kKeyFg = 14;   // the keys named on a legend stand out
+
+// Money and quantities are shown with two decimals.
+Picture amount() { return Picture::number(10, 2); }
+
+// ---------------------------------------------------------------- prices
+
+// The price of an order line: the item's price of the order's class (class 1
+// and 2 their own prices, any other class the class 3 price).
+double class_price(const Station& st) {
+    switch (st.ORD.PRICECLASS) {
+        case 1: return st.INV.CLASS1;
+        case 2: return st.INV.CLASS2;
+        default: return st.INV.CLASS3;
+    }
+}
+
+// Prices compare as they are shown and typed: in cents.
+int64_t cents(double v) { return std::llround(v * 100); }
+
+// Part numbers are one key without regard to (ASCII) letter case.
+bool same_part(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The line's item into INVNTORY: the item whose part number is the line's,
+// a blank record when there is none (or the line has no part number yet).
+void read_line_item(Station& st) {
+    st.INVNTORY.clear();
+    if (st.ITE.PART_NUM.blank()) return;
+    st.INV.PARTNUM = st.ITE.PART_NUM.view();
+    if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) st.INVNTORY.clear();
+}
+
+// Field numbers of the line form.
+constexpr int kEntryField = 1, kAdjustField = 4;
+
+// What one run of the line form knows beside the record.
+//
+// A line takes the class price of its item unless a price is in force: the
+// price typed in the adjustment field (0 included), or on a change the price
+// the line was stored with, as long as the line keeps its item. Picking
+// another item drops the stored price (it was the other item's) but never a
+// price typed in this form.
+struct LineRun {
+    Str<20> part{};  // the line's item: as opened, then each item picked
+    bool adjusted = false;  // a price is in force ...
+    double typed = 0;  // ... this one
+    bool typed_here = false;  // the user typed a price in this form
+    double form_price = 0;  // ITE:ORDERPRICE as the form last set it
+    double unit_price = 0;  // the class price shown under "UNIT PRICE"
+
+    // A value the user put into the adjustment field (completed, or kept by
+    // going back with Esc) differs from what the form last set.
+    void note_typed(Station& st) {
+        if (cents(st.ITE.ORDERPRICE) == cents(form_price)) return;
+        typed = st.ITE.ORDERPRICE;
+        adjusted = true;
+        typed_here = true;
+    }
+    // The line priced from the item in INVNTORY: no price yet takes the
+    // class price, a price in force stays.
+    void price(Station& st) {
+        note_typed(st);
+        unit_price = class_price(st);
+        if (st.ITE.ORDERPRICE == 0) st.ITE.ORDERPRICE = unit_price;
+        if (adjusted) st.ITE.ORDERPRICE = typed;
+        form_price = st.ITE.ORDERPRICE;
+    }
+    // The line as stored: its price stays while it keeps its item.
+    void start(Station& st, bool adding) {
+        part = st.ITE.PART_NUM;
+        adjusted = !adding;
+        typed = st.ITE.ORDERPRICE;
+        typed_here = false;
+        form_price = st.ITE.ORDERPRICE;
+    }
+};
+
+// Completing the part number: the pick list, opened at the typed text.
+Check pick_item(Station& st, LineRun& run) {
+    st.INV.PARTNUM = st.ITE.PART_NUM.view();
+    if (!choose_through_list(st, st.INVNTORY, INVNTORY_KEYS::BY_PARTNUM, PICK_ITEM)) {
+        // Nothing picked: the part number as it was, the cursor on the first
+        // field (Esc there leaves the form).
+        st.ITE.PART_NUM = run.part.view();
+        return Check::go(kEntryField);
+    }
+    if (!same_part(st.INV.PARTNUM.view(), run.part.view()) && !run.typed_here) {
+        // Another item: the price the line had was the other item's.
+        run.adjusted = false;
+        st.ITE.ORDERPRICE = 0;
+        run.form_price = 0;
+    }
+    st.ITE.PART_NUM = st.INV.PARTNUM.view();
+    run.part = st.ITE.PART_NUM;
+    run.price(st);
+    return Check::pass();
+}
+
+// Completing the quantity: the item's current cost, description, location
+// and size into the line, the order's date and client, and the warning when
+// a stock-tracked item has less on hand than a sale of this quantity needs.
+void take_item(Station& st) {
+    read_line_item(st);
+    st.ITE.UNITCOST = st.INV.COST;
+    st.ITE.PRODDESC = st.INV.PRODDESC.view();
+    st.ITE.LOCATION = st.INV.LOCATION;
+    // The line's total size; beyond what the field holds it stays at
+    // +/-9999.9.
+    st.ITE.PROD_SIZE.set_scaled(st.INV.PROD_SIZE.scaled() * static_cast<int64_t>(st.ITE.QTY));
+    st.ITE.DATE = st.ORD.DATE;
+    st.ITE.CLIENT_NO = st.ORD.CLIENT_NO;
+    // A credit line (a negative quantity) brings goods back: no warning.
+    if (st.INV.STOCK_ADJUST == "YES" && st.ITE.QTY > 0 && st.ITE.QTY > st.INV.ON_HAND) {
+        const int16_t request = st.GLO.REQUEST;
+        NO_PRODUCT(st);
+        st.GLO.REQUEST = request;
+    }
+}
+
+FormDef line_form(LineRun& run) {
+    return FormDef{
+        .file = &DataFiles::ITEM_ORD,
+        .help = "UPITHELP",
+        .window = {.row = 1, .col = 1, .rows = 7, .cols = 80, .frame = Frame::Double},
+        .message_row = 2,
+        .texts = {{4, 2, "PART NUMBER"}, {4, 24, "QTY"}, {4, 29, "PRODUCT DESCRIPTION"},
+                  {4, 57, "UNIT PRICE"}, {4, 69, "ADJUSTMENT"}},
+        .fields = {
+            // 2: positions the pick list, which the item is always taken from
+            entry(5, 2, &L::PART_NUM, Picture::text(18))
+                .check([&run](Station& st, FormCtx&) { return pick_item(st, run); }),
+            // 3: up to seven digits and a sign (a credit line)
+            entry(5, 20, &L::QTY, Picture::number(8).with_sign())
+                .on_complete([](Station& st, FormCtx&) { take_item(st); }),
+            // 4: a price of the user's, kept from then on (0 included)
+            entry(5, 69, &L::ORDERPRICE, amount())
+                .on_complete([&run](Station& st, FormCtx&) { run.note_typed(st); }),
+        },
+        .on_open = [&run](Station& st) { run.start(st, st.GLO.REQUEST == 1); },
+        .defaults = [&run](Station& st) {
+            st.ITE.ORDERPRICE = 0;
+            st.ITE.QTY = 0;
+            run.start(st, true);
+        },
+        // Before every key (the screen does not wait during a Ctrl-Enter
+        // pass, where picking an item prices the line): the item as it is
+        // now, its description and class price.
+        .on_refresh = [&run](Station& st, FormCtx& c) {
+            read_line_item(st);
+            const double before = st.ITE.ORDERPRICE;
+            run.price(st);
+            // The field being edited keeps what is typed into it.
+            if (st.ITE.ORDERPRICE != before && c.screen.next_field() != kAdjustField)
+                c.screen.display(kAdjustField);
+            c.screen.show(5, 29, Picture::text(27), Binding(&st.INV.PRODDESC));
+            c.screen.show(5, 57, amount(), Binding(&run.unit_price));
+        },
+        .on_reload = [&run](Station& st) { run.start(st, false); },
+    };
+}
+
+// ---------------------------------------------------------------- the pick list's keys
+
+// Alt-G: the inventory by group, opened at the highlighted item. An item
+// chosen there is this list's choice when it is choosing; otherwise this
+// list goes to the item chosen, or left highlighted, there.
+ListKey by_groups() {
+    return ListKey{K_ALT('G'), [](Station& st, BrowseList& bl) {
+                       if (!bl.read_highlighted()) {
+                           st.con.beep();
+                           bl.refill();
+                           return;
+                       }
+                       const int16_t request = st.GLO.REQUEST;
+                       st.GLO.REQUEST = 4;
+                       PICK_GROUP(st);
+                       const bool chosen = st.GLO.REQUEST == 0;
+                       st.GLO.REQUEST = request;
+                       if (chosen && bl.request() == 4) {
+                           bl.leave(true);
+                           return;
+                       }
+                       const int64_t at = st.INVNTORY.recno();
+                       if (at > 0) bl.page_around(at);
+                       else bl.refill();
+                   }};
+}
+
+}  // namespace
+
+void UPDATE_ITEMS(Station& st) {
+    LineRun run;
+    const FormDef form = line_form(run);
+    run_form(st, form);
+}
+
+void PICK_ITEM(Station& st) {
+    static const Var order_price = [](Station& s) { return Binding(&pick_list_price(s)); };
+    static const ListDef list{
+        .file = &DataFiles::INVNTORY,
+        .key = INVNTORY_KEYS::BY_PARTNUM,
+        .help = "PIHELP",
+        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double},
+        .texts = {
+            {2, 3, "Find :"},
+            {4, 3, "Part Number"}, {4, 22, "Group"}, {4, 33, "Product Description"},
+            {4, 60, "On Hand"}, {4, 69, "Item Price"},
+            {22, 4, "[ENTER]", kKeyFg}, {22, 12, "To Select Item"},
+            {22, 42, "[F3]", kKeyFg}, {22, 47, "To View Extended Description"},
+            {23, 4, "[INS]", kKeyFg}, {23, 10, "To Add a New Item"},
+            {23, 42, "[F4]", kKeyFg}, {23, 47, "To View Product Notes"},
+            {24, 4, "[CTRL-ENTER]", kKeyFg}, {24, 17, "To View / Edit Item"},
+            {24, 42, "[ALT-G] ", kKeyFg}, {24, 50, "View Inventory By Groups"},
+        },
+        .area = {.row = 5, .col = 2, .rows = 16, .cols = 78},
+        .columns = {column(2, &I::PARTNUM, Picture::text(18)),
+                    column(21, &I::GROUPNAME, Picture::text(10)),
+                    column(32, &I::PRODDESC, Picture::text(25)),
+                    column(58, &I::ON_HAND, Picture::number(9, 2)),
+                    column(68, order_price, amount())},
+        .locator = {.row = 2, .col = 10, .width = 18, .field = INVNTORY_FIELDS::PARTNUM},
+        .form = UPD_INV,
+        .keys = {item_key(K_F(3), VIEW_COMENTS, false), item_key(K_F(4), VIEW_NOTES, false), by_groups()},
+    };
+    run_list(st, list);
+}
+
+void NO_PRODUCT(Station& st) {
+    st.con.beep();
+    Screen s(st.con, {.row = 9, .col = 21, .rows = 7, .cols = 40, .frame = Frame::Double, .title = "WARNING",
+                      .fg = 15, .bg = 4},
+             "UPITHELP");
+    s.text(3, 4, "YOU DO NOT HAVE ENOUGH INVENTORY!");
+    s.pause(5, 8, "PRESS ANY KEY TO CONTINUE.");
+    s.open();
+    // The pause field takes Enter and Ctrl-Enter, Esc and Ctrl-Esc leave it,
+    // any other key sounds the bell.
+    const int k = s.accept();
+    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = 0;
+}
+
+}  // namespace orb

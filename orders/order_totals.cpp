@@ -1,0 +1,42 @@
+// Sums over an order's lines and the totals worked out from them.
+#include "orders/order_totals.hpp"
+
+#include "data/station.hpp"
+#include "shell/update_form.hpp"
+
+namespace orb {
+
+LineSums order_line_sums(Station& st, int32_t order_num) {
+    const RecordCopy line_was = copy_record(st.ITEM_ORD);
+    const RecordCopy item_was = copy_record(st.INVNTORY);
+    LineSums sums;
+    st.ITEM_ORD.clear();
+    st.ITE.ORDER_NUM = order_num;
+    st.ITEM_ORD.set_from(ITEM_ORD_KEYS::ORD_KEY);
+    while (st.ITEM_ORD.next() && st.ITE.ORDER_NUM == order_num) {
+        const double extension = st.ITE.QTY * st.ITE.ORDERPRICE;
+        st.INV.PARTNUM = st.ITE.PART_NUM.view();
+        const bool has_item = st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM);
+        sums.subtotal += extension;
+        if (!has_item || !(st.INV.TAXABLE == "NO")) sums.taxable += extension;
+        sums.cost += st.ITE.QTY * (has_item ? st.INV.COST : st.ITE.UNITCOST);
+        ++sums.lines;
+    }
+    restore_record(st.ITEM_ORD, line_was);
+    restore_record(st.INVNTORY, item_was);
+    return sums;
+}
+
+OrderTotals order_totals(const OrdersRec& ord, const CompanyRec& com, double subtotal, double taxable) {
+    OrderTotals t;
+    t.tax = ord.TAXPCT / 100 * taxable;
+    const double financed = t.tax + subtotal;   // shipping is not financed
+    t.option3 = financed * com.FIN3.to_double();
+    t.option4 = financed * com.FIN4.to_double();
+    t.option5 = financed * com.FIN5.to_double();
+    t.shipping = ord.SHIP_AMT + ord.OTHER_AMT + ord.COD_AMT;
+    t.total = subtotal + t.tax + t.shipping;
+    return t;
+}
+
+}  // namespace orb

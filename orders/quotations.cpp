@@ -1,0 +1,363 @@
+// VIEW_ORDS, ADD_ORDERS, LIST_CLI, PICK_ORD and COPY_ORD, declared on the list
+// and form engines, and copy_order_lines, which both copies use.
+#include "orders/quotations.hpp"
+
+#include <vector>
+
+#include "data/open_files.hpp"
+#include "data/station.hpp"
+#include "parties/clients.hpp"
+#include "runtime/keys.hpp"
+#include "runtime/text.hpp"
+#include "shell/browse_list.hpp"
+#include "shell/update_form.hpp"
+
+namespace orb {
+
+namespace {
+
+using O = OrdersRec;
+
+constexpr int kKeyFg = 14;   // the keys named on a legend stand out
+constexpr const char* kQuotation = "QUOTATION";
+
+const WindowSpec kFullScreen{.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double};
+
+// ---------------------------------------------------------------- the lines of an order
+
+// The lines of order ORDER through ITE:ORD_KEY: equal key values keep record
+// order, so these are the order's lines in the order they were added. RECNOS,
+// when given, gets their record numbers. False after a read error (shown).
+bool read_lines(Station& st, int32_t order, std::vector<ItemOrdRec>* lines, std::vector<int64_t>* recnos) {
+    auto& f = st.ITEM_ORD;
+    f.clear();
+    st.ITE.ORDER_NUM = order;
+    f.set_from(ITEM_ORD_KEYS::ORD_KEY);
+    while (f.next()) {
+        if (st.ITE.ORDER_NUM != order) return true;
+        if (lines) lines->push_back(st.ITE);
+        if (recnos) recnos->push_back(f.recno());
+    }
+    if (f.errorcode() == ERR_NOT_AVAILABLE) return true;
+    stop_message(st, "Error: " + f.error() + " Reading ITEM_ORD");
+    return false;
+}
+
+// Deletes every line of order ORDER; a line that cannot be deleted is said
+// with the stop message and the others are still deleted.
+void delete_lines(Station& st, int32_t order) {
+    std::vector<int64_t> recnos;
+    read_lines(st, order, nullptr, &recnos);
+    auto& f = st.ITEM_ORD;
+    for (int64_t rn : recnos) {
+        if (!f.get_recno(rn)) {
+            if (f.errorcode() == ERR_RECORD_NOT_FOUND) continue;   // another station deleted it
+            stop_on_error(st, f, 3);
+            continue;
+        }
+        if (!f.del()) stop_on_error(st, f, 3);
+    }
+}
+
+// ---------------------------------------------------------------- the header form
+
+// Field numbers of the header form (1 is the entry point).
+constexpr int kDateField = 2;
+
+// What one run of the header form knows beside the record: the client it
+// last chose and the values it filled in from that client. A value the form
+// filled in follows the client when another client is chosen; a value the
+// user typed is never replaced.
+struct HeaderRun {
+    Str<32> client{};   // ORD:CLIENT as it was before the client field was typed over
+    bool chosen = false;
+    uint8_t client_class = 0;
+    double client_tax = 0;
+    bool class_filled = false;
+    uint8_t class_value = 0;
+    bool tax_filled = false;
+    double tax_value = 0;
+};
+
+FormDef header_form(HeaderRun& run) {
+    return FormDef{
+        .file = &DataFiles::ORDERS,
+        .help = "AOHELP",
+        .window = {.row = 1, .col = 14, .rows = 10, .cols = 54, .frame = Frame::Double,
+                   .title = " New Order Form "},
+        .message_row = 3,
+        .fields = {
+            entry(5, 19, &O::DATE, Picture::date()).label(5, 4, "ORDER DATE"),            // 2
+            entry(6, 19, &O::CLIENT, Picture::text(32))                                    // 3
+                .label(6, 4, "CLIENT NAME")
+                .check([&run](Station& st, FormCtx&) {
+                    st.CLIENTS.clear();
+                    st.CLI.CLIENT = st.ORD.CLIENT.view();
+                    if (!choose_through_list(st, st.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, LIST_CLI)) {
+                        // Nothing chosen: the order keeps the client it had.
+                        st.ORD.CLIENT = run.client.view();
+                        return Check::go(kDateField);
+                    }
+                    st.ORD.CLIENT = st.CLI.CLIENT.view();
+                    st.ORD.CLIENT_NO = st.CLI.CLIENT_NO;
+                    run.client = st.ORD.CLIENT.view();
+                    run.chosen = true;
+                    run.client_class = st.CLI.PRICECLASS;
+                    run.client_tax = st.CLI.TAXPCT;
+                    return Check::pass();
+                }),
+            entry(7, 19, &O::ORDERREF, Picture::text(28))                                  // 4
+                .label(7, 4, "REFERENCE")
+                .on_complete([&run](Station& st, FormCtx&) {
+                    if (!run.chosen) return;
+                    uint8_t& pc = st.ORD.PRICECLASS;
+                    if (pc == 0 || (run.class_filled && pc == run.class_value)) {
+                        pc = run.client_class;
+                        run.class_filled = true;
+                        run.class_value = pc;
+                    }
+                }),
+            entry(8, 19, &O::PRICECLASS, Picture::number(1))                               // 5
+                .label(8, 4, "PRICE CLASS")
+                .range(1, 3)
+                .on_complete([&run](Station& st, FormCtx&) {
+                    if (!run.chosen) return;
+                    double& tax = st.ORD.TAXPCT;
+                    if (tax == 0 || (run.tax_filled && tax == run.tax_value)) {
+                        tax = run.client_tax;
+                        run.tax_filled = true;
+                        run.tax_value = tax;
+                    }
+                }),
+            entry(9, 19, &O::TAXPCT, Picture::number(7, 3)).label(9, 4, "SALES TAX %"),   // 6
+        },
+        .on_open = [&run](Station& st) {
+            run.client = st.ORD.CLIENT.view();
+            if (st.GLO.REQUEST == 3) return;   // a delete shows the order as it is
+            st.ORD.TYPE = kQuotation;
+            if (st.ORD.DATE == 0) st.ORD.DATE = st.clock->today();
+        },
+        .defaults = [](Station& st) {
+            st.ORD.INVOICE_NUM = 0;
+            st.ORD.INV_ADJUSTED.clear();
+        },
+        .after_save = [](Station& st, FormCtx& c) {
+            if (c.action == 3) delete_lines(st, st.ORD.ORDER_NUM);
+        },
+    };
+}
+
+// ---------------------------------------------------------------- the quotation list
+
+// F4: the lines of a picked order into a new quotation, whose header is
+// entered anew. Esc in the pick list leaves the quotation list.
+void copy_into_new(Station& st, BrowseList& bl) {
+    if (!bl.read_highlighted()) st.ORDERS.clear();   // the pick list opens at the first order
+    std::string answer;
+    st.GLO.REQUEST = 4;
+    PICK_ORD(st, answer);
+    if (answer == "ESC") {
+        bl.leave();
+        return;
+    }
+    const int32_t source = st.ORD.ORDER_NUM;
+
+    auto& f = st.ORDERS;
+    const int64_t number = reserve_number(f, ORDERS_KEYS::ORDER_KEY);
+    if (number == 0) {
+        stop_on_error(st, f, 1);
+        bl.refill();
+        return;
+    }
+    st.GLO.REQUEST = 5;
+    ADD_ORDERS(st);
+
+    // Saved or not, the copy stays, as a quotation. It is found by its number
+    // (the form adds it anew should the reservation have gone meanwhile).
+    const RecordCopy header = copy_record(f);
+    f.clear();
+    st.ORD.ORDER_NUM = static_cast<int32_t>(number);
+    const bool there = f.get(ORDERS_KEYS::ORDER_KEY);
+    if (!there && f.errorcode() != ERR_RECORD_NOT_FOUND) {
+        stop_on_error(st, f, 2);
+        bl.refill();
+        return;
+    }
+    restore_record(f, header);
+    st.ORD.ORDER_NUM = static_cast<int32_t>(number);
+    st.ORD.TYPE = kQuotation;
+    st.ORD.INVOICE_NUM = 0;
+    st.ORD.INV_ADJUSTED.clear();
+    // Gone altogether (deleted by another station): it is added again.
+    if (!(there ? f.put() : f.add())) {
+        stop_on_error(st, f, there ? 2 : 1);
+        bl.refill();
+        return;
+    }
+    const int64_t at = f.recno();
+
+    {
+        Window w = st.con.open_window({.row = 11, .col = 29, .rows = 3, .cols = 22, .frame = Frame::Single,
+                                       .title = {}, .fg = 15, .bg = 1});
+        st.con.show(12, 30, center("Copying Quote...", 20));
+        st.con.hide_cursor();
+        st.con.refresh();
+        copy_order_lines(st, source, static_cast<int32_t>(number));
+    }
+    bl.page_around(at);
+}
+
+// Alt-C: the lines of a picked order into the highlighted quotation.
+void copy_into_highlighted(Station& st, BrowseList& bl) {
+    if (!bl.read_highlighted()) {
+        st.con.beep();
+        bl.refill();
+        return;
+    }
+    const int64_t rn = st.ORDERS.recno();
+    COPY_ORD(st);
+    bl.page_around(rn);
+}
+
+const ListDef& quotation_list() {
+    static const ListDef list{
+        .file = &DataFiles::ORDERS,
+        .key = ORDERS_KEYS::TYPE_KEY,
+        .help = "VOHELP",
+        .window = kFullScreen,
+        .texts = {
+            {2, 3, "Find Quote :"},
+            {4, 3, "Ordered By"}, {4, 36, "Quotation Reference"}, {4, 66, "Date"}, {4, 75, "Quote"},
+            {24, 3, "[ENTER]", kKeyFg}, {24, 11, "View Order"},
+            {24, 23, "[INS]", kKeyFg},   {24, 29, "Add New Order"},
+            {24, 44, "[DEL]", kKeyFg},   {24, 50, "Delete Order"},
+            {24, 64, "[F4]", kKeyFg},    {24, 69, "Copy Quote"},
+        },
+        .area = {.row = 5, .col = 2, .rows = 18, .cols = 78},
+        .columns = {column(2, &O::CLIENT, Picture::text(32)),
+                    column(35, &O::ORDERREF, Picture::text(28)),
+                    column(65, &O::DATE, Picture::date()),
+                    column(73, &O::ORDER_NUM, Picture::number(6))},
+        .locator = {.row = 2, .col = 16, .width = 32, .field = ORDERS_FIELDS::CLIENT},
+        .form = ADD_ORDERS,
+        .number_key = ORDERS_KEYS::ORDER_KEY,
+        .limit = {.parts = 1, .set = [](Station& s) { s.ORD.TYPE = kQuotation; }},
+        .keys = {
+            {K_F(4), copy_into_new},
+            {K_ALT('C'), copy_into_highlighted},
+        },
+    };
+    return list;
+}
+
+}  // namespace
+
+void VIEW_ORDS(Station& st) { run_list(st, quotation_list()); }
+
+void ADD_ORDERS(Station& st) {
+    HeaderRun run;
+    const FormDef form = header_form(run);
+    run_form(st, form);
+}
+
+void LIST_CLI(Station& st) {
+    // The client list with more rows and its own help and legend.
+    static const ListDef list = [] {
+        ListDef d = client_list();
+        d.help = "LCHELP";
+        d.area.rows = 17;
+        std::vector<TextAt> texts;
+        for (const TextAt& t : d.texts)
+            if (t.row < d.area.row) texts.push_back(t);   // the find field's label and the headings
+        const int legend = d.area.row + d.area.rows + 1;
+        texts.push_back({legend, 20, "[ENTER]", kKeyFg});
+        texts.push_back({legend, 28, "Select Client"});
+        texts.push_back({legend, 45, "[INS]", kKeyFg});
+        texts.push_back({legend, 51, "Add New Client"});
+        d.texts = std::move(texts);
+        return d;
+    }();
+    run_list(st, list);
+}
+
+void PICK_ORD(Station& st, std::string& answer) {
+    static const ListDef list{
+        .file = &DataFiles::ORDERS,
+        .key = ORDERS_KEYS::ORDER_KEY,
+        .help = "C_POHELP",
+        .window = {.row = 5, .col = 1, .rows = 16, .cols = 80, .frame = Frame::Double,
+                   .title = " Copy From Order "},
+        .texts = {
+            {2, 3, "Find Quote :"},
+            {4, 2, "Order #"}, {4, 9, "Quotation Name / Reference"}, {4, 43, "Date"},
+            {4, 51, "Inv.Num"}, {4, 59, "Type"},
+            {15, 32, "[ENTER]", kKeyFg}, {15, 40, "to Select"},
+        },
+        .area = {.row = 5, .col = 2, .rows = 9, .cols = 78},
+        .columns = {column(1, &O::ORDER_NUM, Picture::number(6)),
+                    column(8, &O::CLIENT, Picture::text(17)),
+                    column(26, &O::ORDERREF, Picture::text(15)),
+                    column(42, &O::DATE, Picture::date()),
+                    column(51, &O::INVOICE_NUM, Picture::number(6)),
+                    column(58, &O::TYPE, Picture::text(9)),
+                    column(68, &O::TOTAL, Picture::money(11))},
+        .locator = {.row = 2, .col = 16, .width = 7, .field = ORDERS_FIELDS::ORDER_NUM, .numeric = true},
+    };
+    answer.clear();
+    const int16_t called_with = st.GLO.REQUEST;
+    run_list(st, list);
+    if (called_with != 4 || st.GLO.REQUEST != 0) answer = "ESC";
+}
+
+void COPY_ORD(Station& st) {
+    const int32_t target = st.ORD.ORDER_NUM;
+    const int16_t saved = st.GLO.REQUEST;
+    auto& f = st.ORDERS;
+
+    // 1. The order as it stands in the buffer is written first.
+    const RecordCopy order = copy_record(f);
+    f.clear();
+    st.ORD.ORDER_NUM = target;
+    const bool found = f.get(ORDERS_KEYS::ORDER_KEY);
+    restore_record(f, order);
+    if (!found || !f.put()) {
+        // Gone or not writable: nothing is copied into it.
+        stop_on_error(st, f, 2);
+        st.GLO.REQUEST = saved;
+        return;
+    }
+
+    // 2.-3. The order to copy from, and its lines.
+    std::string answer;
+    st.GLO.REQUEST = 4;
+    PICK_ORD(st, answer);
+    if (answer != "ESC") copy_order_lines(st, st.ORD.ORDER_NUM, target);
+
+    // 4. The order again (as it was written, should another station have
+    // deleted it meanwhile).
+    f.clear();
+    st.ORD.ORDER_NUM = target;
+    if (!f.get(ORDERS_KEYS::ORDER_KEY)) restore_record(f, order);
+    st.GLO.REQUEST = saved;
+}
+
+int copy_order_lines(Station& st, int32_t from, int32_t to) {
+    std::vector<ItemOrdRec> lines;
+    if (!read_lines(st, from, &lines, nullptr)) return -1;
+    auto& f = st.ITEM_ORD;
+    int added = 0;
+    bool failed = false;
+    for (const ItemOrdRec& line : lines) {
+        f.clear();
+        st.ITE = line;
+        st.ITE.ORDER_NUM = to;
+        if (f.add()) ++added;
+        else {
+            failed = true;
+            stop_on_error(st, f, 1);
+        }
+    }
+    return failed ? -1 : added;
+}
+
+}  // namespace orb

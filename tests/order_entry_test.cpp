@@ -1,0 +1,437 @@
+// The order screen as a person taking an order meets it: choosing the
+// quotation, entering, changing and deleting lines, the money under the
+// lines before every key, copying lines, and what is stored on leaving.
+#include <gtest/gtest.h>
+
+#include "forms_fixture.hpp"
+#include "orders/order_entry.hpp"
+#include "orders/order_totals.hpp"
+
+namespace orb {
+namespace {
+
+using namespace orb::testing;
+
+struct Item {
+    const char* part;
+    double cost, class1, class2, class3;
+    bool taxable = true;
+    double on_hand = 100;
+};
+
+// Money columns of the order screen: from column 68, 13 wide.
+std::string money_at(const HeadlessTerminal& t, int row) { return trimmed(t.text(row, 68, 13)); }
+std::string money(double v) { return trimmed(Picture::money(13).show(Binding(&v))); }
+
+struct OrderEntry : ::testing::Test {
+    TempDir dir;
+    Desk a{dir.path()};
+    HeadlessTerminal& t = a.t();
+
+    void SetUp() override {
+        ASSERT_TRUE(a->COMPANY.get_recno(1)) << a->error();
+        a->COM.FIN3 = Decimal<1, 10>::from_double(0.05);
+        a->COM.FIN4 = Decimal<1, 10>::from_double(0.035);
+        a->COM.FIN5 = Decimal<1, 10>::from_double(0.025);
+        a->COM.TIMEFIN3 = "24MO";
+        a->COM.TIMEFIN4 = "36MO";
+        a->COM.TIMEFIN5 = "48MO";
+        ASSERT_TRUE(a->COMPANY.put()) << a->error();
+        add_client("ACME TOOLS", 1, 7.25);
+        for (const Item& it : {Item{"A100", 60, 100, 90, 80}, Item{"B200", 5, 10, 9, 8, false},
+                               Item{"C300", 20, 25, 22.5, 20}})
+            add_item(it);
+    }
+    void add_client(const char* name, int price_class, double tax) {
+        a->CLIENTS.clear();
+        a->CLI.CLIENT_NO = static_cast<int32_t>(a->CLIENTS.records() + 1);
+        a->CLI.CLIENT = name;
+        a->CLI.ADD1 = "1 MAIN STREET";
+        a->CLI.CITY = "SPRINGFIELD";
+        a->CLI.STATE = "IL";
+        a->CLI.ZIP = "62701";
+        a->CLI.ORDEREDBY = "PAT BUYER";
+        a->CLI.PRICECLASS = static_cast<uint8_t>(price_class);
+        a->CLI.TAXPCT = tax;
+        ASSERT_TRUE(a->CLIENTS.add()) << a->error();
+    }
+    void add_item(const Item& it) {
+        a->INVNTORY.clear();
+        a->INV.PARTNUM = it.part;
+        a->INV.GROUPNAME = "TOOLS";
+        a->INV.PRODDESC = std::string("ITEM ") + it.part;
+        a->INV.COST = it.cost;
+        a->INV.CLASS1 = it.class1;
+        a->INV.CLASS2 = it.class2;
+        a->INV.CLASS3 = it.class3;
+        a->INV.TAXABLE = it.taxable ? "YES" : "NO";
+        a->INV.STOCK_ADJUST = "YES";
+        a->INV.ON_HAND = it.on_hand;
+        a->INV.PROD_SIZE.set_scaled(10);
+        ASSERT_TRUE(a->INVNTORY.add()) << a->error();
+    }
+    // A quotation on file, as the quotation list leaves one.
+    void add_quote(int32_t num, const char* client = "ACME TOOLS", double tax = 7.25, int price_class = 1) {
+        a->ORDERS.clear();
+        a->ORD.ORDER_NUM = num;
+        a->ORD.TYPE = "QUOTATION";
+        a->ORD.CLIENT = client;
+        a->ORD.CLIENT_NO = 1;
+        a->ORD.DATE = date_from_ymd(2026, 12, 1);
+        a->ORD.PRICECLASS = static_cast<uint8_t>(price_class);
+        a->ORD.TAXPCT = tax;
+        ASSERT_TRUE(a->ORDERS.add()) << a->error();
+    }
+    void add_line(int32_t order, const char* part, int qty, double price) {
+        a->ITEM_ORD.clear();
+        a->ITE.ORDER_NUM = order;
+        a->ITE.PART_NUM = part;
+        a->ITE.QTY = qty;
+        a->ITE.ORDERPRICE = price;
+        a->ITE.PRODDESC = std::string("ITEM ") + part;
+        ASSERT_TRUE(a->ITEM_ORD.add()) << a->error();
+    }
+    OrdersRec stored_order(int32_t num) {
+        const OrdersRec keep = a->ORD;
+        a->ORDERS.clear();
+        a->ORD.ORDER_NUM = num;
+        EXPECT_TRUE(a->ORDERS.get(ORDERS_KEYS::ORDER_KEY)) << a->error();
+        OrdersRec r = a->ORD;
+        a->ORD = keep;
+        return r;
+    }
+    std::vector<ItemOrdRec> stored_lines(int32_t num) {
+        std::vector<ItemOrdRec> out;
+        a->ITEM_ORD.clear();
+        a->ITE.ORDER_NUM = num;
+        a->ITEM_ORD.set_from(ITEM_ORD_KEYS::ORD_KEY);
+        while (a->ITEM_ORD.next() && a->ITE.ORDER_NUM == num) out.push_back(a->ITE);
+        return out;
+    }
+
+    // The quote number typed and the quotation chosen in the quotation list.
+    HeadlessTerminal& choose(int32_t num) {
+        return t.type(std::to_string(num)).key(K_ENTER).key(K_ENTER);
+    }
+    // A line through the line form: the part number (chosen in the pick list
+    // where it is typed), the quantity, and the price as the form offers it.
+    HeadlessTerminal& new_line(const char* part, int qty) {
+        return t.type(part).key(K_ENTER).key(K_ENTER).type(std::to_string(qty)).key(K_ENTER).key(K_ENTER);
+    }
+    void run() { drive(a, ORDER_ENTRY); }
+};
+
+// ---------------------------------------------------------------- the money
+
+TEST_F(OrderEntry, TheScreenShowsTaxFinancingAndTotalOfTheExampleOrder) {
+    add_quote(1);
+    add_line(1, "A100", 1, 100);
+    choose(1)
+        .then([&] {
+            EXPECT_EQ(money_at(t, 20), "$100.00");   // sub-total
+            EXPECT_EQ(money_at(t, 21), "$7.25");     // 7.25 % of 100.00
+            EXPECT_EQ(trimmed(t.text(21, 55, 6)), "7.250");
+            EXPECT_EQ(trimmed(t.text(22, 9, 12)), "$5.36");   // 107.25 x 0.05 = 5.3625
+            EXPECT_EQ(trimmed(t.text(23, 9, 12)), "$3.75");   // 107.25 x 0.035 = 3.75375
+            EXPECT_EQ(trimmed(t.text(24, 9, 12)), "$2.68");   // 107.25 x 0.025 = 2.68125
+            EXPECT_EQ(trimmed(t.text(22, 3, 5)), "24MO");
+            EXPECT_EQ(money_at(t, 22), "$0.00");     // shipping
+            EXPECT_EQ(money_at(t, 24), "$107.25");   // total
+            EXPECT_EQ(trimmed(t.text(4, 20, 32)), "ACME TOOLS");
+            EXPECT_EQ(trimmed(t.text(3, 20, 32)), "PAT BUYER");
+            EXPECT_EQ(trimmed(t.text(3, 72, 7)), "1");
+            EXPECT_EQ(trimmed(t.text(10, 1, 18)), "A100");
+        })
+        .key(K_ESC)    // from the lines: the order is stored
+        .key(K_ESC);   // from the quote number: gone
+    run();
+    const OrdersRec o = stored_order(1);
+    EXPECT_DOUBLE_EQ(o.SUBTOTAL, 100);
+    EXPECT_DOUBLE_EQ(o.TAXABLE, 100);
+    EXPECT_DOUBLE_EQ(o.TAX, 7.25);
+    EXPECT_DOUBLE_EQ(o.TOTAL, 107.25);
+    EXPECT_DOUBLE_EQ(o.COST, 60);
+}
+
+TEST_F(OrderEntry, UntaxedLinesAndShippingFollowTheirRules) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> lines;   // part, quantity at its class 1 price
+        double ship, handling, cod;
+        double subtotal, taxable, tax, option3, total;
+    };
+    const Case cases[] = {
+        {"no taxable line", {{"B200", 3}}, 0, 0, 0, 30, 0, 0, 1.5, 30},
+        {"taxed and untaxed", {{"A100", 1}, {"B200", 2}}, 0, 0, 0, 120, 100, 7.25, 6.3625, 127.25},
+        // shipping, handling and COD fee are in the total, never financed
+        {"with shipping", {{"A100", 1}}, 10, 2.5, 4, 100, 100, 7.25, 5.3625, 123.75},
+        // a credit line takes its amount off every sum
+        {"credit line", {{"A100", 2}, {"C300", -1}}, 0, 0, 0, 175, 175, 12.6875, 9.384375, 187.6875},
+    };
+    int32_t num = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        add_quote(++num);
+        a->ORD.SHIP_AMT = c.ship;
+        a->ORD.OTHER_AMT = c.handling;
+        a->ORD.COD_AMT = c.cod;
+        ASSERT_TRUE(a->ORDERS.put()) << a->error();
+        for (auto [part, qty] : c.lines) {
+            a->INV.PARTNUM = part;
+            ASSERT_TRUE(a->INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM));
+            add_line(num, part, qty, a->INV.CLASS1);
+        }
+        choose(num)
+            .then([&] {
+                EXPECT_EQ(money_at(t, 20), money(c.subtotal));
+                EXPECT_EQ(money_at(t, 21), money(c.tax));
+                EXPECT_EQ(trimmed(t.text(22, 9, 12)), money(c.option3));
+                EXPECT_EQ(money_at(t, 22), money(c.ship + c.handling + c.cod));
+                EXPECT_EQ(money_at(t, 24), money(c.total));
+            })
+            .keys({K_ESC, K_ESC});
+        run();
+        const OrdersRec o = stored_order(num);
+        EXPECT_DOUBLE_EQ(o.SUBTOTAL, c.subtotal);
+        EXPECT_DOUBLE_EQ(o.TAXABLE, c.taxable);
+        EXPECT_DOUBLE_EQ(o.TAX, c.tax);
+        EXPECT_DOUBLE_EQ(o.TOTAL, c.total);
+        const OrderTotals tot = order_totals(o, a->COM, c.subtotal, c.taxable);
+        EXPECT_DOUBLE_EQ(tot.option3, c.option3);
+        EXPECT_DOUBLE_EQ(tot.shipping, c.ship + c.handling + c.cod);
+    }
+}
+
+// ---------------------------------------------------------------- the lines
+
+TEST_F(OrderEntry, TheSubTotalFollowsEveryAddChangeAndDelete) {
+    add_quote(1);
+    add_line(1, "A100", 1, 100);
+    choose(1)
+        .then([&] { EXPECT_EQ(money_at(t, 20), "$100.00"); })
+        .key(K_INS);
+    new_line("C300", 2)   // 2 x 25.00
+        .then([&] {
+            EXPECT_EQ(money_at(t, 20), "$150.00");
+            EXPECT_EQ(list_rows(t, 10, 1, 18, 9), (std::vector<std::string>{"A100", "C300"}));
+            EXPECT_EQ(money_at(t, 11), "$50.00");   // the extension of the new line
+        })
+        // the first line's quantity changed to 3: its price stays
+        .key(K_UP).key(K_ENTER).key(K_ENTER).key(K_ENTER).type("3").key(K_ENTER).key(K_ENTER)
+        .then([&] { EXPECT_EQ(money_at(t, 20), "$350.00"); })
+        // the second line deleted
+        .key(K_DOWN).key(K_DEL).key(K_ENTER)
+        .then([&] {
+            EXPECT_EQ(money_at(t, 20), "$300.00");
+            EXPECT_EQ(list_rows(t, 10, 1, 18, 9), (std::vector<std::string>{"A100"}));
+        })
+        .keys({K_ESC, K_ESC});
+    run();
+    const std::vector<ItemOrdRec> lines = stored_lines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].QTY, 3);
+    EXPECT_DOUBLE_EQ(lines[0].ORDERPRICE, 100);
+    EXPECT_DOUBLE_EQ(stored_order(1).SUBTOTAL, 300);
+    EXPECT_DOUBLE_EQ(stored_order(1).TOTAL, 300 * 1.0725);
+}
+
+TEST_F(OrderEntry, AnOrderWithoutLinesOpensTheLineFormAtOnce) {
+    add_quote(1);
+    choose(1)
+        .then([&] { EXPECT_TRUE(t.shows("PART NUMBER")); })   // the line form
+        .key(K_ESC)       // cancelled: still no line, back on the quote number
+        .then([&] {
+            EXPECT_FALSE(t.shows("PART NUMBER"));
+            EXPECT_EQ(stored_lines(1).size(), 0u);
+        })
+        .key(K_ESC);      // and the screen is left from there
+    run();
+    EXPECT_EQ(stored_lines(1).size(), 0u);
+}
+
+TEST_F(OrderEntry, AQuotationEnteredFromTheStartIsStored) {
+    add_quote(1);
+    choose(1);
+    new_line("A100", 2);   // 2 x 100.00, the class 1 price
+    t.key(K_INS);
+    new_line("B200", 5)    // untaxed 5 x 10.00
+        .then([&] {
+            EXPECT_EQ(money_at(t, 20), "$250.00");
+            EXPECT_EQ(money_at(t, 21), "$14.50");   // 7.25 % of 200.00
+            EXPECT_EQ(money_at(t, 24), "$264.50");
+        })
+        .keys({K_ESC, K_ESC});
+    run();
+    const OrdersRec o = stored_order(1);
+    EXPECT_DOUBLE_EQ(o.SUBTOTAL, 250);
+    EXPECT_DOUBLE_EQ(o.TAXABLE, 200);
+    EXPECT_DOUBLE_EQ(o.TAX, 14.5);
+    EXPECT_DOUBLE_EQ(o.TOTAL, 264.5);
+    EXPECT_DOUBLE_EQ(o.COST, 2 * 60 + 5 * 5);
+    const std::vector<ItemOrdRec> lines = stored_lines(1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].PART_NUM, "A100");
+    EXPECT_DOUBLE_EQ(lines[0].UNITCOST, 60);
+    EXPECT_EQ(lines[1].QTY, 5);
+}
+
+TEST_F(OrderEntry, CopyingLinesIntoAnOrderWithLinesShowsTheSumOfAll) {
+    add_quote(1);
+    add_line(1, "A100", 1, 100);
+    add_quote(2);
+    add_line(2, "C300", 2, 25);
+    add_line(2, "B200", 1, 10);
+    choose(1)
+        .key(K_F(4))                 // copy from another order: the order pick list
+        .type("2").key(K_ENTER)      // order 2 found by its number and chosen
+        .then([&] {
+            EXPECT_EQ(money_at(t, 20), "$160.00");
+            EXPECT_EQ(list_rows(t, 10, 1, 18, 9), (std::vector<std::string>{"A100", "C300", "B200"}));
+        })
+        .keys({K_ESC, K_ESC});
+    run();
+    EXPECT_EQ(stored_lines(1).size(), 3u);
+    EXPECT_EQ(stored_lines(2).size(), 2u);
+    EXPECT_DOUBLE_EQ(stored_order(1).SUBTOTAL, 160);
+}
+
+// ---------------------------------------------------------------- the windows
+
+TEST_F(OrderEntry, CostAndMarginWithAndWithoutASubTotal) {
+    add_quote(1);
+    add_line(1, "A100", 2, 100);   // cost 2 x 60
+    add_quote(2);
+    add_line(2, "A100", 1, 0);     // a line given away: sub-total 0
+    choose(1)
+        .key(K_ALT('C'))
+        .then([&] {
+            EXPECT_TRUE(t.shows("$200.00"));
+            EXPECT_TRUE(t.shows("$120.00"));
+            EXPECT_TRUE(t.shows("$80.00"));
+            EXPECT_TRUE(t.shows("40.00"));   // (200 - 120) / 200 x 100
+        })
+        .key('x')        // other keys beep
+        .key(K_ENTER)
+        .then([&] { EXPECT_FALSE(t.shows("MARGIN")); })
+        .keys({K_ESC, K_ESC});
+    run();
+    EXPECT_GE(t.beeps(), 1);
+    choose(2)
+        .key(K_ALT('C'))
+        .then([&] {
+            EXPECT_TRUE(t.shows("MARGIN"));
+            EXPECT_TRUE(t.shows("$-60.00") || t.shows("-$60.00"));   // the profit: nothing earned, 60 spent
+        })
+        .key(K_ESC)
+        .keys({K_ESC, K_ESC});
+    run();
+}
+
+TEST_F(OrderEntry, ALineWhoseItemWasDeletedKeepsItsOwnCostAndCountsAsTaxable) {
+    add_quote(1);
+    add_line(1, "A100", 1, 100);
+    a->ITE.UNITCOST = 70;   // the cost when the line was entered
+    ASSERT_TRUE(a->ITEM_ORD.put());
+    add_line(1, "C300", 1, 25);
+    a->INV.PARTNUM = "A100";
+    ASSERT_TRUE(a->INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM));
+    ASSERT_TRUE(a->INVNTORY.del());
+    choose(1)
+        .then([&] { EXPECT_EQ(money_at(t, 21), money(125 * 0.0725)); })
+        .key(K_F(3))   // the description window of a gone item: blank, and no harm
+        .then([&] { EXPECT_TRUE(t.shows("EXTENTED DESCRIPTION FOR:")); })
+        .key(K_ESC)
+        .key(K_ALT('C'))
+        .then([&] { EXPECT_TRUE(t.shows("$90.00")); })   // 70 from the line + 20 of C300
+        .key(K_ENTER)
+        .keys({K_ESC, K_ESC});
+    run();
+    const OrdersRec o = stored_order(1);
+    EXPECT_DOUBLE_EQ(o.COST, 90);
+    EXPECT_DOUBLE_EQ(o.TAXABLE, 125);
+    // the other item is untouched
+    a->INV.PARTNUM = "C300";
+    ASSERT_TRUE(a->INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM));
+    EXPECT_DOUBLE_EQ(a->INV.ON_HAND, 100);
+}
+
+TEST_F(OrderEntry, ExtendedDescriptionOfTheLineUnderTheCursor) {
+    a->INV.PARTNUM = "C300";
+    ASSERT_TRUE(a->INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM));
+    a->INV.COMMENTS = std::string(27, 'x') + "SECOND LINE OF THE TEXT";
+    ASSERT_TRUE(a->INVNTORY.put());
+    add_quote(1);
+    add_line(1, "A100", 1, 100);
+    add_line(1, "C300", 1, 25);
+    choose(1)
+        .key(K_DOWN)
+        .key(K_F(3))
+        .then([&] {
+            EXPECT_TRUE(t.shows("ITEM C300"));
+            EXPECT_TRUE(t.shows("SECOND LINE OF THE TEXT"));
+        })
+        .key(K_ENTER)
+        .keys({K_ESC, K_ESC});
+    run();
+}
+
+// ---------------------------------------------------------------- leaving
+
+TEST_F(OrderEntry, LeavingTheQuotationListLeavesTheScreen) {
+    add_quote(1);
+    t.type("1").key(K_ENTER).key(K_ESC).key(K_ESC);   // Esc twice: the find field, then out
+    run();
+    EXPECT_FALSE(t.shows("ORDER ENTRY SCREEN"));
+}
+
+TEST_F(OrderEntry, CtrlEscStillStoresTotalsTrueToTheLines) {
+    add_quote(1);
+    add_line(1, "A100", 1, 100);
+    choose(1).key(K_INS);
+    new_line("C300", 1).key(K_CTRL_ESC);
+    run();
+    EXPECT_DOUBLE_EQ(stored_order(1).SUBTOTAL, 125);
+    EXPECT_DOUBLE_EQ(stored_order(1).TOTAL, 125 * 1.0725);
+}
+
+TEST_F(OrderEntry, StoringTheTotalsKeepsAHeaderChangedAtAnotherStation) {
+    Desk b{dir.path()};
+    add_quote(1);
+    add_line(1, "A100", 1, 100);
+    choose(1)
+        .then([&] {
+            b->ORDERS.clear();
+            b->ORD.ORDER_NUM = 1;
+            ASSERT_TRUE(b->ORDERS.get(ORDERS_KEYS::ORDER_KEY));
+            b->ORD.ORDERREF = "CHANGED AT B";
+            ASSERT_TRUE(b->ORDERS.put()) << b->error();
+        })
+        .keys({K_ESC, K_ESC});
+    run();
+    const OrdersRec o = stored_order(1);
+    EXPECT_EQ(o.ORDERREF, "CHANGED AT B");
+    EXPECT_DOUBLE_EQ(o.SUBTOTAL, 100);
+}
+
+TEST_F(OrderEntry, TheLinesOfAnotherStationAreCountedInTheSubTotal) {
+    Desk b{dir.path()};
+    add_quote(1);
+    add_line(1, "A100", 1, 100);
+    choose(1)
+        .then([&] {
+            b->ITEM_ORD.clear();
+            b->ITE.ORDER_NUM = 1;
+            b->ITE.PART_NUM = "C300";
+            b->ITE.QTY = 4;
+            b->ITE.ORDERPRICE = 25;
+            ASSERT_TRUE(b->ITEM_ORD.add()) << b->error();
+        })
+        .key('x')   // any key: the screen is worked out again
+        .then([&] { EXPECT_EQ(money_at(t, 20), "$200.00"); })
+        .keys({K_ESC, K_ESC});
+    run();
+    EXPECT_DOUBLE_EQ(stored_order(1).SUBTOTAL, 200);
+}
+
+}  // namespace
+}  // namespace orb
