@@ -3,9 +3,8 @@
 // page, drawing it and showing the screen on the headless terminal), beside
 // the same rows read by a direct SQLite query.
 //
-// The data directory is built once (ORB_BENCH_CLIENTS clients, default
-// 1,000,000) under ORB_BENCH_DIR (default /tmp/orb-bench-lists-<clients>)
-// and kept for later runs.
+// The data directory holds ORB_BENCH_CLIENTS clients (default 1,000,000),
+// see bench/demo_dirs.hpp.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "data/demo.hpp"
+#include "bench/demo_dirs.hpp"
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "parties/clients.hpp"
@@ -25,27 +24,7 @@
 
 namespace {
 
-std::filesystem::path bench_dir() {
-    static std::filesystem::path dir = [] {
-        int clients = 1000000;
-        if (const char* e = std::getenv("ORB_BENCH_CLIENTS")) clients = std::atoi(e);
-        std::filesystem::path d = std::getenv("ORB_BENCH_DIR")
-                                      ? std::filesystem::path(std::getenv("ORB_BENCH_DIR"))
-                                      : std::filesystem::path("/tmp/orb-bench-lists-" + std::to_string(clients));
-        if (!std::filesystem::exists(d / "PAYMENTS.DAT")) {
-            std::filesystem::remove_all(d);
-            orb::DemoScale s;
-            s.clients = clients;
-            s.vendors = 20;
-            s.items = 200;
-            s.orders = 200;
-            s.purchase_orders = 10;
-            generate_demo(d, s);
-        }
-        return d;
-    }();
-    return dir;
-}
+std::filesystem::path bench_dir() { return orb::bench::many_clients(1000000); }
 
 // A station on the directory with VIEW_CLI's screen open and its list on it,
 // as run_list sets them up.

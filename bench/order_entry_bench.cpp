@@ -3,7 +3,7 @@
 // reads the client, every line of the order and each line's item, works out
 // the totals and draws; a key in the line list also moves the list.
 //
-// The data directory is the large company of bench/large_company.hpp
+// The data directory is the large company of bench/demo_dirs.hpp
 // (1,000,000 orders, about 5,000,000 lines, 100,000 items); the 50-line
 // quotation (number 9,000,000) is added to it the first time.
 //
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/large_company.hpp"
+#include "bench/demo_dirs.hpp"
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "orders/order_entry.hpp"

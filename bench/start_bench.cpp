@@ -2,7 +2,7 @@
 // twelve files (what stands between starting the program and its opening
 // screen), beside the bare cost of opening the twelve SQLite databases.
 //
-// The data directory is the large company of bench/large_company.hpp.
+// The data directory is the large company of bench/demo_dirs.hpp.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/large_company.hpp"
+#include "bench/demo_dirs.hpp"
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "runtime/term_headless.hpp"

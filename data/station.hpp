@@ -20,10 +20,10 @@ struct Glo {
     Str<30> REPORTFILE;           // this station's temporary report file, "RP3nnnn.TMP"
     std::string HELPFILE;         // the run's help file, "ORBHELP.HLP"
     // the report being built
-    int32_t PORT = 0;
-    int32_t PAGES = 0;
-    int32_t PAGE = 0;
-    int32_t LINE = 0;
+    Str<4> PORT{"LPT1"};          // printer port of the run: "LPT1" .. "LPT4"
+    int32_t PAGES = 0;            // pages of the report just built
+    int16_t PAGE = 0;             // page and line counters of the report being written
+    int16_t LINE = 0;
     // order totals
     double SUBTOTAL = 0, COST = 0, TAXABLE = 0, TAX = 0, SHIPPING = 0, TOTAL = 0, DEPOSIT = 0;
     double BALANCE_DUE = 0;

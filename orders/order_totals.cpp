@@ -10,6 +10,9 @@ LineSums order_line_sums(Station& st, int32_t order_num) {
     const RecordCopy line_was = copy_record(st.ITEM_ORD);
     const RecordCopy item_was = copy_record(st.INVNTORY);
     LineSums sums;
+    // One pass of reads over the lines and their items.
+    st.ITEM_ORD.begin_reads();
+    st.INVNTORY.begin_reads();
     st.ITEM_ORD.clear();
     st.ITE.ORDER_NUM = order_num;
     st.ITEM_ORD.set_from(ITEM_ORD_KEYS::ORD_KEY);
@@ -22,6 +25,8 @@ LineSums order_line_sums(Station& st, int32_t order_num) {
         sums.cost += st.ITE.QTY * (has_item ? st.INV.COST : st.ITE.UNITCOST);
         ++sums.lines;
     }
+    st.ITEM_ORD.end_reads();
+    st.INVNTORY.end_reads();
     restore_record(st.ITEM_ORD, line_was);
     restore_record(st.INVNTORY, item_was);
     return sums;

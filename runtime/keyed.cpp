@@ -228,6 +228,8 @@ struct KeyedFile::Impl {
     std::array<sql::Stmt, 6> rec_stmts;
     sql::Stmt insert, update, remove, by_recno, next_recno, count, data_version, begin, commit, rollback;
     sql::Stmt pass_read;   // rewrite_each: the next batch in record-number order
+    sql::Stmt begin_read, end_read;
+    bool reading = false;  // a read transaction of begin_reads() is open
 
     // Cursor: the key, and where reading goes on from.
     enum class Pos { BOTH, BEGIN, END, INCL, EXCL };
@@ -247,11 +249,12 @@ struct KeyedFile::Impl {
     void* slot(int i) { return batch.data() + static_cast<size_t>(i) * slot_words; }
 
     void close_all() {
+        stop_reads();
         for (auto& a : key_stmts)
             for (auto& s : a) s = sql::Stmt();
         for (auto& s : rec_stmts) s = sql::Stmt();
         for (sql::Stmt* s : {&insert, &update, &remove, &by_recno, &next_recno, &count, &data_version, &begin,
-                             &commit, &rollback, &pass_read})
+                             &commit, &rollback, &pass_read, &begin_read, &end_read})
             *s = sql::Stmt();
         db.close();
         if (lck_fd >= 0) {
@@ -277,6 +280,17 @@ struct KeyedFile::Impl {
     }
     void abort() {
         if (db.is_open() && !sqlite3_get_autocommit(db.get())) run(rollback, "ROLLBACK");
+    }
+    void stop_reads() {
+        if (!reading) return;
+        reading = false;
+        run(end_read, "COMMIT");
+    }
+    // Every write starts here: a pass of reads sharing a read transaction
+    // ends first.
+    bool begin_write() {
+        stop_reads();
+        return run(begin, "BEGIN IMMEDIATE");
     }
 };
 
@@ -470,6 +484,22 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
     return true;
 }
 
+bool KeyedFile::begin_reads() {
+    if (!ensure_open()) return false;
+    Impl& m = *impl_;
+    if (m.reading) return true;
+    if (!sqlite3_get_autocommit(m.db.get())) {   // inside a write: nothing to share
+        session_.ok();
+        return true;
+    }
+    if (!m.run(m.begin_read, "BEGIN")) return fail_db();
+    m.reading = true;
+    session_.ok();
+    return true;
+}
+
+void KeyedFile::end_reads() { impl_->stop_reads(); }
+
 bool KeyedFile::close() {
     if (held_recno_) release();
     impl_->close_all();
@@ -550,6 +580,7 @@ bool KeyedFile::rebuild(bool vacuum) {
     m.drop_batch();
     for (auto& a : m.key_stmts)
         for (auto& s : a) s = sql::Stmt();
+    m.stop_reads();
     if (m.db.exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail_db("rebuild");
     for (const auto& d : drop) {
         if (m.db.exec("DROP INDEX " + sql::quote_id(d)) != SQLITE_OK) {
@@ -1010,7 +1041,7 @@ bool KeyedFile::write(int kind) {
     if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT");
     Impl& m = *impl_;
     if (kind == W_ADD) {
-        if (!m.run(m.begin, "BEGIN IMMEDIATE")) return fail_db();
+        if (!m.begin_write()) return fail_db();
         sql::Stmt* nr = m.prep(m.next_recno, layout_.next_recno);
         sql::Stmt* ins = m.prep(m.insert, layout_.insert);
         if (!nr || !ins) {
@@ -1063,7 +1094,7 @@ bool KeyedFile::write(int kind) {
         // Lock order: the data file first, then the holds. A station taking
         // a hold never has the data file locked, so this cannot deadlock, and
         // no hold can be taken or broken between our check and our commit.
-        if (!m.run(m.begin, "BEGIN IMMEDIATE")) return fail_db();
+        if (!m.begin_write()) return fail_db();
         if (!h->begin()) {
             m.abort();
             return session_.fail(ERR_DATABASE, h->last_error());
@@ -1161,7 +1192,7 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
     int64_t after = 0;
     for (;;) {
         // Lock order as in write(): the data file first, then the holds.
-        if (!m.run(m.begin, "BEGIN IMMEDIATE")) return fail_db();
+        if (!m.begin_write()) return fail_db();
         int n = 0;
         {
             sql::Stmt* s = m.prep(m.pass_read, layout_.rec_gt);

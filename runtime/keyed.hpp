@@ -255,6 +255,14 @@ public:
     bool set_at(int key, int64_t recno);     // at that very record (buffer's key value + record number)
     bool set_recno(int64_t recno);           // record-number order, at that record number
 
+    // A long pass of reads (a report over the whole file) shares one read
+    // transaction, at about half the cost of a read on its own: between
+    // begin_reads() and end_reads() the file reads as it was when the reads
+    // began. Any write, close or rebuild of the file ends it first; keep a
+    // pass short (end and begin again every thousand records or so) so that
+    // other stations' changes are seen and the journal can be checkpointed.
+    bool begin_reads();
+    void end_reads();
     bool next();                             // the following record into the buffer; ERR_NOT_AVAILABLE at the end
     bool previous();
     bool eof();                              // true when no record follows (tested before reading)

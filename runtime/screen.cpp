@@ -85,6 +85,12 @@ int Screen::entry(int row, int col, Picture pic, Binding var) {
     return add(std::move(f));
 }
 
+int Screen::entry(int row, int col, Picture pic, Binding var, int shown) {
+    int n = entry(row, col, pic, var);
+    fld(n).cols = std::clamp(shown, 1, std::max(pic.width(), 1));
+    return n;
+}
+
 int Screen::memo(int row, int col, int lines, int width, Binding var) {
     Field f(FieldKind::Memo);
     f.row = row;
@@ -297,6 +303,15 @@ void Screen::draw(int n, bool active) {
     switch (f.kind) {
         case FieldKind::Entry: {
             bool editing = edit_field_ == n;
+            if (f.cols < f.pic.width()) {
+                // fewer cells than characters: the part around the cursor
+                const size_t cells = static_cast<size_t>(f.cols);
+                const size_t off = editing && pos_ >= cells ? pos_ - cells + 1 : 0;
+                std::u32string t = editing ? buf_ : utf8_decode(f.pic.show(f.var));
+                put(r, c, utf8_encode(pad(t.substr(std::min(off, t.size())), cells)), active);
+                if (active) con_.set_cursor(r, c + static_cast<int>((editing ? pos_ : 0) - off));
+                break;
+            }
             std::string t = editing ? utf8_encode(pad(buf_, static_cast<size_t>(f.cols))) : f.pic.show(f.var);
             put(r, c, t, active);
             if (active) con_.set_cursor(r, c + std::min(static_cast<int>(pos_), std::max(f.cols - 1, 0)));

@@ -71,6 +71,9 @@ public:
     void text(int row, int col, std::string_view s);
     void text(int row, int col, std::string_view s, int fg, int bg);
     int entry(int row, int col, Picture pic, Binding var);
+    // An entry of the picture's width shown in SHOWN cells (fewer): while it
+    // is edited the text scrolls to keep the cursor in view.
+    int entry(int row, int col, Picture pic, Binding var, int shown);
     // A memo box of lines x width characters over a text variable. Position
     // p of the text is line p / width, column p % width; Enter goes to the next
     // line and completes the field on the last one.

@@ -290,6 +290,8 @@ public:
         if (decoder_.has_key()) return true;
         struct pollfd p = {in_fd_, POLLIN, 0};
         if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) read_input();
+        // a lone Esc is a key once its wait is over, for a program that polls
+        if (!decoder_.has_key() && decoder_.holding()) decoder_.flush_if_due(now_ms());
         return decoder_.has_key();
     }
 

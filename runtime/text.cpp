@@ -120,6 +120,16 @@ std::string clip(std::string_view s) {
 
 std::string fit(std::string_view s, int width) {
     if (width <= 0) return {};
+    // Plain ASCII (what nearly every field holds): characters are bytes.
+    const size_t w = static_cast<size_t>(width);
+    const size_t take = s.size() < w ? s.size() : w;
+    size_t ascii = 0;
+    while (ascii < take && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
+    if (ascii == take) {
+        std::string out(s.substr(0, take));
+        out.append(w - take, ' ');
+        return out;
+    }
     std::string out;
     size_t i = 0;
     int n = 0;

@@ -5,6 +5,7 @@
 #include "inventory/quantities.hpp"
 #include "inventory/items.hpp"
 #include "orders/order_entry.hpp"
+#include "output/report_menu.hpp"
 #include "parties/parties.hpp"
 #include "runtime/dates.hpp"
 #include "runtime/keys.hpp"
@@ -26,7 +27,7 @@ const std::array<MainMenuEntry, 11>& main_menu_entries() {
         {"About ORB", "ABOUT_ORB", ABOUT_ORB},
         {"Product Listing", "VIEW_INV", VIEW_INV},
         {"Accounts Receivable", "AR_OPEN", nullptr},
-        {"Reports", "REPORT_MENU", nullptr},
+        {"Reports", "REPORT_MENU", REPORT_MENU},
         {"Inventory", "INVENTORY", INVENTORY},
         {"Purchase Orders", "PO_ENTRY", nullptr},
         {"Exit- DOS", "", nullptr},

@@ -31,10 +31,16 @@ void run_sub_menu(Station& st, const SubMenuDef& def) {
     }
     int choice = 1;
     const int menu = s.menu(std::move(items), &choice);
+    if (!def.ctrl_enter_runs) s.alert(K_CTRL_ENTER);
     s.open();
     for (;;) {
         int k = s.accept();
         if (k == K_ESC || k == K_CTRL_ESC) return;
+        if (k == K_CTRL_ENTER && !def.ctrl_enter_runs) {   // the values taken, back on the menu
+            s.update();
+            s.select(menu);
+            continue;
+        }
         if (s.field() != menu || (k != K_ENTER && k != K_CTRL_ENTER)) continue;
         const int c = s.choice(menu);
         if (c < 1) continue;

@@ -24,6 +24,10 @@ struct SubMenuDef {
     int row_step = 2;        // rows from one item to the next
     std::string hint;        // a line of keys below the items ("" for none)
     std::vector<SubMenuItem> items;
+    // Ctrl-Enter runs the highlighted item as Enter does (the utilities and
+    // client/vendor menus); false: it only takes the window's values and the
+    // cursor stays on the menu (the report menus).
+    bool ctrl_enter_runs = true;
 };
 
 // Calls a list for browsing and maintenance, never in choosing mode,
@@ -36,7 +40,8 @@ void for_maintenance(Station& st) {
 }
 
 // Runs the menu until Esc (the menu is its first field) or Ctrl-Esc. Enter
-// or Ctrl-Enter calls the highlighted item's procedure; afterwards the menu
+// (and Ctrl-Enter, unless the menu says otherwise) calls the highlighted
+// item's procedure; afterwards the menu
 // is drawn again with the highlight where it was. GLO:REQUEST is neither
 // set nor read here.
 void run_sub_menu(Station& st, const SubMenuDef& def);

@@ -218,6 +218,36 @@ TEST_F(CursorTest, OtherStationsWritesAreSeenByReadAhead) {
     EXPECT_EQ(st->CLI.CLIENT, "ZZ");
 }
 
+TEST_F(CursorTest, APassOfSharedReadsSeesOneStateAndEndsBeforeAWrite) {
+    add_clients(30);
+    auto other = station();
+    auto& f = st->CLIENTS;
+    ASSERT_TRUE(f.begin_reads()) << st->error();
+    ASSERT_TRUE(f.set(CLIENTS_KEYS::CLIENT_KEY));
+    ASSERT_TRUE(f.next());
+    // Another station's change made during the pass is not seen in it ...
+    ASSERT_TRUE(other->CLIENTS.get_recno(2));
+    other->CLI.ORDEREDBY = "by other";
+    ASSERT_TRUE(other->CLIENTS.put()) << other->error();
+    ASSERT_TRUE(f.next());
+    EXPECT_EQ(st->CLI.ORDEREDBY, "");
+    // ... and is once the pass ends.
+    f.end_reads();
+    ASSERT_TRUE(f.get_recno(2));
+    EXPECT_EQ(st->CLI.ORDEREDBY, "by other");
+
+    // A write of this station inside a pass ends the pass and is written.
+    ASSERT_TRUE(f.begin_reads());
+    ASSERT_TRUE(f.get_recno(3));
+    st->CLI.ORDEREDBY = "by us";
+    ASSERT_TRUE(f.put()) << st->error();
+    ASSERT_TRUE(other->CLIENTS.get_recno(3));
+    EXPECT_EQ(other->CLI.ORDEREDBY, "by us");
+    f.end_reads();   // nothing left to end
+    ASSERT_TRUE(f.get_recno(3));
+    EXPECT_EQ(st->CLI.ORDEREDBY, "by us");
+}
+
 TEST_F(CursorTest, GetFindsTheFirstOfEqualValuesOrFails) {
     add_clients(3, "X");
     auto& f = st->CLIENTS;

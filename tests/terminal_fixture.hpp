@@ -4,6 +4,7 @@
 // through a shell of ours.
 #pragma once
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +186,28 @@ inline std::string screen_line(const std::string& screen, int n) {
         ++pos;
     }
     return screen.substr(pos, screen.find('\n', pos) - pos);
+}
+
+// Runs one SQL statement on a data file with the sqlite3 tool, as a user
+// could; its output.
+inline std::string sql(const std::filesystem::path& file, const std::string& statement) {
+    int status = -1;
+    std::string out = run_program({"sqlite3", file.string(), statement}, &status);
+    EXPECT_EQ(status, 0) << statement << "\n" << out;
+    return out;
+}
+
+// Runs the program once on DATA (under TMP) so that it creates the twelve
+// files, and leaves it from the main menu. False when that went wrong.
+inline bool create_data_files(const std::filesystem::path& tmp, const std::filesystem::path& data) {
+    Tmux tm(tmp);
+    const std::filesystem::path ended = tmp / "first-run.status";
+    if (!tm.start_recording({ORB_BINARY, data.string()}, ended)) return false;
+    if (!tm.wait_text("Press ENTER to continue")) return false;
+    tm.keys({"Enter"});
+    if (!tm.wait_text("THE COMPLETE ORBWORKS")) return false;
+    tm.keys({"C-q"});
+    return recorded_status(ended) == 0;
 }
 
 }  // namespace orb::testing

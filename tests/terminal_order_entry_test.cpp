@@ -12,15 +12,9 @@ namespace {
 
 using testing::run_program;
 using testing::screen_line;
+using testing::sql;
 using testing::TempDir;
 using testing::Tmux;
-
-std::string sql(const std::filesystem::path& file, const std::string& statement) {
-    int status = -1;
-    std::string out = run_program({"sqlite3", file.string(), statement}, &status);
-    EXPECT_EQ(status, 0) << statement << "\n" << out;
-    return out;
-}
 
 TEST(TerminalOrderEntry, AQuotationTakenOnTheScreenIsStoredWithItsTotals) {
     if (!testing::have_program("tmux", "-V")) GTEST_SKIP() << "tmux is not installed";
@@ -32,16 +26,7 @@ TEST(TerminalOrderEntry, AQuotationTakenOnTheScreenIsStoredWithItsTotals) {
 
     // A first run creates the files; a client and two items are then put in
     // with sqlite3, as a user could.
-    {
-        Tmux tm(tmp.path());
-        const std::filesystem::path ended = tmp.path() / "first.status";
-        ASSERT_TRUE(tm.start_recording({ORB_BINARY, data.string()}, ended));
-        ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
-        tm.keys({"Enter"});
-        ASSERT_TRUE(tm.wait_text("THE COMPLETE ORBWORKS")) << tm.last();
-        tm.keys({"C-q"});
-        ASSERT_EQ(testing::recorded_status(ended), 0) << tm.last();
-    }
+    ASSERT_TRUE(testing::create_data_files(tmp.path(), data));
     sql(data / "CLIENTS.DAT",
         "INSERT INTO CLIENTS(rk, CLIENT_NO, CLIENT, ORDEREDBY, ADD1, CITY, STATE, ZIP, PRICECLASS, TAXPCT) "
         "VALUES(1, 1, 'Harbor Supply', 'Pat Lee', '1 Dock Road', 'Portsmouth', 'NH', '03801', 2, 7.25)");

@@ -2,7 +2,10 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config libsqlite3-dev sqlite3 libncurses-dev libgtest-dev libgmock-dev
-      libbenchmark-dev tmux)
+      libbenchmark-dev tmux
+      # the printing tests run a private spooler: cupsd, lp/lpstat/lpadmin, and
+      # the socket backend of their test printer (in the package cups)
+      cups-daemon cups-client cups)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
