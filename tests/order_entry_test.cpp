@@ -375,6 +375,25 @@ TEST_F(OrderEntry, ExtendedDescriptionOfTheLineUnderTheCursor) {
     run();
 }
 
+TEST_F(OrderEntry, TheDetailsKeySaysTheyAreNotAvailableYetAndTheFunctionKeysWaitForAnOrder) {
+    add_quote(1);
+    add_line(1, "A100", 1, 100);
+    t.key(K_F(4))   // no order chosen yet: nothing to copy into
+        .then([&] { EXPECT_EQ(t.beeps(), 1); })
+        .key(K_CTRL_ENTER)   // every field again from the first: the quotation list
+        .then([&] { EXPECT_TRUE(t.shows("Find Quote :")); })
+        .key(K_ENTER)
+        .key(K_F(2))
+        .then([&] { EXPECT_TRUE(t.shows("Order details (F2) is not available yet.  Press any key.")); })
+        .key('x')
+        .then([&] {
+            EXPECT_FALSE(t.shows("not available yet"));
+            EXPECT_EQ(money_at(t, 20), "$100.00");
+        })
+        .keys({K_ESC, K_ESC});
+    run();
+}
+
 // ---------------------------------------------------------------- leaving
 
 TEST_F(OrderEntry, LeavingTheQuotationListLeavesTheScreen) {
