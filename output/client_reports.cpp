@@ -39,15 +39,6 @@ std::vector<BandLine> client_lines(Station& st) {
     };
 }
 
-// Today's date for the page headers: read when a list starts and after
-// every client.
-struct HeaderDate {
-    Station& st;
-    int32_t day = 0;
-    explicit HeaderDate(Station& s) : st(s), day(today(*s.clock)) {}
-    void read() { day = today(*st.clock); }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- shared pieces
@@ -107,8 +98,8 @@ void LABELS(Station& st) {
 // ---------------------------------------------------------------- the reports
 
 void PRINT_CLIENT(Station& st) {
-    HeaderDate date(st);
-    const Band header = band({blank(), blank(), line().at(36, "CLIENT LIST"), dated_page_line(&date.day),
+    int32_t day = 0;   // today, for the page headers
+    const Band header = band({blank(), blank(), line().at(36, "CLIENT LIST"), dated_page_line(&day),
                               blank(), blank()});
     const Band footer = band({blank(), blank(), blank()}, kFormFeed);
     Band block;
@@ -116,19 +107,13 @@ void PRINT_CLIENT(Station& st) {
     block.lines.push_back(line().at(4, rule('-', 73)));
     block.lines.push_back(blank());
 
-    ReportBuild rb(st);
-    if (!rb.start({.header = &header, .footer = &footer, .body = 50})) return;
-    const bool done = rb.each(st.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, [&] {
-        const bool ok = rb.print(block);
-        date.read();
-        return ok;
-    });
-    if (done) rb.finish();
+    print_each_record(st, {.header = &header, .footer = &footer, .body = 50},
+                      st.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, block, &day);
 }
 
 void PRT_CLI_COM(Station& st) {
-    HeaderDate date(st);
-    const Band header = band({blank(), line().at(29, "CLIENT LIST WITH COMMENTS"), dated_page_line(&date.day),
+    int32_t day = 0;   // today, for the page headers
+    const Band header = band({blank(), line().at(29, "CLIENT LIST WITH COMMENTS"), dated_page_line(&day),
                               blank()});
     const Band footer = band({blank(), blank()}, kFormFeed);
     Band block;
@@ -139,14 +124,8 @@ void PRT_CLI_COM(Station& st) {
     block.lines.push_back(line().at(2, rule('=', 77)));
     block.lines.push_back(blank());
 
-    ReportBuild rb(st);
-    if (!rb.start({.header = &header, .footer = &footer, .body = 53})) return;
-    const bool done = rb.each(st.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, [&] {
-        const bool ok = rb.print(block);
-        date.read();
-        return ok;
-    });
-    if (done) rb.finish();
+    print_each_record(st, {.header = &header, .footer = &footer, .body = 53},
+                      st.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, block, &day);
 }
 
 void CLIENT_LAB(Station& st) {
@@ -160,9 +139,7 @@ void CLIENT_LAB(Station& st) {
         .city_line = [&c] { return label_city_line(c.CITY.view(), c.STATE.view(), c.ZIP.view()); },
     });
 
-    ReportBuild rb(st);
-    if (!rb.start({.body = 6})) return;
-    if (rb.each(st.CLIENTS, CLIENTS_KEYS::ZIP_KEY, [&] { return rb.print(label); })) rb.finish();
+    print_each_record(st, {.body = 6}, st.CLIENTS, CLIENTS_KEYS::ZIP_KEY, label);
 }
 
 void PRT_CLI_HIST(Station& st) {
@@ -249,9 +226,8 @@ void CLI_REP_1LN(Station& st) {
         line().at(9, Picture::text(32), &c.ORDEREDBY).at(44, Picture::text(32), &c.ADD2),
     });
 
-    ReportBuild rb(st);
-    if (!rb.start({.header = &header, .footer = &footer, .body = 53})) return;
-    if (rb.each(st.CLIENTS, CLIENTS_KEYS::CLI_NO_KEY, [&] { return rb.print(client); })) rb.finish();
+    print_each_record(st, {.header = &header, .footer = &footer, .body = 53},
+                      st.CLIENTS, CLIENTS_KEYS::CLI_NO_KEY, client);
 }
 
 // ---------------------------------------------------------------- the menu

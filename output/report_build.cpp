@@ -178,4 +178,17 @@ int memo_last_line(std::string_view memo, int lines, int width) {
     return 0;
 }
 
+void print_each_record(Station& st, const PageLayout& layout, KeyedFile& file, int key, const Band& block,
+                       int32_t* day) {
+    if (day) *day = today(*st.clock);
+    ReportBuild rb(st);
+    if (!rb.start(layout)) return;
+    const bool done = rb.each(file, key, [&] {
+        const bool ok = rb.print(block);
+        if (day) *day = today(*st.clock);
+        return ok;
+    });
+    if (done) rb.finish();
+}
+
 }  // namespace orb

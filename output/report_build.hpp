@@ -101,6 +101,12 @@ private:
 
 // ---- pieces that many reports share
 
+// The whole build of a report that prints every record of FILE, in the order
+// of KEY, as BLOCK. DAY, when given, is today's date for the page headers:
+// read when the report starts and again after every record.
+void print_each_record(Station& st, const PageLayout& layout, KeyedFile& file, int key, const Band& block,
+                       int32_t* day = nullptr);
+
 // The line " DATE : " with DAY at column 9 and "PAGE # : " with the page
 // number at column 77.
 BandLine dated_page_line(int32_t* day);

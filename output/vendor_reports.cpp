@@ -35,39 +35,24 @@ std::vector<BandLine> vendor_lines(Station& st) {
     };
 }
 
-// Today's date for the page headers: read when a list starts and after
-// every vendor.
-struct HeaderDate {
-    Station& st;
-    int32_t day = 0;
-    explicit HeaderDate(Station& s) : st(s), day(today(*s.clock)) {}
-    void read() { day = today(*st.clock); }
-};
-
 }  // namespace
 
 void PRINT_VENDOR(Station& st) {
-    HeaderDate date(st);
-    const Band header = band({blank(), blank(), line().at(36, "VENDOR LIST"), dated_page_line(&date.day),
+    int32_t day = 0;   // today, for the page headers
+    const Band header = band({blank(), blank(), line().at(36, "VENDOR LIST"), dated_page_line(&day),
                               blank(), blank()});
     const Band footer = band({blank(), blank(), blank()}, kFormFeed);
     Band block;
     block.lines = vendor_lines(st);
     block.lines.push_back(line().at(3, rule('-', 76)));
 
-    ReportBuild rb(st);
-    if (!rb.start({.header = &header, .footer = &footer, .body = 50})) return;
-    const bool done = rb.each(st.VENDORS, VENDORS_KEYS::VEN_KEY, [&] {
-        const bool ok = rb.print(block);
-        date.read();
-        return ok;
-    });
-    if (done) rb.finish();
+    print_each_record(st, {.header = &header, .footer = &footer, .body = 50},
+                      st.VENDORS, VENDORS_KEYS::VEN_KEY, block, &day);
 }
 
 void PRT_VEN_COM(Station& st) {
-    HeaderDate date(st);
-    const Band header = band({blank(), line().at(29, "VENDOR LIST WITH COMMENTS"), dated_page_line(&date.day),
+    int32_t day = 0;   // today, for the page headers
+    const Band header = band({blank(), line().at(29, "VENDOR LIST WITH COMMENTS"), dated_page_line(&day),
                               blank()});
     const Band footer = band({blank(), blank()}, kFormFeed);
     Band block;
@@ -79,14 +64,8 @@ void PRT_VEN_COM(Station& st) {
     block.lines.push_back(line().at(2, rule('=', 77)));
     block.lines.push_back(blank());
 
-    ReportBuild rb(st);
-    if (!rb.start({.header = &header, .footer = &footer, .body = 53})) return;
-    const bool done = rb.each(st.VENDORS, VENDORS_KEYS::VEN_KEY, [&] {
-        const bool ok = rb.print(block);
-        date.read();
-        return ok;
-    });
-    if (done) rb.finish();
+    print_each_record(st, {.header = &header, .footer = &footer, .body = 53},
+                      st.VENDORS, VENDORS_KEYS::VEN_KEY, block, &day);
 }
 
 void VENDOR_LAB(Station& st) {
@@ -101,9 +80,7 @@ void VENDOR_LAB(Station& st) {
         .name_width = 40,
     });
 
-    ReportBuild rb(st);
-    if (!rb.start({.body = 6})) return;
-    if (rb.each(st.VENDORS, VENDORS_KEYS::ZIP_KEY, [&] { return rb.print(label); })) rb.finish();
+    print_each_record(st, {.body = 6}, st.VENDORS, VENDORS_KEYS::ZIP_KEY, label);
 }
 
 void VEN_RPT_MNU(Station& st) {
