@@ -334,7 +334,6 @@ bool OrderScreen::store_totals() {
     st_.ORD.TAX = totals.TAX;
     st_.ORD.TOTAL = totals.TOTAL;
     if (!st_.ORDERS.put()) {
-        if (st_.ORDERS.held_recno()) st_.ORDERS.release();
         stop_on_error(st_, st_.ORDERS, 2);
         return false;
     }

@@ -477,10 +477,7 @@ void BrowseList::insert() {
     }
     // Cancelled: the reservation goes again.
     if (hold_record(st_, file_, reserved)) {
-        if (!file_.del()) {
-            if (file_.held_recno()) file_.release();
-            stop_on_error(st_, file_, 3);
-        }
+        if (!file_.del()) stop_on_error(st_, file_, 3);   // the hold goes with the message
     } else if (file_.errorcode() != ERR_RECORD_NOT_FOUND) {
         stop_on_error(st_, file_, 3);
     }

@@ -84,8 +84,12 @@ bool hold_record(Station&, KeyedFile& file, int64_t recno, const std::function<v
 }
 
 void stop_on_error(Station& st, KeyedFile& file, int request) {
+    // The reason first: releasing the hold is an operation of its own and
+    // clears the error.
+    const std::string why = file.error();
+    if (file.held_recno()) file.release();   // not kept while the message waits
     const char* op = request == 1 ? "Adding to " : request == 3 ? "Deleting from " : "Changing ";
-    stop_message(st, "Error: " + file.error() + " " + op + file.name());
+    stop_message(st, "Error: " + why + " " + op + file.name());
 }
 
 namespace {
@@ -274,7 +278,6 @@ FormRun::Saved FormRun::save() {
             s_.select(home_field());
             return Saved::Stay;
         }
-        if (file_.held_recno()) file_.release();
         stop_on_error(st_, file_, st_.GLO.REQUEST);
         s_.select(home_field());
         return Saved::Stay;

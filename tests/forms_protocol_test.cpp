@@ -3,6 +3,8 @@
 // and compare, with two stations on one data directory.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "forms_fixture.hpp"
 #include "runtime/sqlite.hpp"
 
@@ -388,6 +390,58 @@ TEST_F(StopMessage, EscOnTheStopMessageEndsTheProgram) {
     a->GLO.REQUEST = 1;
     EXPECT_THROW(TEST_CLI_FORM(*a), ProgramExit);
 }
+
+// Another program in the middle of a write to CLIENTS.DAT (a user's sqlite3
+// tool with a transaction open): every write of the station waits for it
+// and then fails with SQLite's "database is locked".
+struct WriteLock {
+    sql::Db db;
+    explicit WriteLock(const std::filesystem::path& file) {
+        EXPECT_EQ(db.open(file.string(), SQLITE_OPEN_READWRITE), SQLITE_OK);
+        EXPECT_EQ(db.exec("BEGIN IMMEDIATE"), SQLITE_OK) << db.errmsg();
+    }
+    ~WriteLock() { db.exec("ROLLBACK"); }
+};
+
+struct LockedWrite {
+    const char* action;
+    int request;
+    const char* names;  // what the stop message says was being done
+    int save;  // the key that saves from where the form opens
+};
+
+void PrintTo(const LockedWrite& c, std::ostream* os) { *os << c.action; }
+
+struct WriteLocked : StopMessage, ::testing::WithParamInterface<LockedWrite> {};
+
+TEST_P(WriteLocked, TheStopMessageSaysWhyTheWriteFailedAndTheRecordIsLetGo) {
+    const LockedWrite& c = GetParam();
+    const int64_t rn = put_client(*a, 3, "LOCKED OUT");
+    Desk b(dir.path());
+    std::unique_ptr<WriteLock> lock;
+    t.then([&] { lock = std::make_unique<WriteLock>(dir / "CLIENTS.DAT"); })
+        .key(c.save)
+        .then([&] {
+            EXPECT_TRUE(t.shows("database is locked")) << t.screen_text();
+            EXPECT_TRUE(t.shows(c.names)) << t.screen_text();
+            // The record is not kept held while the message waits.
+            b->CLIENTS.hold(0);
+            EXPECT_TRUE(b->CLIENTS.get_recno(rn)) << b->error();
+            b->CLIENTS.release();
+        })
+        .key(K_ENTER)
+        .then([&] { lock.reset(); })
+        .key(K_CTRL_ESC);
+    form(c.request, rn);
+    EXPECT_EQ(a->GLO.REQUEST, c.request);
+    ASSERT_EQ(a->CLIENTS.records(), 1);
+    EXPECT_EQ(stored_client(*a, rn).CLIENT, "LOCKED OUT");
+}
+
+INSTANTIATE_TEST_SUITE_P(Form, WriteLocked,
+                         ::testing::Values(LockedWrite{"Change", 2, "Changing CLIENTS", K_CTRL_ENTER},
+                                           LockedWrite{"Delete", 3, "Deleting from CLIENTS", K_ENTER}),
+                         [](const ::testing::TestParamInfo<LockedWrite>& i) { return std::string(i.param.action); });
 
 // ---- hooks
 

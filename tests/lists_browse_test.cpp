@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "forms_fixture.hpp"
+#include "runtime/sqlite.hpp"
 
 namespace orb {
 namespace {
@@ -307,6 +308,28 @@ TEST_F(List, ACancelledAddDeletesTheReservationAndTheNumberIsOfferedAgain) {
         .key(K_INS)
         .then([&] { EXPECT_EQ(trimmed(t.text(4, 27, 5)), "3"); })
         .key(K_CTRL_ESC)
+        .keys({K_ESC, K_ESC});
+    list();
+    EXPECT_EQ(a->CLIENTS.records(), 2);
+}
+
+TEST_F(List, AReservationThatCannotBeDeletedSaysWhy) {
+    clients({"ALPHA"});
+    {   // deletes from CLIENTS fail, as on a broken disk
+        sql::Db db;
+        ASSERT_EQ(db.open((dir / "CLIENTS.DAT").string(), SQLITE_OPEN_READWRITE), SQLITE_OK);
+        db.busy_deadline(2000);
+        ASSERT_EQ(db.exec("CREATE TRIGGER refuse BEFORE DELETE ON \"CLIENTS\" BEGIN SELECT RAISE(ABORT, 'DISK REFUSED'); END"),
+                  SQLITE_OK)
+            << db.errmsg();
+    }
+    t.key(K_INS)
+        .key(K_CTRL_ESC)   // the add cancelled: the reservation cannot go
+        .then([&] {
+            EXPECT_TRUE(t.shows("DISK REFUSED")) << t.screen_text();
+            EXPECT_TRUE(t.shows("Deleting from CLIENTS"));
+        })
+        .key(K_ENTER)
         .keys({K_ESC, K_ESC});
     list();
     EXPECT_EQ(a->CLIENTS.records(), 2);

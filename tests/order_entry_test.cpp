@@ -6,6 +6,7 @@
 #include "forms_fixture.hpp"
 #include "orders/order_entry.hpp"
 #include "orders/order_totals.hpp"
+#include "runtime/sqlite.hpp"
 
 namespace orb {
 namespace {
@@ -430,6 +431,34 @@ TEST_F(OrderEntry, StoringTheTotalsKeepsAHeaderChangedAtAnotherStation) {
     const OrdersRec o = stored_order(1);
     EXPECT_EQ(o.ORDERREF, "CHANGED AT B");
     EXPECT_DOUBLE_EQ(o.SUBTOTAL, 100);
+}
+
+TEST_F(OrderEntry, TotalsThatCannotBeStoredSayWhy) {
+    add_quote(1);
+    add_line(1, "A100", 1, 100);
+    {   // rewrites of ORDERS fail, as on a broken disk
+        sql::Db db;
+        ASSERT_EQ(db.open((dir / "ORDERS.DAT").string(), SQLITE_OPEN_READWRITE), SQLITE_OK);
+        db.busy_deadline(2000);
+        ASSERT_EQ(db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"ORDERS\" BEGIN SELECT RAISE(ABORT, 'DISK REFUSED'); END"),
+                  SQLITE_OK)
+            << db.errmsg();
+    }
+    choose(1)
+        .key(K_ESC)   // out of the lines: the totals are stored
+        .then([&] {
+            EXPECT_TRUE(t.shows("DISK REFUSED")) << t.screen_text();
+            EXPECT_TRUE(t.shows("Changing ORDERS"));
+        })
+        .key(K_ENTER)
+        .then([&] {   // and the order is not left held
+            Desk b{dir.path()};
+            b->ORDERS.hold(0);
+            EXPECT_TRUE(b->ORDERS.get_recno(1)) << b->error();
+            b->ORDERS.release();
+        })
+        .key(K_ESC);
+    run();
 }
 
 TEST_F(OrderEntry, TheLinesOfAnotherStationAreCountedInTheSubTotal) {
