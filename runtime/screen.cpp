@@ -266,7 +266,10 @@ bool Screen::store(int n) {
     Field& f = fld(n);
     switch (f.kind) {
         case FieldKind::Entry:
-            if (edit_field_ != n) return true;
+            // Untouched, the variable keeps its own value: the edit text is
+            // the value as shown, rounded to the picture's decimals or cut to
+            // its width.
+            if (edit_field_ != n || !typed_) return true;
             return f.pic.store(buf_, f.var, con_.clock().today());
         case FieldKind::Memo: {
             if (edit_field_ != n) return true;
@@ -391,6 +394,7 @@ void Screen::enter(int n) {
     Field& f = fld(n);
     edit_field_ = n;
     fresh_ = false;
+    typed_ = false;
     switch (f.kind) {
         case FieldKind::Entry:
             buf_ = f.pic.edit_text(f.var);
@@ -417,7 +421,7 @@ void Screen::leave_back(int n) {
     Field& f = fld(n);
     if (f.kind == FieldKind::Entry && edit_field_ == n) {
         // kept when it is a value of the picture; an impossible date is dropped
-        f.pic.store(buf_, f.var, con_.clock().today());
+        if (typed_) f.pic.store(buf_, f.var, con_.clock().today());
     } else {
         store(n);
     }
@@ -466,6 +470,7 @@ Screen::Act Screen::entry_key(Field& f, int k) {
         buf_ = std::move(cand);
         pos_ = npos;
         fresh_ = false;
+        typed_ = true;
         return Act::None;
     }
     switch (k) {
@@ -484,6 +489,7 @@ Screen::Act Screen::entry_key(Field& f, int k) {
             if (!f.pic.allows(cand)) return Act::Refuse;
             buf_ = cand;
             --pos_;
+            typed_ = true;
             return Act::None;
         }
         case K_DEL: {
@@ -493,6 +499,7 @@ Screen::Act Screen::entry_key(Field& f, int k) {
             cand.erase(pos_, 1);
             if (!f.pic.allows(cand)) return Act::Refuse;
             buf_ = cand;
+            typed_ = true;
             return Act::None;
         }
         default: return Act::Refuse;

@@ -208,6 +208,7 @@ private:
     std::u32string buf_;
     size_t pos_ = 0;
     bool fresh_ = false;     // the first text key replaces the whole value
+    bool typed_ = false;     // an entry's text was changed by a key: stored when left
     bool insert_ = true;
 };
 

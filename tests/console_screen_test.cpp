@@ -148,6 +148,49 @@ TEST(Screen, EscKeepsATypedValueButDropsAnImpossibleDate) {
     EXPECT_EQ(f.day, 0);
 }
 
+TEST(Screen, AnEntryLeftUntouchedKeepsItsUnroundedValue) {
+    // 4.335 shows as 4.34 with two decimals; only a key that changes the
+    // text puts the text into the variable.
+    enum Until { Amount, Pause, Hidden };
+    struct Case {
+        const char* how;
+        std::vector<int> keys;
+        Until until;
+        double stored;
+    };
+    const std::vector<Case> cases = {
+        {"Enter over it", {K_ENTER}, Amount, 4.335},
+        {"Ctrl-Enter over it", {K_CTRL_ENTER}, Pause, 4.335},
+        {"Esc back over it", {K_ESC, K_ESC}, Hidden, 4.335},
+        {"the cursor moved, Ins turned", {K_LEFT, K_HOME, K_RIGHT, K_INS, K_END, K_ENTER}, Amount, 4.335},
+        {"the same digits typed", {'4', '.', '3', '4', K_ENTER}, Amount, 4.34},
+        {"the last digit typed over", {K_BACKSPACE, '5', K_ENTER}, Amount, 4.35},
+        {"typed, then Esc back", {'9', K_ESC, K_ESC}, Hidden, 9},
+        {"the last digit deleted", {K_LEFT, K_DEL, K_ENTER}, Amount, 4.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Form f;
+        f.amount = 4.335;
+        f.s.display(f.famount);
+        EXPECT_EQ(f.shown().text(7, 19, 8), "    4.34");
+        f.s.select(f.famount);
+        for (int k : c.keys) f.term->key(k);
+        f.accept_until(c.until == Amount ? f.famount : c.until == Pause ? f.fpause : f.hidden);
+        EXPECT_DOUBLE_EQ(f.amount, c.stored);
+    }
+}
+
+TEST(Screen, UpdateOfAnUntouchedEntryLeavesItsVariable) {
+    Form f;
+    f.amount = 4.335;
+    f.s.select(f.famount);
+    f.s.before_key = [&] { f.s.update(); };   // as a function key does before it acts
+    f.term->key(K_ENTER);
+    f.accept_until(f.famount);
+    EXPECT_DOUBLE_EQ(f.amount, 4.335);
+}
+
 TEST(Screen, SelectAllCompletesEveryFieldInTurn) {
     Form f;
     f.s.select(f.fname);

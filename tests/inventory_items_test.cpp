@@ -3,6 +3,8 @@
 // save, and the inventory list with its windows.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "forms_fixture.hpp"
 #include "inventory/items.hpp"
 #include "parties/vendors.hpp"
@@ -140,6 +142,64 @@ TEST_F(Items, ChangingTheCostOfAnItemKeepsItsPricesAndMovesTheSuggestions) {
     EXPECT_DOUBLE_EQ(r.CLASS1, 12);
     EXPECT_DOUBLE_EQ(r.CLASS2, 11.2);
     EXPECT_DOUBLE_EQ(r.CLASS3, 10.4);
+}
+
+// The two ways of getting from a field to the save: Ctrl-Enter, or Enter
+// over every field left (the vendor list, opening on the way, keeps the
+// vendor; the extended description takes an Enter a line).
+struct ToTheSave {
+    const char* how;
+    std::function<void(HeadlessTerminal&)> keys;
+};
+std::vector<ToTheSave> ways_to_save(int fields_before_vendor) {
+    return {
+        {"Ctrl-Enter", [](HeadlessTerminal& t) { t.key(K_CTRL_ENTER).key(K_ENTER); }},
+        {"Enter over every field", [fields_before_vendor](HeadlessTerminal& t) {
+             for (int i = 0; i < fields_before_vendor + 1 + 3 + 4 + 4; ++i) t.key(K_ENTER);
+         }},
+    };
+}
+
+TEST_F(Items, PricesOfMoreThanTwoDecimalsAreKeptWhenOtherFieldsChange) {
+    // As the mass update leaves them: the cost with the margins on it, unrounded.
+    for (const ToTheSave& way : ways_to_save(7)) {
+        SCOPED_TRACE(way.how);
+        const int64_t rn = put_item({"A100", "TOOLS", 2.8899, 4.335, 4.046, 3.757});
+        a->INV.MFGRETAIL = 5.555;
+        ASSERT_TRUE(a->INVNTORY.put()) << a->error();
+        enters(2).type("NEW DESCRIPTION").key(K_ENTER)
+            .then([&] { EXPECT_EQ(row_of(t, 14), (Three{"4.34", "4.05", "3.76"})); });
+        way.keys(t);
+        change_form(rn);
+        EXPECT_EQ(a->GLO.REQUEST, 0);
+        const InvntoryRec r = stored(rn);
+        EXPECT_EQ(r.PRODDESC, "NEW DESCRIPTION");
+        EXPECT_EQ(r.CLASS1, 4.335);
+        EXPECT_EQ(r.CLASS2, 4.046);
+        EXPECT_EQ(r.CLASS3, 3.757);
+        EXPECT_EQ(r.COST, 2.8899);
+        EXPECT_EQ(r.MFGRETAIL, 5.555);
+        ASSERT_TRUE(a->INVNTORY.get_recno(rn));
+        ASSERT_TRUE(a->INVNTORY.del());
+    }
+}
+
+TEST_F(Items, ANewItemStoresTheUnroundedSuggestionsAsItsPrices) {
+    for (const ToTheSave& way : ways_to_save(5)) {
+        SCOPED_TRACE(way.how);
+        t.type("A100").key(K_ENTER).type("TOOLS").key(K_ENTER).type("HAMMER").key(K_ENTER).key(K_ENTER)
+            .type("13.85").key(K_ENTER)
+            .then([&] { EXPECT_EQ(row_of(t, 14), (Three{"20.78", "19.39", "18.01"})); });
+        way.keys(t);
+        add_form();
+        EXPECT_EQ(a->GLO.REQUEST, 0);
+        const InvntoryRec r = only_item();
+        EXPECT_DOUBLE_EQ(r.COST, 13.85);
+        EXPECT_DOUBLE_EQ(r.CLASS1, 13.85 * (1 + 50.0 / 100));   // 20.775
+        EXPECT_DOUBLE_EQ(r.CLASS2, 13.85 * (1 + 40.0 / 100));   // 19.39
+        EXPECT_DOUBLE_EQ(r.CLASS3, 13.85 * (1 + 30.0 / 100));   // 18.005
+        ASSERT_TRUE(a->INVNTORY.del());
+    }
 }
 
 TEST_F(Items, APriceClearedToZeroTakesTheSuggestionOnLeavingTheField) {
