@@ -66,6 +66,7 @@ private:
 
     void declare();
     void refresh();
+    LineSums work_out_money();
     void show_header();
     void show_notes_line(int row, int line);
 
@@ -82,6 +83,7 @@ private:
     void totals_into_order();
     void save_order();
     bool store_totals();
+    void store_totals_now();
 
     Station& st_;
     const int16_t request_;   // GLO:REQUEST as the screen was called
@@ -89,6 +91,7 @@ private:
     int32_t current_ = 0;     // the order being edited
     int64_t order_recno_ = 0;
     double running_ = 0;      // the running sub-total
+    OrderTotals money_{};     // tax, financing options, shipping and total, as last worked out
     bool chosen_ = false;     // an order is chosen (cleared when it ends up without lines)
     bool unsaved_ = false;    // the lines were open since the totals were last stored
     ListDef lines_def_;
@@ -165,18 +168,7 @@ void OrderScreen::refresh() {
     if (st_.ORD.CLIENT.view().empty() || !st_.CLIENTS.get(CLIENTS_KEYS::CLIENT_KEY)) st_.CLIENTS.clear();
     show_header();
 
-    // The taxable amount from every line and its item. The running sub-total
-    // follows every add, change, delete and copy made here; the pass reads
-    // what is on file, so a line another station added or changed meanwhile
-    // is counted too.
-    LineSums sums;
-    if (chosen_) {
-        sums = order_line_sums(st_, current_);
-        running_ = sums.subtotal;
-    }
-    st_.GLO.SUBTOTAL = running_;
-    st_.GLO.TAXABLE = sums.taxable;
-    st_.ORD.TAXABLE = sums.taxable;
+    work_out_money();
 
     s_.show(21, 55, Picture::number(6, 3), &st_.ORD.TAXPCT);
     s_.show(22, 3, Picture::text(5), &st_.COM.TIMEFIN3);
@@ -186,17 +178,33 @@ void OrderScreen::refresh() {
     int32_t today = st_.clock->today();
     s_.show(1, 72, Picture::date(), &today);
 
-    OrderTotals t = order_totals(st_.ORD, st_.COM, st_.GLO.SUBTOTAL, st_.GLO.TAXABLE);
-    st_.GLO.TAX = t.tax;
-    st_.GLO.SHIPPING = t.shipping;
-    st_.GLO.TOTAL = t.total;
     s_.show(20, kMoneyCol, money(), &st_.GLO.SUBTOTAL);
     s_.show(21, kMoneyCol, money(), &st_.GLO.TAX);
-    s_.show(22, 9, Picture::money(12), &t.option3);
-    s_.show(23, 9, Picture::money(12), &t.option4);
-    s_.show(24, 9, Picture::money(12), &t.option5);
+    s_.show(22, 9, Picture::money(12), &money_.option3);
+    s_.show(23, 9, Picture::money(12), &money_.option4);
+    s_.show(24, 9, Picture::money(12), &money_.option5);
     s_.show(22, kMoneyCol, money(), &st_.GLO.SHIPPING);
     s_.show(24, kMoneyCol, money(), &st_.GLO.TOTAL);
+}
+
+// The taxable amount from every line and its item, then the sub-total, tax,
+// shipping and total into the globals. The running sub-total follows every
+// add, change, delete and copy made here; the pass reads what is on file, so
+// a line another station added or changed meanwhile is counted too.
+LineSums OrderScreen::work_out_money() {
+    LineSums sums;
+    if (chosen_) {
+        sums = order_line_sums(st_, current_);
+        running_ = sums.subtotal;
+    }
+    st_.GLO.SUBTOTAL = running_;
+    st_.GLO.TAXABLE = sums.taxable;
+    st_.ORD.TAXABLE = sums.taxable;
+    money_ = order_totals(st_.ORD, st_.COM, st_.GLO.SUBTOTAL, st_.GLO.TAXABLE);
+    st_.GLO.TAX = money_.tax;
+    st_.GLO.SHIPPING = money_.shipping;
+    st_.GLO.TOTAL = money_.total;
+    return sums;
 }
 
 // The quote number completed: the quotation list, positioned at the typed
@@ -235,6 +243,11 @@ void OrderScreen::enter_list() {
     if (bl_.count() == 0 && !add_line()) {
         bl_.draw();
         if (bl_.count() == 0) {
+            // Left without a line (its last one deleted, the line form that
+            // opened by itself abandoned): the save on leaving the lines is
+            // never reached, and the order must not keep the totals of lines
+            // it no longer has.
+            store_totals_now();
             chosen_ = false;
             s_.select(f_quote_);
             return;
@@ -338,6 +351,15 @@ bool OrderScreen::store_totals() {
         return false;
     }
     return true;
+}
+
+// The totals of the lines as they are now, stored.
+void OrderScreen::store_totals_now() {
+    work_out_money();
+    compute_cost();
+    totals_into_order();
+    store_totals();
+    unsaved_ = false;
 }
 
 // Esc from the lines: the order's totals are stored, and an invoice with a
@@ -454,11 +476,7 @@ void OrderScreen::run() {
         }
     }
     // Leaving at once (Ctrl-Esc) keeps the stored totals true to the lines.
-    if (chosen_ && unsaved_) {
-        compute_cost();
-        totals_into_order();
-        store_totals();
-    }
+    if (chosen_ && unsaved_) store_totals_now();
     st_.GLO.REQUEST = request_;
 }
 

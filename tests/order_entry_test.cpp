@@ -250,6 +250,41 @@ TEST_F(OrderEntry, AnOrderWithoutLinesOpensTheLineFormAtOnce) {
     EXPECT_EQ(stored_lines(1).size(), 0u);
 }
 
+TEST_F(OrderEntry, AnOrderWhoseLastLineIsDeletedStoresTotalsOfNothing) {
+    // However the line form that then opens by itself is left, the order
+    // does not keep the totals of the lines it had.
+    for (int leave : {K_ESC, K_CTRL_ESC}) {
+        SCOPED_TRACE(leave == K_ESC ? "Esc" : "Ctrl-Esc");
+        add_quote(1);
+        add_line(1, "A100", 1, 359.99);
+        a->ORDERS.clear();
+        a->ORD.ORDER_NUM = 1;
+        ASSERT_TRUE(a->ORDERS.get(ORDERS_KEYS::ORDER_KEY));
+        a->ORD.SUBTOTAL = 359.99;
+        a->ORD.TAXABLE = 359.99;
+        a->ORD.TAX = 26.1;
+        a->ORD.COST = 60;
+        a->ORD.TOTAL = 386.09;
+        ASSERT_TRUE(a->ORDERS.put()) << a->error();
+        choose(1)
+            .key(K_DEL).key(K_ENTER)   // the only line deleted
+            .then([&] { EXPECT_TRUE(t.shows("PART NUMBER")) << "the line form opens by itself"; })
+            .key(leave)
+            .then([&] { EXPECT_EQ(money_at(t, 20), "$0.00"); })
+            .key(K_ESC);   // off the quote number: the screen is left
+        run();
+        EXPECT_EQ(stored_lines(1).size(), 0u);
+        const OrdersRec o = stored_order(1);
+        EXPECT_EQ(o.SUBTOTAL, 0);
+        EXPECT_EQ(o.TAXABLE, 0);
+        EXPECT_EQ(o.TAX, 0);
+        EXPECT_EQ(o.COST, 0);
+        EXPECT_EQ(o.TOTAL, 0);
+        ASSERT_TRUE(a->ORDERS.get_recno(a->ORDERS.recno()));
+        ASSERT_TRUE(a->ORDERS.del());
+    }
+}
+
 TEST_F(OrderEntry, AQuotationEnteredFromTheStartIsStored) {
     add_quote(1);
     choose(1);
