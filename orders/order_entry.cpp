@@ -92,6 +92,7 @@ private:
     int64_t order_recno_ = 0;
     double running_ = 0;      // the running sub-total
     OrderTotals money_{};     // tax, financing options, shipping and total, as last worked out
+    uint64_t rows_of_ = 0;    // the fingerprint of the lines when the rows were last filled
     bool chosen_ = false;     // an order is chosen (cleared when it ends up without lines)
     bool unsaved_ = false;    // the lines were open since the totals were last stored
     ListDef lines_def_;
@@ -168,7 +169,14 @@ void OrderScreen::refresh() {
     if (st_.ORD.CLIENT.view().empty() || !st_.CLIENTS.get(CLIENTS_KEYS::CLIENT_KEY)) st_.CLIENTS.clear();
     show_header();
 
-    work_out_money();
+    // Lines changed since the rows were filled (by another station, or by
+    // this one): the rows again, so that they add up to the sub-total.
+    const LineSums sums = work_out_money();
+    if (chosen_ && sums.fingerprint != rows_of_) {
+        rows_of_ = sums.fingerprint;
+        bl_.refill();
+        bl_.draw();
+    }
 
     s_.show(21, 55, Picture::number(6, 3), &st_.ORD.TAXPCT);
     s_.show(22, 3, Picture::text(5), &st_.COM.TIMEFIN3);

@@ -1,10 +1,31 @@
 // Sums over an order's lines and the totals worked out from them.
 #include "orders/order_totals.hpp"
 
+#include <string_view>
+
 #include "data/station.hpp"
 #include "shell/update_form.hpp"
 
 namespace orb {
+
+namespace {
+
+// FNV-1a, over the bytes of values.
+struct Fingerprint {
+    uint64_t h = 14695981039346656037ull;
+    void add(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const T& v) { add(&v, sizeof v); }
+    void add_text(std::string_view s) {
+        add(s.size());
+        add(s.data(), s.size());
+    }
+};
+
+}  // namespace
 
 LineSums order_line_sums(Station& st, int32_t order_num) {
     const RecordCopy line_was = copy_record(st.ITEM_ORD);
@@ -16,7 +37,13 @@ LineSums order_line_sums(Station& st, int32_t order_num) {
     st.ITEM_ORD.clear();
     st.ITE.ORDER_NUM = order_num;
     st.ITEM_ORD.set_from(ITEM_ORD_KEYS::ORD_KEY);
+    Fingerprint print;
     while (st.ITEM_ORD.next() && st.ITE.ORDER_NUM == order_num) {
+        print.add(st.ITEM_ORD.recno());
+        print.add_text(st.ITE.PART_NUM.view());
+        print.add(st.ITE.QTY);
+        print.add_text(st.ITE.PRODDESC.view());
+        print.add(st.ITE.ORDERPRICE);
         const double extension = st.ITE.QTY * st.ITE.ORDERPRICE;
         st.INV.PARTNUM = st.ITE.PART_NUM.view();
         const bool has_item = st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM);
@@ -25,6 +52,7 @@ LineSums order_line_sums(Station& st, int32_t order_num) {
         sums.cost += st.ITE.QTY * (has_item ? st.INV.COST : st.ITE.UNITCOST);
         ++sums.lines;
     }
+    sums.fingerprint = print.h;
     st.ITEM_ORD.end_reads();
     st.INVNTORY.end_reads();
     restore_record(st.ITEM_ORD, line_was);

@@ -17,6 +17,10 @@ struct LineSums {
     double taxable = 0;   // the same over lines whose item's INV:TAXABLE is not "NO "
     double cost = 0;      // sum of ITE:QTY x INV:COST
     int lines = 0;
+    // Of what the order screen shows of the lines (record numbers, part
+    // numbers, quantities, descriptions, prices): another value means the
+    // lines changed.
+    uint64_t fingerprint = 0;
 };
 
 // A line whose part number has no inventory item any more (the item was

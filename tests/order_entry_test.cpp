@@ -3,6 +3,9 @@
 // lines before every key, copying lines, and what is stored on leaving.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "forms_fixture.hpp"
 #include "orders/order_entry.hpp"
 #include "orders/order_totals.hpp"
@@ -514,6 +517,75 @@ TEST_F(OrderEntry, TheLinesOfAnotherStationAreCountedInTheSubTotal) {
         .keys({K_ESC, K_ESC});
     run();
     EXPECT_DOUBLE_EQ(stored_order(1).SUBTOTAL, 200);
+}
+
+TEST_F(OrderEntry, LinesChangedAtAnotherStationAreShownAgainWithTheSubTotal) {
+    struct Case {
+        const char* what;
+        std::function<void(Station&, int32_t)> at_b;
+        std::vector<std::string> parts, quantities;
+        const char* subtotal;
+    };
+    auto first_line = [](Station& b, int32_t order) {
+        b.ITEM_ORD.clear();
+        b.ITE.ORDER_NUM = order;
+        b.ITEM_ORD.set_from(ITEM_ORD_KEYS::ORD_KEY);
+        ASSERT_TRUE(b.ITEM_ORD.next()) << b.error();
+    };
+    const std::vector<Case> cases = {
+        {"a quantity changed from 1 to 5",
+         [&](Station& b, int32_t order) {
+             first_line(b, order);
+             b.ITE.QTY = 5;
+             ASSERT_TRUE(b.ITEM_ORD.put()) << b.error();
+         },
+         {"A100", "C300"}, {"5", "1"}, "$525.00"},
+        {"a line deleted",
+         [&](Station& b, int32_t order) {
+             first_line(b, order);
+             ASSERT_TRUE(b.ITEM_ORD.del()) << b.error();
+         },
+         {"C300"}, {"1"}, "$25.00"},
+        {"a line added",
+         [](Station& b, int32_t order) {
+             b.ITEM_ORD.clear();
+             b.ITE.ORDER_NUM = order;
+             b.ITE.PART_NUM = "B200";
+             b.ITE.QTY = 3;
+             b.ITE.ORDERPRICE = 10;
+             ASSERT_TRUE(b.ITEM_ORD.add()) << b.error();
+         },
+         {"A100", "C300", "B200"}, {"1", "1", "3"}, "$155.00"},
+    };
+    Desk b{dir.path()};
+    int32_t order = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        add_quote(++order);
+        add_line(order, "A100", 1, 100);
+        add_line(order, "C300", 1, 25);
+        choose(order)
+            .then([&] {
+                EXPECT_EQ(list_rows(t, 10, 19, 8, 9), (std::vector<std::string>{"1", "1"}));
+                c.at_b(*b, order);
+            })
+            .key(K_DOWN)
+            .then([&] {
+                EXPECT_EQ(list_rows(t, 10, 1, 18, 9), c.parts);
+                EXPECT_EQ(list_rows(t, 10, 19, 8, 9), c.quantities);
+                EXPECT_EQ(money_at(t, 20), c.subtotal);
+                // the extensions shown add up to the sub-total
+                double shown = 0;
+                for (int row = 10; row < 10 + 9; ++row) {
+                    std::string e = money_at(t, row);
+                    std::erase_if(e, [](char ch) { return ch == '$' || ch == ','; });
+                    if (!e.empty()) shown += std::stod(e);
+                }
+                EXPECT_EQ(money(shown), c.subtotal);
+            })
+            .keys({K_ESC, K_ESC});
+        run();
+    }
 }
 
 }  // namespace
