@@ -37,14 +37,14 @@ void UPD_QUANT(Station& st) {
         .shows = {{2, 18, Picture::text(20), var(&I::PARTNUM)},
                   {3, 18, Picture::text(25), var(&I::GROUPNAME)},
                   {4, 18, Picture::text(35), var(&I::PRODDESC)}},
-        // No message line; but a save that could not write is told on the
-        // free row 5, or the user would not know why the values changed
-        // back (another station's sale) or why nothing happened (a second
-        // item with a blank part number).
+        // No message line; but the free row 5 tells what the user must
+        // know: that Enter deletes the whole item (a delete is confirmed
+        // there, as on every delete form), and why a save could not write
+        // (the values changed back after another station's sale, or a
+        // second item with a blank part number).
         .on_refresh = [](Station& s, FormCtx& ctx) {
             const std::string_view m = s.GLO.MESSAGE.view();
-            const bool routine = m.empty() || m == "Record will be Added" || m == "Record will be Changed" ||
-                                 m == "Press Enter to Delete";
+            const bool routine = m.empty() || m == "Record will be Added" || m == "Record will be Changed";
             ctx.screen.show(5, 14, center(routine ? std::string_view{} : m, 30));
         },
     };

@@ -148,7 +148,17 @@ TEST_F(Quantities, WhatDoesNotFitTheFieldIsRefusedWithTheBell) {
 TEST_F(Quantities, DelDeletesTheHighlightedItemAfterConfirmation) {
     add_item("A-100", "ANCHORS", "Anchor", 1);
     add_item("W-200", "WIDGETS", "Widget", 1);
-    t.key(K_DEL).key(K_ENTER)
+    t.key(K_DEL)
+        .then([&] {
+            EXPECT_EQ(trimmed(t.text(2, 12 + 17, 20)), "A-100");
+            EXPECT_EQ(form_notice(), "Press Enter to Delete") << "the user is asked before the item goes";
+        })
+        .key(K_ESC)   // not confirmed: the item stays
+        .then([&] {
+            EXPECT_EQ(st->INVNTORY.records(), 2);
+            EXPECT_FALSE(t.shows("Press Enter to Delete"));
+        })
+        .key(K_DEL).key(K_ENTER)
         .then([&] { EXPECT_EQ(trimmed(t.text(6, 3, 16)), "W-200"); })
         .keys({K_ESC, K_ESC});
     run(INVENTORY);
