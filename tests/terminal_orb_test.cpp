@@ -144,6 +144,45 @@ TEST_F(Terminal, SigtermGivesTheTerminalBack) {
     EXPECT_NE(tm.last().find("isig icanon echo :stty-2-done"), std::string::npos) << tm.last();
 }
 
+// A terminal that cannot show the screen is refused with a message and
+// status 1 before any data file is touched: the input is a terminal (the
+// pane) in every case, what is wrong is the output or the terminal type.
+TEST_F(Terminal, AnOutputThatCannotShowTheScreenIsRefused) {
+    struct Case {
+        const char* name;
+        const char* term;        // nullptr: the pane's own
+        bool output_to_file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"output_to_file", nullptr, true, "orb: the standard output is not a terminal"},
+        {"term_dumb", "dumb", false, "orb: this terminal type cannot draw the screen (it cannot move the cursor): TERM=dumb"},
+        {"term_unknown", "no-such-terminal", false, "orb: this terminal type is not known: TERM=no-such-terminal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path dir = tmp.path() / c.name;
+        std::filesystem::create_directories(dir / "data");
+        const std::filesystem::path out = dir / "stdout", err = dir / "stderr", ended = dir / "status";
+        // the shell only redirects; every name reaches it as an argument
+        std::vector<std::string> cmd = {"sh", "-c",
+                                        "if [ -n \"$5\" ]; then TERM=\"$5\"; export TERM; fi; "
+                                        "if [ \"$6\" = file ]; then \"$1\" \"$2\" >\"$3\" 2>\"$4\"; "
+                                        "else \"$1\" \"$2\" 2>\"$4\"; fi; echo $? > \"$7\"",
+                                        "sh", ORB_BINARY, (dir / "data").string(), out.string(), err.string(),
+                                        c.term ? c.term : "", c.output_to_file ? "file" : "pane", ended.string()};
+        Tmux t(dir);
+        ASSERT_TRUE(t.start(cmd));
+        EXPECT_EQ(testing::recorded_status(ended), 1);
+        std::string message = testing::read_file(err);
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "data")) << "no data file is made";
+        if (c.output_to_file) {
+            EXPECT_EQ(testing::read_file(out), "") << "nothing is drawn into the file";
+        }
+    }
+}
+
 TEST(TerminalCommandLine, HelpAndVersionAnswerWithoutATerminal) {
     int status = -1;
     std::string v = run_program({ORB_BINARY, "--version"}, &status);
