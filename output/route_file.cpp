@@ -392,7 +392,13 @@ uint8_t GET_CPY(Station& st) {
     const int copies_field = s.entry(3, 20, Picture::number(1), &copies);
     const int port_field = s.menu({{4, 26, kPorts[0]}, {4, 31, kPorts[1]}, {4, 36, kPorts[2]}, {4, 41, kPorts[3]}}, &port);
     const int go_on = s.pause(8, 14, "Press ENTER to Continue");
-    auto show_pages = [&] { s.show(6, 32, Picture::number(3).format_scaled(int64_t{st.GLO.PAGES} * copies)); };
+    // three digits as a rule; a larger count takes the room it needs, the
+    // closing parenthesis after it, never "###"
+    auto show_pages = [&] {
+        const int64_t pages = int64_t{st.GLO.PAGES} * copies;
+        const std::string n = pages >= 0 && pages <= 999 ? Picture::number(3).format_scaled(pages) : std::to_string(pages);
+        s.show(6, 32, fit(n + ")", s.window().cols - 32));
+    };
     s.open();
     show_pages();
     bool from_first = false;   // a Ctrl-Enter pass over every field from the first

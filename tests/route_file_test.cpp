@@ -488,6 +488,31 @@ TEST(GetCpy, CopiesWindowRefusesZeroAndShowsThePages) {
     EXPECT_EQ(d.st().GLO.REQUEST, 0);
 }
 
+// The page count takes three digits; a larger one is shown whole.
+TEST(GetCpy, ThePageCountIsShownWholeBeyondThreeDigits) {
+    struct Case { int32_t pages; int copies; const char* shown; };
+    const Case cases[] = {
+        {12, 1, "(Number of pages: 12)"},
+        {999, 1, "(Number of pages:999)"},
+        {500, 2, "(Number of pages:1000)"},
+        {150, 9, "(Number of pages:1350)"},
+        {2000000, 9, "(Number of pages:18000000)"},
+    };
+    for (const Case& c : cases) {
+        RouteDesk d;
+        d.st().GLO.PAGES = c.pages;
+        d.t()
+            .key(static_cast<int>('0' + c.copies))
+            .key(K_ENTER)
+            .then([&] {
+                EXPECT_EQ(trimmed(d.at(copies(6, 2), 47)), c.shown) << c.pages << " x " << c.copies;
+                EXPECT_EQ(d.at(copies(6, 49), 1), "║");
+            })
+            .key(K_CTRL_ESC);
+        d.run([](Station& s) { GET_CPY(s); });
+    }
+}
+
 TEST(GetCpy, CtrlEnterChecksEveryFieldFromTheFirst) {
     RouteDesk d;
     d.st().GLO.PAGES = 250;
@@ -500,7 +525,7 @@ TEST(GetCpy, CtrlEnterChecksEveryFieldFromTheFirst) {
         })
         .key('4')
         .key(K_ENTER)
-        .then([&] { EXPECT_EQ(d.at(copies(6, 32), 3), "###") << "1000 pages do not fit in three digits"; })
+        .then([&] { EXPECT_EQ(d.at(copies(6, 32), 5), "1000)") << "1000 pages shown whole"; })
         .key(K_RIGHT)   // LPT1 -> LPT2, then everything from the first field
         .key(K_CTRL_ENTER);
     uint8_t got = 99;
