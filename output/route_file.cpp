@@ -282,8 +282,18 @@ std::string copy_report(const fs::path& report, const fs::path& target_name) {
 
     const int in = ::open(report.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return "Reading the report file: " + std::string(std::strerror(errno));
-    std::string temp = (target.parent_path() / ".orbcopy-XXXXXX").string();
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    // The copy is written without a name (O_TMPFILE) where the file system
+    // allows it, so that a station killed while copying leaves nothing behind;
+    // it gets its passing name only once it is complete.
+    const std::string dir = target.parent_path().string();
+    std::string temp;
+    bool unnamed = true;
+    int out = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (out < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        unnamed = false;
+        temp = (target.parent_path() / ".orbcopy-XXXXXX").string();
+        out = ::mkostemp(temp.data(), O_CLOEXEC);
+    }
     if (out < 0) {
         const int err = errno;
         ::close(in);
@@ -312,10 +322,21 @@ std::string copy_report(const fs::path& report, const fs::path& target_name) {
         else { const mode_t mask = ::umask(0); ::umask(mask); mode &= ~mask; }
         if (::fchmod(out, mode) != 0 || ::fsync(out) != 0) err = errno;
     }
+    if (!err && unnamed) {
+        // a name of its own beside the target, at once renamed over it
+        const std::string fd_path = "/proc/self/fd/" + std::to_string(out);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp = (target.parent_path() / (".orbcopy-" + std::to_string(::getpid()) + "-" + std::to_string(attempt))).string();
+            if (::linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            temp.clear();
+            if (errno != EEXIST) { err = errno; break; }
+        }
+        if (!err && temp.empty()) err = EEXIST;
+    }
     if (::close(out) != 0 && !err) err = errno;
     if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err) {
-        ::unlink(temp.c_str());
+        if (!temp.empty()) ::unlink(temp.c_str());
         return disk_error_text(err);
     }
     return {};
