@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/key_decoder.hpp"
 #include "station_fixture.hpp"
 #include "terminal_fixture.hpp"
 
@@ -109,6 +110,21 @@ TEST_F(Terminal, ExtendedKeysAndTheirFallbacksArrive) {
     tm.hex({"11"});   // Ctrl-Q: Ctrl-Esc on any terminal, ends the program from the menu
     EXPECT_EQ(testing::recorded_status(ended), 0) << tm.last();
     EXPECT_EQ(tm.format("#{alternate_on}"), "0");
+}
+
+// A terminal that starts a bracketed paste and never ends it: once nothing
+// has come for a moment the keys work again.
+TEST_F(Terminal, APasteThatNeverEndsDoesNotLockTheKeyboard) {
+    const std::filesystem::path ended = tmp.path() / "orb.status";
+    ASSERT_TRUE(tm.start_recording({ORB_BINARY, data.string()}, ended));
+    ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
+    tm.hex({"1b", "5b", "32", "30", "30", "7e"});   // CSI 200 ~, and no CSI 201 ~ after it
+    // a pause longer than a paste's quiet time, as a user waits before trying again
+    std::this_thread::sleep_for(std::chrono::milliseconds(4 * KeyDecoder::kPasteQuietMs));
+    tm.keys({"Enter"});
+    ASSERT_TRUE(tm.wait_text("THE COMPLETE ORBWORKS")) << tm.last();
+    tm.hex({"11"});   // Ctrl-Q ends the program from the menu
+    EXPECT_EQ(testing::recorded_status(ended), 0) << tm.last();
 }
 
 TEST_F(Terminal, ASmallTerminalGetsANoticeUntilItIsLargeEnough) {
