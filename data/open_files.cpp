@@ -1,9 +1,12 @@
 #include "data/open_files.hpp"
 
 #include <string>
+#include <vector>
 
 #include "data/station.hpp"
+#include "runtime/help.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/text.hpp"
 #include "runtime/warning.hpp"
 
 namespace orb {
@@ -33,14 +36,30 @@ void ensure_company_record(Station& st) {
     }
 }
 
-// A framed white-on-red window with a message and what the user may do.
+// A framed white-on-red window with a message and what the user may do. A
+// message longer than a line wraps at blanks over as many lines as it needs,
+// the window growing around it; one that would not fit on the screen ends
+// with "..." after its last whole word.
 Window alert_window(Station& st, const std::string& title, const std::string& text,
                     const std::string& keys) {
-    Window w = st.con.open_window(WindowSpec{.row = 10, .col = 3, .rows = 6, .cols = 76,
+    constexpr int kWidth = 72, kMaxLines = 17;
+    std::vector<std::string> lines = wrap_text(text, kWidth);
+    if (lines.size() > static_cast<size_t>(kMaxLines)) {
+        lines.resize(kMaxLines);
+        std::string& last = lines.back();
+        while (utf8_length(last) + 4 > static_cast<size_t>(kWidth)) {
+            const size_t blank = last.rfind(' ');
+            last = blank == std::string::npos ? std::string(utf8_cut_bytes(last, kWidth - 4)) : last.substr(0, blank);
+        }
+        last += " ...";
+    }
+    const int n = static_cast<int>(lines.size());
+    const int top = 10 - (n - 1) / 2;
+    Window w = st.con.open_window(WindowSpec{.row = top, .col = 3, .rows = n + 5, .cols = 76,
                                              .frame = Frame::Double, .title = title,
                                              .fg = 15, .bg = 4});
-    st.con.show_centered(12, text.substr(0, 72));
-    st.con.show_centered(14, keys);
+    for (int i = 0; i < n; ++i) st.con.show_centered(top + 2 + i, lines[static_cast<size_t>(i)]);
+    st.con.show_centered(top + 3 + n, keys);
     st.con.hide_cursor();
     return w;
 }
@@ -56,6 +75,12 @@ void stop_message(Station& st, const std::string& text) {
         if (k == K_RESIZE) continue;
         st.con.beep();
     }
+}
+
+void error_notice(Station& st, const std::string& text) {
+    Window w = alert_window(st, "", text, "Press any key to continue...");
+    int k;
+    do k = st.con.wait_key(); while (k == K_RESIZE);
 }
 
 void G_OPENFILES(Station& st) {

@@ -149,7 +149,8 @@ void ReportBuild::plus_off() {
 bool ReportBuild::write_failed(const std::string& error) {
     std::string name = st_.GLO.REPORTFILE.str();
     if (!name.empty() && name.front() == '+') name.erase(0, 1);
-    stop_message(st_, "Error: " + error + " Writing " + name);
+    // the report cannot be made: the user goes back to the menu, never out of the program
+    error_notice(st_, "Error: " + error + " Writing " + name);
     cancel();
     return false;
 }

@@ -3,6 +3,7 @@
 #include "output/route_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,18 +90,23 @@ Window printing_window(Station& st, bool printer) {
     return w;
 }
 
-// The stop message of a failure: "Error: " + what went wrong + the operation
-// and its file. The message line holds 72 characters: a long file name is
-// shortened from the left so that the operation stays readable.
+// A failure on the way out: "Error: " + what went wrong + the operation and
+// its file, in a notice that any key closes (the user is then back on the
+// routing choices, the report file kept). Nothing here ends the program.
 void show_failure(Station& st, const std::string& why, const std::string& operation, const std::string& file) {
-    constexpr size_t kLine = 72, kMinFile = 16;
-    std::string head = "Error: " + why + " " + operation + " ";
-    std::string shown = file;
-    if (head.size() + shown.size() > kLine && shown.size() > kMinFile) {
-        size_t keep = head.size() + kMinFile < kLine ? kLine - head.size() : kMinFile;
-        if (keep < shown.size()) shown = "..." + shown.substr(shown.size() - keep + 3);
+    error_notice(st, "Error: " + why + " " + operation + " " + file);
+}
+
+// What a failed write to a disk file means for the user.
+std::string disk_error_text(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT: return "The disk is full";
+        case EISDIR: return "The name is a directory, not a file";
+        case EROFS: return "The disk is read-only";
+        case EFBIG: return "The file is too large for the disk";
+        default: return std::strerror(err);
     }
-    stop_message(st, head + shown);
 }
 
 // True when FULL (a full form) names the station's report file.
@@ -151,6 +157,42 @@ bool names_system_file(Station& st, const std::string& full) {
         if (digits) return true;
     }
     return false;
+}
+
+// The 8.3 rule that the last part of a full name breaks, or nullptr when it
+// keeps them all: a name part of 1 to 8 characters, an extension of at most
+// 3 after its dot, and none of the characters DOS refuses.
+const char* broken_rule(std::string_view last) {
+    const size_t dot = last.rfind('.');
+    const std::string_view part = last.substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view() : last.substr(dot);
+    auto allowed = [](std::string_view s) {
+        for (char ch : s) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (c < 33 || c > 127 || std::strchr("\"*+,./:;<=>?[\\]|", ch)) return false;
+        }
+        return true;
+    };
+    if (part.empty()) return last.empty() ? "A DIRECTORY, NOT A FILE NAME" : "NO NAME BEFORE THE DOT";
+    if (part.size() > 8 || ext.size() > 4) return "8 CHARACTERS . 3 AT MOST";
+    if (!allowed(part) || (!ext.empty() && !allowed(ext.substr(1)))) return "A CHARACTER NOT ALLOWED";
+    return nullptr;
+}
+
+// Why no report can be written under FULL (a full form), or "" when it can:
+// its directory must exist, and the name must be a regular file or new.
+std::string unwritable(const std::string& full) {
+    const fs::path p(full);
+    struct stat sb {};
+    if (::stat(p.parent_path().c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) return "NO SUCH DIRECTORY";
+    if (::access(p.parent_path().c_str(), W_OK | X_OK) != 0 && errno == EROFS) return "THE DISK IS READ-ONLY";
+    if (::stat(p.c_str(), &sb) == 0) {
+        if (S_ISDIR(sb.st_mode)) return "THE NAME IS A DIRECTORY, NOT A FILE";
+        if (!S_ISREG(sb.st_mode)) return "NOT A REGULAR FILE (A DEVICE OR PIPE)";
+    }
+    // a new file goes into the directory through a passing name, then renamed
+    if (::access(p.parent_path().c_str(), W_OK | X_OK) != 0) return "ACCESS DENIED";
+    return {};
 }
 
 // Sends every copy to the port. True when ROUTE_FILE is done (all copies
@@ -222,16 +264,93 @@ bool print_report(Station& st, const fs::path& report, const std::string& name) 
     return true;
 }
 
+// Copies the report into TARGET; "" when done, else what went wrong. The
+// copy is written beside the target under a passing name and then renamed
+// over it, so a copy that fails half-way (a full disk) leaves an earlier file
+// of that name as it was, and nothing of its own behind.
+std::string copy_report(const fs::path& report, const fs::path& target_name) {
+    fs::path target = target_name;
+    struct stat link {};
+    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code ec;
+        target = fs::weakly_canonical(target, ec);   // the file it names is replaced, not the link
+        if (ec) return disk_error_text(ec.value());
+    }
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? disk_error_text(EISDIR) : "Not a regular file";
+
+    const int in = ::open(report.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return "Reading the report file: " + std::string(std::strerror(errno));
+    // The copy is written without a name (O_TMPFILE) where the file system
+    // allows it, so that a station killed while copying leaves nothing behind;
+    // it gets its passing name only once it is complete.
+    const std::string dir = target.parent_path().string();
+    std::string temp;
+    bool unnamed = true;
+    int out = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (out < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        unnamed = false;
+        temp = (target.parent_path() / ".orbcopy-XXXXXX").string();
+        out = ::mkostemp(temp.data(), O_CLOEXEC);
+    }
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return disk_error_text(err);
+    }
+    int err = 0;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) { err = errno; break; }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n && !err;) {
+            const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) err = errno;
+            else done += w;
+        }
+        if (err) break;
+    }
+    ::close(in);
+    if (!err) {
+        // the mode a new file would get, or the old file's own
+        mode_t mode = 0666;
+        if (existed) mode = old.st_mode & 07777;
+        else { const mode_t mask = ::umask(0); ::umask(mask); mode &= ~mask; }
+        if (::fchmod(out, mode) != 0 || ::fsync(out) != 0) err = errno;
+    }
+    if (!err && unnamed) {
+        // a name of its own beside the target, at once renamed over it
+        const std::string fd_path = "/proc/self/fd/" + std::to_string(out);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp = (target.parent_path() / (".orbcopy-" + std::to_string(::getpid()) + "-" + std::to_string(attempt))).string();
+            if (::linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            temp.clear();
+            if (errno != EEXIST) { err = errno; break; }
+        }
+        if (!err && temp.empty()) err = EEXIST;
+    }
+    if (::close(out) != 0 && !err) err = errno;
+    if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) {
+        if (!temp.empty()) ::unlink(temp.c_str());
+        return disk_error_text(err);
+    }
+    return {};
+}
+
 // The report file copied to a file the user names; back to the choices.
 void save_to_disk(Station& st, const fs::path& report) {
     const std::string target = GET_FILENAME(st);
     if (target.empty() || st.con.last_key() == K_ESC || st.con.last_key() == K_CTRL_ESC) return;
-    std::error_code ec;
     std::string why;
     {
         Window w = printing_window(st, false);
         if (names_report_file(st, target) || names_system_file(st, target)) why = "the system's own file";
-        else if (!fs::copy_file(report, target, fs::copy_options::overwrite_existing, ec)) why = ec.message();
+        else why = copy_report(report, target);
     }
     if (!why.empty()) show_failure(st, why, "Copying to", target);
 }
@@ -294,7 +413,13 @@ uint8_t GET_CPY(Station& st) {
     const int copies_field = s.entry(3, 20, Picture::number(1), &copies);
     const int port_field = s.menu({{4, 26, kPorts[0]}, {4, 31, kPorts[1]}, {4, 36, kPorts[2]}, {4, 41, kPorts[3]}}, &port);
     const int go_on = s.pause(8, 14, "Press ENTER to Continue");
-    auto show_pages = [&] { s.show(6, 32, Picture::number(3).format_scaled(int64_t{st.GLO.PAGES} * copies)); };
+    // three digits as a rule; a larger count takes the room it needs, the
+    // closing parenthesis after it, never "###"
+    auto show_pages = [&] {
+        const int64_t pages = int64_t{st.GLO.PAGES} * copies;
+        const std::string n = pages >= 0 && pages <= 999 ? Picture::number(3).format_scaled(pages) : std::to_string(pages);
+        s.show(6, 32, fit(n + ")", s.window().cols - 32));
+    };
     s.open();
     show_pages();
     bool from_first = false;   // a Ctrl-Enter pass over every field from the first
@@ -371,6 +496,7 @@ uint8_t PRINTR_READY(Station& st) {
 }
 
 std::string GET_FILENAME(Station& st) {
+    constexpr int kMessageRow = 4;
     std::string name;
     Screen s(st.con, centered(6, 49), "FILENAME");
     s.text(3, 4, "File Name:");
@@ -378,8 +504,15 @@ std::string GET_FILENAME(Station& st) {
     key_text(s, 5, 40, "ESC", 44, "Quit");
     const int name_field = s.entry(3, 15, Picture::text(static_cast<int>(kMaxName)), &name, 30);
     const int go_on = s.pause(5, 14, "Press ENTER to continue");
+    // why the name was refused, on the row between the name and the legend
+    std::string message;
+    s.before_key = [&] {
+        const int width = s.window().cols - 2;
+        s.show(kMessageRow, 2, center(shorten_words(message, width), width));
+    };
     s.open();
-    auto refuse = [&] {
+    auto refuse = [&](std::string why) {
+        message = std::move(why);
         s.beep();
         s.select(name_field);
     };
@@ -388,18 +521,24 @@ std::string GET_FILENAME(Station& st) {
         const int n = s.field();
         if (k == K_CTRL_ESC || k == K_ESC) return {};   // Esc returns only from the first field
         if (n == name_field) {
+            message.clear();
             name = trim_blanks(name);
             if (name == st.GLO.REPORTFILE.str()) {
-                refuse();
+                refuse("THAT IS THE REPORT FILE ITSELF");
                 continue;
             }
             name = FILEVALID(st, name);
             s.display(name_field);
+            const int error = st.errorcode();
+            const std::string last = name.substr(name.rfind('/') + 1);
+            if (error == kErrPathNotFound) refuse(trim_blanks(name).empty() ? "TYPE THE NAME OF A FILE" : st.error());
+            else if (error != 0) refuse(std::string("INVALID FILE NAME: ") + (broken_rule(last) ? broken_rule(last) : st.error()));
             // the report file in another form, a file of the system, a full
-            // name that the field cannot hold
-            if (st.errorcode() != 0 || names_report_file(st, name) || names_system_file(st, name) ||
-                name.size() > kMaxName)
-                refuse();
+            // name that the field cannot hold, a place no file can be written
+            else if (names_report_file(st, name)) refuse("THAT IS THE REPORT FILE ITSELF");
+            else if (names_system_file(st, name)) refuse("A FILE OF THE SYSTEM: CHOOSE ANOTHER NAME");
+            else if (name.size() > kMaxName) refuse("THE FULL NAME IS LONGER THAN 78 CHARACTERS");
+            else if (std::string why = unwritable(name); !why.empty()) refuse(why);
         } else if (n == go_on) {
             st.GLO.REQUEST = 0;
             return name;
@@ -424,20 +563,7 @@ std::string FILEVALID(Station& st, const std::string& arg) {
         return {};
     }
 
-    // directory / name part . extension
-    const std::string_view last = std::string_view(full).substr(full.rfind('/') + 1);
-    const size_t dot = last.rfind('.');
-    const std::string_view part = last.substr(0, dot);
-    const std::string_view ext = dot == std::string_view::npos ? std::string_view() : last.substr(dot);
-    auto allowed = [](std::string_view s) {
-        for (char ch : s) {
-            const unsigned char c = static_cast<unsigned char>(ch);
-            if (c < 33 || c > 127 || std::strchr("\"*+,./:;<=>?[\\]|", ch)) return false;
-        }
-        return true;
-    };
-    const bool valid = !part.empty() && part.size() <= 8 && ext.size() <= 4 && allowed(part) &&
-                       (ext.empty() || allowed(ext.substr(1)));
+    const bool valid = broken_rule(std::string_view(full).substr(full.rfind('/') + 1)) == nullptr;
     if (!valid) st.session.fail(kErrBadName, "INVALID FILE NAME");
     return full;
 }

@@ -137,14 +137,21 @@ void KeyDecoder::emit_modified(int code, int mods, bool is_key) {
 void KeyDecoder::feed(std::string_view bytes, int64_t now_ms) {
     buf_.append(bytes);
     decode(false);
-    if (!buf_.empty()) held_since_ = now_ms;
+    if (!buf_.empty() || paste_) held_since_ = now_ms;   // a paste's quiet time starts anew
 }
 
 bool KeyDecoder::flush_if_due(int64_t now_ms) {
     if (!holding() || now_ms < due_ms()) return false;
     size_t before = keys_.size();
+    bool was_paste = paste_;
     decode(true);
-    return keys_.size() > before;
+    if (paste_) {
+        // The end marker never came: what arrived is the whole paste.
+        paste_ = false;
+        decode(false);
+        if (!buf_.empty()) held_since_ = now_ms;
+    }
+    return keys_.size() > before || was_paste;
 }
 
 void KeyDecoder::flush() { decode(true); }
@@ -247,7 +254,7 @@ size_t KeyDecoder::decode_csi(size_t pos, bool final) {
     switch (f) {
         case '~': {
             int n = param(p, 0, 0);
-            if (n == 200) { paste_ = true; paste_cr_ = false; return used; }
+            if (n == 200) { paste_ = true; paste_cr_ = false; paste_chars_ = 0; return used; }
             if (n == 201) return used;
             if (n == 27) { emit_modified(param(p, 2, 0), param(p, 1, 1), false); return used; }
             int k = tilde_key(n);
@@ -286,13 +293,14 @@ size_t KeyDecoder::decode_paste(size_t pos, bool final) {
         }
     }
     std::string_view text = rest.substr(0, text_end);
-    for (size_t i = 0; i < text.size();) {
+    for (size_t i = 0; i < text.size() && paste_chars_ < kPasteMaxChars;) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\r') { emit(' '); paste_cr_ = true; ++i; continue; }
-        if (c == '\n') { if (!paste_cr_) emit(' '); paste_cr_ = false; ++i; continue; }
-        paste_cr_ = false;
-        if (c == '\t') { emit(' '); ++i; continue; }
-        emit_char(utf8_next(text, i));
+        size_t before = keys_.size();
+        if (c == '\r') { emit(' '); paste_cr_ = true; ++i; }
+        else if (c == '\n') { if (!paste_cr_) emit(' '); paste_cr_ = false; ++i; }
+        else if (c == '\t') { emit(' '); paste_cr_ = false; ++i; }
+        else { paste_cr_ = false; emit_char(utf8_next(text, i)); }
+        paste_chars_ += static_cast<int>(keys_.size() - before);
     }
     if (end != std::string_view::npos) {
         paste_ = false;

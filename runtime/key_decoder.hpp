@@ -12,7 +12,13 @@
 //   Ctrl-PgUp/PgDn <- Alt-PgUp/PgDn
 //
 // A lone Esc is ambiguous with the start of a sequence: it is held until
-// either more bytes arrive or kEscDelayMs pass (flush()).
+// either more bytes arrive or kEscDelayMs pass (flush_if_due()).
+//
+// A paste ends at its end marker, or when nothing has arrived for
+// kPasteQuietMs (a terminal that never sends the marker must not leave the
+// keyboard dead). Its text is typed up to kPasteMaxChars characters, more
+// than the largest field holds; the rest of it is dropped, never typed and
+// never taken as keys.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -24,22 +30,26 @@ namespace orb {
 class KeyDecoder {
 public:
     static constexpr int kEscDelayMs = 40;
+    static constexpr int kPasteQuietMs = 400;
+    // The largest field is a memo of 7 lines of 70 characters (490).
+    static constexpr int kPasteMaxChars = 512;
 
     // Adds bytes received at time now_ms and decodes every complete key.
     void feed(std::string_view bytes, int64_t now_ms);
-    // Ends a held sequence that is older than kEscDelayMs at now_ms (a lone
-    // Esc becomes Esc). Returns true if it produced keys.
+    // Ends what is held once its wait is over at now_ms: a lone Esc older than
+    // kEscDelayMs becomes Esc, a paste quiet for kPasteQuietMs ends. Returns
+    // true if it produced keys or ended a paste.
     bool flush_if_due(int64_t now_ms);
     // Ends a held sequence at once, whatever its age.
     void flush();
 
     bool has_key() const { return !keys_.empty(); }
     int next_key();                 // K_NONE when there is none
-    // Bytes are held waiting for more (a lone Esc, half a sequence); a paste
-    // in progress is never cut short by time.
-    bool holding() const { return !buf_.empty() && !paste_; }
+    // Something waits for more bytes or for time to pass: a lone Esc, half a
+    // sequence, or a paste without its end marker yet.
+    bool holding() const { return !buf_.empty() || paste_; }
     // Time at which flush_if_due() will end what is held.
-    int64_t due_ms() const { return held_since_ + kEscDelayMs; }
+    int64_t due_ms() const { return held_since_ + (paste_ ? kPasteQuietMs : kEscDelayMs); }
     bool in_paste() const { return paste_; }
 
 private:
@@ -57,6 +67,7 @@ private:
     int64_t held_since_ = 0;
     bool paste_ = false;
     bool paste_cr_ = false;     // last pasted character was CR (CR LF is one blank)
+    int paste_chars_ = 0;       // characters typed by the paste so far
 };
 
 }  // namespace orb

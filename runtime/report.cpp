@@ -206,7 +206,9 @@ bool Report::start_page() {
 }
 
 bool Report::end_page() {
-    if (layout_.body > 0)
+    // A page with nothing on it, neither a header nor a line of its body (a
+    // report of no records that has no header), is not fed out as blank lines.
+    if (layout_.body > 0 && (used_ > 0 || layout_.header))
         for (; used_ < layout_.body; ++used_)
             if (!emit_line({})) return false;
     in_page_ = false;

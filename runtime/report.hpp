@@ -23,7 +23,8 @@
 // at the same line of its page, and the footer is printed (its form feed
 // ends the page) -- then the next page's header is printed. A band taller
 // than the whole body is printed on a page of its own, running past the
-// body. close() ends the last page the same way. A body of 0 lines is one
+// body. close() ends the last page the same way, except that a page with
+// neither a header nor any body line is not filled. A body of 0 lines is one
 // continuous stream: the header once at the start, the footer once at the
 // end, no page breaks and no filling.
 //

@@ -92,6 +92,29 @@ void on_winch(int) {
     }
 }
 
+std::string term_name() {
+    const char* t = getenv("TERM");
+    return t && *t ? t : "(not set)";
+}
+
+// The screen needs a terminal type that is known and can move the cursor and
+// clear the screen; a dumb terminal (TERM=dumb, an editor's shell buffer) or
+// a printing one would show a heap of unplaced text.
+void check_terminal_type(int out_fd) {
+    int err = 0;
+    if (setupterm(nullptr, out_fd, &err) != OK)
+        throw std::runtime_error("this terminal type is not known: TERM=" + term_name());
+    auto has = [](const char* cap) {
+        const char* v = tigetstr(const_cast<char*>(cap));
+        return v && v != reinterpret_cast<char*>(-1) && *v;
+    };
+    bool usable = has("cup") && has("clear") && tigetflag(const_cast<char*>("hc")) <= 0;
+    del_curterm(cur_term);
+    if (!usable)
+        throw std::runtime_error("this terminal type cannot draw the screen (it cannot move the cursor): TERM=" +
+                                 term_name() + "; use a terminal such as xterm");
+}
+
 int64_t now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -116,6 +139,9 @@ public:
     NcursesTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
         if (g_state.active) throw std::runtime_error("the terminal is already in use");
         if (!isatty(in_fd_)) throw std::runtime_error("the standard input is not a terminal");
+        if (!isatty(out_fd_))
+            throw std::runtime_error("the standard output is not a terminal: the screen can only be drawn on a terminal");
+        check_terminal_type(out_fd_);
         if (tcgetattr(in_fd_, &g_state.saved) != 0) throw std::runtime_error("cannot read the terminal's settings");
         const char* cs = nl_langinfo(CODESET);
         utf8_ = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
@@ -126,8 +152,7 @@ public:
         if (!screen_) {
             fclose(out_);
             fclose(in_);
-            const char* t = getenv("TERM");
-            throw std::runtime_error(std::string("this terminal type is not known: TERM=") + (t ? t : "(not set)"));
+            throw std::runtime_error("this terminal type is not known: TERM=" + term_name());
         }
         set_term(screen_);
         if (has_colors()) {

@@ -118,6 +118,22 @@ std::string clip(std::string_view s) {
     return std::string(s);
 }
 
+std::string shorten_words(std::string_view s, int width) {
+    if (width <= 0) return {};
+    std::u32string u = utf8_decode(s);
+    while (!u.empty() && u.back() == U' ') u.pop_back();
+    const size_t w = static_cast<size_t>(width);
+    if (u.size() <= w) return utf8_encode(u);
+    if (w <= 3) return utf8_encode(u.substr(0, w));
+    const size_t room = w - 3;
+    size_t cut = u.rfind(U' ', room);   // a blank at room still leaves the word before it whole
+    while (cut != std::u32string::npos && cut > 0 && u[cut - 1] == U' ') --cut;
+    if (cut == std::u32string::npos || cut == 0) cut = room;
+    std::u32string out = u.substr(0, cut);
+    while (!out.empty() && (out.back() == U',' || out.back() == U':' || out.back() == U';')) out.pop_back();
+    return utf8_encode(out) + "...";
+}
+
 std::string fit(std::string_view s, int width) {
     if (width <= 0) return {};
     // Plain ASCII (what nearly every field holds): characters are bytes.

@@ -45,4 +45,9 @@ int32_t today(Clock& clock);                            // day number of today's
 // Pads (with blanks) or cuts s to exactly width characters.
 std::string fit(std::string_view s, int width);
 
+// S when it is at most width characters long; otherwise its whole words that
+// fit with "..." after them (a first word longer than that is cut). For a
+// message on a line that cannot wrap: no word is shown cut in two.
+std::string shorten_words(std::string_view s, int width);
+
 }  // namespace orb

@@ -16,7 +16,7 @@ void MENU_UTILS(Station& st) {
     // only the salesperson list is kept out of choosing mode, so that it
     // always maintains the names.
     static const SubMenuDef menu{
-        .window = {.row = 5, .col = 20, .rows = 17, .cols = 42, .frame = Frame::Double,
+        .window = {.row = 5, .col = 18, .rows = 17, .cols = 46, .frame = Frame::Double,   // the key line fits inside
                    .title = " UTILITIES ", .fg = 15, .bg = 1},
         .help = "MUHELP",
         .first_row = 3,

@@ -3,6 +3,7 @@
 
 #include "data/open_files.hpp"
 #include "data/station.hpp"
+#include "runtime/help.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/screen.hpp"
 #include "shell/orb.hpp"
@@ -85,12 +86,18 @@ void ABOUT_ORB(Station& st) {
              "ABOUTHELP");
     const std::string ver = std::string("ORBWORKS  Version ") + program_version();
     s.text(3, 1 + (70 - static_cast<int>(ver.size())) / 2, ver);
-    s.text(5, 5, "Order processing and sales administration for a small business:");
-    s.text(6, 5, "quotations and invoices with their line items, clients, vendors,");
-    s.text(7, 5, "inventory with three price classes, purchase orders, receiving,");
-    s.text(8, 5, "payments against open invoices, and some forty reports.");
-    s.text(10, 5, "Several stations may share one data directory; each keeps its own");
-    s.text(11, 5, "report file. Press F1 on any screen for help.");
+    // the text in lines that keep clear of the frame on both sides
+    constexpr int kTextCol = 5, kTextWidth = 70 - 2 * (kTextCol - 1);
+    int row = 5;
+    for (const char* paragraph :
+         {"Order processing and sales administration for a small business: quotations and invoices with "
+          "their line items, clients, vendors, inventory with three price classes, purchase orders, "
+          "receiving, payments against open invoices, and some forty reports.",
+          "Several stations may share one data directory; each keeps its own report file. Press F1 on any "
+          "screen for help."}) {
+        for (const std::string& l : wrap_text(paragraph, kTextWidth)) s.text(row++, kTextCol, l);
+        ++row;
+    }
     s.pause(14, 18, kPressEnter);
     if (wait_at_pause(s)) st.GLO.REQUEST = 0;
 }

@@ -27,7 +27,10 @@ void run_sub_menu(Station& st, const SubMenuDef& def) {
                          " " + fit(def.items[i].text, width - 1)});
     if (!def.hint.empty()) {
         const int row = def.first_row + def.row_step * static_cast<int>(def.items.size());
-        s.text(row, 1 + (def.window.cols - static_cast<int>(utf8_length(def.hint))) / 2, def.hint);
+        // centred inside the frame, never over it
+        const int inside = def.window.cols - 2;
+        const std::string hint = shorten_words(def.hint, inside);
+        s.text(row, 2 + (inside - static_cast<int>(utf8_length(hint))) / 2, hint);
     }
     int choice = 1;
     const int menu = s.menu(std::move(items), &choice);

@@ -58,7 +58,7 @@ FormField option(int row, int col, std::vector<std::string> choices, Var v) {
 }
 
 void FormCtx::message(std::string_view text) {
-    st.GLO.MESSAGE = text;
+    st.GLO.MESSAGE = shorten_words(text, 30);   // the line holds 30: never a word cut in two
     keep_message = true;
 }
 

@@ -253,6 +253,24 @@ TEST_F(Reports, TheHistoryLeavesTheRequestAsItWas) {
     EXPECT_EQ(routed.size(), 1u);
 }
 
+// No client or vendor on file: the label report holds only its reset and
+// closing carriage returns, not a blank label fed out of the printer.
+struct EmptyLabels : ScreenTest {
+    std::vector<std::string> routed;
+    RouteOverride route{[this](Station& s, const std::string& name) { routed.push_back(read_file(s.dir / name)); }};
+};
+
+TEST_F(EmptyLabels, NoRecordPrintsNoLabel) {
+    st->GLO.REPORTFILE = "RP35555.TMP";
+    for (auto proc : {CLIENT_LAB, VENDOR_LAB}) {
+        routed.clear();
+        t.key(K_ENTER);
+        run(proc);
+        ASSERT_EQ(routed.size(), 1u);
+        EXPECT_EQ(routed[0], "\r\r");
+    }
+}
+
 // ---------------------------------------------------------------- the labels notice
 
 TEST_F(Reports, TheLabelsNoticeWaitsForEnterAndTheLabelsArePrintedHoweverItIsLeft) {

@@ -169,15 +169,72 @@ TEST(KeyDecoder, HalfACharacterWaitsForItsRest) {
     EXPECT_EQ(d.next_key(), 0xE9);
 }
 
-TEST(KeyDecoder, PasteIsNotEndedByTime) {
+// A paste whose pieces come with short gaps between them stays one paste,
+// even when its end marker is split over two reads.
+TEST(KeyDecoder, PasteSurvivesGapsShorterThanItsQuietTime) {
     KeyDecoder d;
-    d.feed("\x1b[200~ab\x1b[20", 0);
-    EXPECT_FALSE(d.holding());   // a paste in progress never flushes on the delay
-    EXPECT_FALSE(d.flush_if_due(1000));
+    const int64_t gap = KeyDecoder::kPasteQuietMs - 1;
+    d.feed("\x1b[200~ab", 0);
+    EXPECT_FALSE(d.flush_if_due(gap));
+    d.feed("\rc\x1b[20", gap);
+    EXPECT_FALSE(d.flush_if_due(2 * gap));
     EXPECT_TRUE(d.in_paste());
-    d.feed("1~\r", 2000);
-    EXPECT_EQ(drain(d), (std::vector<int>{'a', 'b', K_ENTER}));
+    d.feed("1~\r", 2 * gap);
+    EXPECT_EQ(drain(d), (std::vector<int>{'a', 'b', ' ', 'c', K_ENTER}));
     EXPECT_FALSE(d.in_paste());
+}
+
+// A terminal that starts a paste and never ends it must not leave the
+// keyboard dead: after the quiet time the keys work again.
+TEST(KeyDecoder, PasteWithoutItsEndMarkerEndsWhenQuiet) {
+    KeyDecoder d;
+    d.feed("\x1b[200~ab\x1b[2", 100);
+    EXPECT_TRUE(d.holding());   // the reader must wake up for it
+    EXPECT_EQ(d.due_ms(), 100 + KeyDecoder::kPasteQuietMs);
+    EXPECT_FALSE(d.flush_if_due(100 + KeyDecoder::kPasteQuietMs - 1));
+    EXPECT_TRUE(d.in_paste());
+    EXPECT_TRUE(d.flush_if_due(100 + KeyDecoder::kPasteQuietMs));
+    EXPECT_FALSE(d.in_paste());
+    EXPECT_FALSE(d.holding());
+    EXPECT_EQ(drain(d), (std::vector<int>{'a', 'b', '[', '2'}));   // the text so far, as text
+    const std::vector<std::pair<std::string, int>> keys = {
+        {"\x11", K_CTRL_ESC}, {"\x1b[27;5u", K_CTRL_ESC}, {"\r", K_ENTER}, {"\x1bOP", K_F(1)}};
+    for (const auto& [bytes, key] : keys) {
+        d.feed(bytes, 1000);
+        EXPECT_EQ(drain(d), std::vector<int>{key}) << "after the paste ended";
+    }
+    d.feed("\x1b", 2000);
+    d.flush_if_due(2000 + KeyDecoder::kEscDelayMs);
+    EXPECT_EQ(drain(d), std::vector<int>{K_ESC});
+    d.feed("\x1b[201~x", 3000);   // a late end marker is no key
+    EXPECT_EQ(drain(d), std::vector<int>{'x'});
+}
+
+TEST(KeyDecoder, PasteStartWithNothingAfterItEndsWhenQuiet) {
+    KeyDecoder d;
+    d.feed("\x1b[200~", 0);
+    EXPECT_TRUE(d.in_paste());
+    d.flush_if_due(KeyDecoder::kPasteQuietMs);
+    d.feed("\r", KeyDecoder::kPasteQuietMs + 1);
+    EXPECT_EQ(drain(d), std::vector<int>{K_ENTER});
+}
+
+// A paste longer than any field types no more than a field could hold, and
+// none of the rest acts as keys, whether it comes in one read or in many.
+TEST(KeyDecoder, PasteLongerThanAnyFieldIsCut) {
+    const std::string text(3 * KeyDecoder::kPasteMaxChars, 'x');
+    const std::string paste = "\x1b[200~" + text + "\r\x1bOP" + text + "\x1b[201~";
+    for (size_t piece : {paste.size(), size_t{7}, size_t{1}}) {
+        KeyDecoder d;
+        int64_t t = 0;
+        for (size_t i = 0; i < paste.size(); i += piece) d.feed(paste.substr(i, piece), t++);
+        std::vector<int> got = drain(d);
+        EXPECT_EQ(got, std::vector<int>(KeyDecoder::kPasteMaxChars, 'x')) << "reads of " << piece;
+        EXPECT_FALSE(d.in_paste());
+        d.feed("\r", t);
+        EXPECT_EQ(drain(d), std::vector<int>{K_ENTER});
+    }
+    EXPECT_GE(KeyDecoder::kPasteMaxChars, 490);   // the client comments memo, 7 x 70
 }
 
 TEST(KeyDecoder, InvalidUtf8ReadsAsLatin1) {

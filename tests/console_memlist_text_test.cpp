@@ -115,6 +115,27 @@ TEST(Text, Utf8HelpersKeepInvalidBytes) {
     EXPECT_EQ(fit("abcdef", 3), "abc");
 }
 
+// A message for a line that cannot wrap is shortened by whole words.
+TEST(Text, ShortenWordsNeverCutsAWord) {
+    struct Case { const char* text; int width; const char* shown; };
+    const Case cases[] = {
+        {"CREATES DUPLICATE KEY", 30, "CREATES DUPLICATE KEY"},
+        {"EXACTLY THIRTY CHARACTERS LONG", 30, "EXACTLY THIRTY CHARACTERS LONG"},
+        {"FITS WITH TRAILING BLANKS      ", 25, "FITS WITH TRAILING BLANKS"},
+        {"DATA FILE HAS LAYOUT VERSION 99, THIS PROGRAM READS 1", 30, "DATA FILE HAS LAYOUT..."},
+        {"DATA FILE HAS LAYOUT VERSION 99, THIS PROGRAM READS 1", 36, "DATA FILE HAS LAYOUT VERSION 99..."},
+        {"ONE VERYLONGWORDTHATISLONGERTHANTHELINE", 20, "ONE..."},
+        {"VERYLONGWORDTHATISLONGERTHANTHELINE", 20, "VERYLONGWORDTHATI..."},
+        {"CAF\xC3\x89 FERM\xC3\x89 POUR TRAVAUX", 12, "CAF\xC3\x89..."},
+        {"ANY TEXT", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string got = shorten_words(c.text, c.width);
+        EXPECT_EQ(got, c.shown) << c.text << " in " << c.width;
+        EXPECT_LE(utf8_length(got), static_cast<size_t>(std::max(c.width, 0)));
+    }
+}
+
 TEST(Text, Cp437GlyphsRoundTrip) {
     EXPECT_EQ(cp437_glyph(0xC4), U'─');
     EXPECT_EQ(cp437_glyph(0xCD), U'═');

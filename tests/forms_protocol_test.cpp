@@ -507,5 +507,20 @@ TEST_F(Form, ARefusingBeforeSaveWritesNothing) {
     EXPECT_EQ(a->CLIENTS.records(), 0);
 }
 
+// The message line holds 30 characters: a longer message is shortened by
+// whole words, never shown with a word cut in two.
+TEST_F(Form, AMessageLongerThanItsLineIsShortenedByWholeWords) {
+    FormDef def = make_client_form(true);
+    def.before_save = [](Station&, FormCtx&) {
+        return Check::refuse("DATA FILE HAS LAYOUT VERSION 99, THIS PROGRAM READS 1");
+    };
+    a->CLIENTS.clear();
+    a->GLO.REQUEST = 1;
+    t.type("9").key(K_ENTER).key(K_ENTER).type("1").key(K_CTRL_ENTER)
+        .then([&] { EXPECT_EQ(message_line(t), "DATA FILE HAS LAYOUT..."); })
+        .key(K_CTRL_ESC);
+    drive(a, [&](Station& st) { run_form(st, def); });
+}
+
 }  // namespace
 }  // namespace orb

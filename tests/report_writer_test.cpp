@@ -380,6 +380,15 @@ TEST_F(Building, AFileThatCannotBeWrittenStopsTheBuildWithAMessageAndNoRouting) 
     EXPECT_EQ(st->con.window_depth(), 0);
 }
 
+TEST_F(Building, EscOnTheWriteFailureGoesBackNotOutOfTheProgram) {
+    st->GLO.REPORTFILE = "/dev/full";
+    t.then([&] { EXPECT_TRUE(t.shows("Error: No space left on device Writing /dev/full")) << t.screen_text(); })
+        .key(K_ESC);
+    EXPECT_NO_THROW(run(PRINT_CLIENT));
+    EXPECT_EQ(routed, 0);
+    EXPECT_EQ(st->con.window_depth(), 0);
+}
+
 // No override: the finished report goes to the destination window, whose
 // Esc leaves the file empty.
 struct RoutedForReal : ScreenTest {};

@@ -278,28 +278,105 @@ TEST(RouteFile, DiskNeverReplacesAFileOfTheSystem) {
     EXPECT_FALSE(fs::exists(d.dir / "ORDERS.DAT"));
 }
 
-TEST(RouteFile, DiskCopyFailureIsShownAndTheReportKept) {
+// A name no report can be written under is refused on the name itself: the
+// bell, the cursor stays on the name, and the row below it says why.
+TEST(RouteFile, DiskSaysWhyANameIsRefused) {
     RouteDesk d;
     const std::string report = sample_report();
     d.write_report(report);
+    fs::create_directory(d.dir / "sub");
+    std::ofstream(d.dir / "CLIENTS.DAT") << "the clients";
+    struct Case { std::string name, why; };
+    const std::vector<Case> cases = {
+        {"NODIR/OUT.TXT", "NO SUCH DIRECTORY"},
+        {"CLIENTS.DAT/OUT.TXT", "NO SUCH DIRECTORY"},
+        {"sub", "THE NAME IS A DIRECTORY, NOT A FILE"},
+        {"/dev/full", "NOT A REGULAR FILE (A DEVICE OR PIPE)"},
+        {"/dev/null", "NOT A REGULAR FILE (A DEVICE OR PIPE)"},
+        {"bad*.txt", "INVALID FILE NAME: A CHARACTER NOT ALLOWED"},
+        {"report.text", "INVALID FILE NAME: 8 CHARACTERS . 3 AT MOST"},
+        {".TXT", "INVALID FILE NAME: NO NAME BEFORE THE DOT"},
+        {"sub/", "INVALID FILE NAME: A DIRECTORY, NOT A FILE NAME"},
+        {d.name(), "THAT IS THE REPORT FILE ITSELF"},
+        {"./" + d.name(), "THAT IS THE REPORT FILE ITSELF"},
+        {"CLIENTS.DAT", "A FILE OF THE SYSTEM: CHOOSE ANOTHER NAME"},
+        {"   ", "TYPE THE NAME OF A FILE"},
+    };
+    auto message_row = [&] { return trimmed(d.at(file_name(4, 2), 47)); };
+    d.t().key('D').key(K_ENTER).then([&] { EXPECT_EQ(message_row(), ""); });
+    int beeps = 0;
+    for (const Case& c : cases) {
+        d.t().type(c.name).key(K_ENTER).then([&, c] {
+            EXPECT_EQ(d.t().beeps(), ++beeps) << c.name;
+            EXPECT_EQ(message_row(), c.why) << c.name;
+            EXPECT_EQ(d.t().cursor().row, file_name(3, 15).row) << "the cursor stays on the name: " << c.name;
+            EXPECT_EQ(d.at(file_name(5, 2), 1), " ") << "the legend row keeps its frame and layout";
+        });
+    }
     d.t()
-        .key('D')
-        .key(K_ENTER)
-        .type("NODIR/OUT.TXT")
-        .key(K_ENTER)
+        .type("GOOD.TXT")
         .key(K_ENTER)
         .then([&] {
-            EXPECT_TRUE(d.t().shows("Error: No such file or directory Copying to ")) << d.t().screen_text();
-            EXPECT_TRUE(d.t().shows("NODIR/OUT.TXT")) << d.t().screen_text();
+            EXPECT_EQ(message_row(), "") << "a name taken clears the reason";
+            EXPECT_EQ(d.t().beeps(), beeps);
         })
-        .key(K_ENTER)   // goes on
-        .then([&] {
-            EXPECT_EQ(d.at(dest(3, 6), 15), "Send report to:");
-            EXPECT_EQ(read_file(d.report()), report);
-        })
+        .key(K_ENTER)
+        .then([&] { EXPECT_EQ(d.at(dest(3, 6), 15), "Send report to:"); })
         .key(K_ESC);
     d.route();
+    EXPECT_EQ(read_file(d.dir / "GOOD.TXT"), report);
+    EXPECT_EQ(read_file(d.dir / "CLIENTS.DAT"), "the clients");
     EXPECT_FALSE(fs::exists(d.dir / "NODIR"));
+}
+
+// A report that cannot go where it was sent (the disk file's directory gone
+// by the time the copy is made, a printer port that is a file in a missing
+// directory) is a notice that returns to the routing choices, whatever key
+// closes it: Esc there never ends the program, and the report stays until
+// the user leaves the choices.
+TEST(RouteFile, AFailureOnTheWayOutGoesBackToTheChoices) {
+    struct Case { const char* what; bool disk; int key; };
+    const Case cases[] = {
+        {"disk, Esc", true, K_ESC},  {"disk, Enter", true, K_ENTER},   {"disk, Ctrl-Esc", true, K_CTRL_ESC},
+        {"printer, Esc", false, K_ESC}, {"printer, Enter", false, K_ENTER}, {"printer, other key", false, 'x'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteDesk d;
+        const std::string report = sample_report();
+        d.write_report(report);
+        const fs::path gone = d.dir / "gone";
+        fs::create_directory(gone);
+        ScopedEnv lpt1("ORB_LPT1", "file:" + (d.dir / "no-dir" / "printer.prn").string());
+        std::string expected;
+        if (c.disk) {
+            expected = "Error: No such file or directory Copying to " + (gone / "OUT.TXT").string();
+            d.t().key('D').key(K_ENTER).type("gone/OUT.TXT").key(K_ENTER);
+            d.t().then([&] { fs::remove(gone); });   // taken away while the pause waits
+            d.t().key(K_ENTER);
+        } else {
+            expected = "Error: printer.prn: No such file or directory Printing to LPT1";
+            d.t().key(K_RIGHT).key(K_ENTER).key(K_ENTER).key(K_ENTER).key(K_ENTER);
+        }
+        d.t()
+            .then([&] {
+                EXPECT_TRUE(d.t().shows(expected.substr(0, 44))) << d.t().screen_text();
+                EXPECT_TRUE(d.t().shows("Press any key to continue...")) << d.t().screen_text();
+                EXPECT_FALSE(d.t().shows("Press Esc to quit program")) << d.t().screen_text();
+            })
+            .key(c.key)
+            .then([&] {
+                EXPECT_EQ(d.at(dest(3, 6), 15), "Send report to:") << d.t().screen_text();
+                EXPECT_EQ(read_file(d.report()), report);
+            })
+            .key(K_ENTER)   // the same choice again: the routing goes on
+            .then([&] { EXPECT_FALSE(d.t().shows("Send report to:")) << "the next window is open"; })
+            .key(K_ESC)     // leaves that window (the name or the copies)
+            .key(K_ESC);    // and the choices
+        EXPECT_NO_THROW(d.route());
+        EXPECT_EQ(fs::file_size(d.report()), 0u) << "Esc on the choices empties it, as ever";
+        EXPECT_FALSE(fs::exists(gone / "OUT.TXT"));
+    }
 }
 
 TEST(GetFilename, RefusedNamesBeepAndTheFullFormComesBack) {
@@ -411,6 +488,31 @@ TEST(GetCpy, CopiesWindowRefusesZeroAndShowsThePages) {
     EXPECT_EQ(d.st().GLO.REQUEST, 0);
 }
 
+// The page count takes three digits; a larger one is shown whole.
+TEST(GetCpy, ThePageCountIsShownWholeBeyondThreeDigits) {
+    struct Case { int32_t pages; int copies; const char* shown; };
+    const Case cases[] = {
+        {12, 1, "(Number of pages: 12)"},
+        {999, 1, "(Number of pages:999)"},
+        {500, 2, "(Number of pages:1000)"},
+        {150, 9, "(Number of pages:1350)"},
+        {2000000, 9, "(Number of pages:18000000)"},
+    };
+    for (const Case& c : cases) {
+        RouteDesk d;
+        d.st().GLO.PAGES = c.pages;
+        d.t()
+            .key(static_cast<int>('0' + c.copies))
+            .key(K_ENTER)
+            .then([&] {
+                EXPECT_EQ(trimmed(d.at(copies(6, 2), 47)), c.shown) << c.pages << " x " << c.copies;
+                EXPECT_EQ(d.at(copies(6, 49), 1), "║");
+            })
+            .key(K_CTRL_ESC);
+        d.run([](Station& s) { GET_CPY(s); });
+    }
+}
+
 TEST(GetCpy, CtrlEnterChecksEveryFieldFromTheFirst) {
     RouteDesk d;
     d.st().GLO.PAGES = 250;
@@ -423,7 +525,7 @@ TEST(GetCpy, CtrlEnterChecksEveryFieldFromTheFirst) {
         })
         .key('4')
         .key(K_ENTER)
-        .then([&] { EXPECT_EQ(d.at(copies(6, 32), 3), "###") << "1000 pages do not fit in three digits"; })
+        .then([&] { EXPECT_EQ(d.at(copies(6, 32), 5), "1000)") << "1000 pages shown whole"; })
         .key(K_RIGHT)   // LPT1 -> LPT2, then everything from the first field
         .key(K_CTRL_ENTER);
     uint8_t got = 99;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/key_decoder.hpp"
 #include "station_fixture.hpp"
 #include "terminal_fixture.hpp"
 
@@ -111,6 +112,21 @@ TEST_F(Terminal, ExtendedKeysAndTheirFallbacksArrive) {
     EXPECT_EQ(tm.format("#{alternate_on}"), "0");
 }
 
+// A terminal that starts a bracketed paste and never ends it: once nothing
+// has come for a moment the keys work again.
+TEST_F(Terminal, APasteThatNeverEndsDoesNotLockTheKeyboard) {
+    const std::filesystem::path ended = tmp.path() / "orb.status";
+    ASSERT_TRUE(tm.start_recording({ORB_BINARY, data.string()}, ended));
+    ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
+    tm.hex({"1b", "5b", "32", "30", "30", "7e"});   // CSI 200 ~, and no CSI 201 ~ after it
+    // a pause longer than a paste's quiet time, as a user waits before trying again
+    std::this_thread::sleep_for(std::chrono::milliseconds(4 * KeyDecoder::kPasteQuietMs));
+    tm.keys({"Enter"});
+    ASSERT_TRUE(tm.wait_text("THE COMPLETE ORBWORKS")) << tm.last();
+    tm.hex({"11"});   // Ctrl-Q ends the program from the menu
+    EXPECT_EQ(testing::recorded_status(ended), 0) << tm.last();
+}
+
 TEST_F(Terminal, ASmallTerminalGetsANoticeUntilItIsLargeEnough) {
     ASSERT_TRUE(tm.start({ORB_BINARY, data.string()}));
     ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
@@ -142,6 +158,45 @@ TEST_F(Terminal, SigtermGivesTheTerminalBack) {
     tm.keys({"Enter"});
     ASSERT_TRUE(tm.wait_text(":stty-2-done")) << tm.last();
     EXPECT_NE(tm.last().find("isig icanon echo :stty-2-done"), std::string::npos) << tm.last();
+}
+
+// A terminal that cannot show the screen is refused with a message and
+// status 1 before any data file is touched: the input is a terminal (the
+// pane) in every case, what is wrong is the output or the terminal type.
+TEST_F(Terminal, AnOutputThatCannotShowTheScreenIsRefused) {
+    struct Case {
+        const char* name;
+        const char* term;        // nullptr: the pane's own
+        bool output_to_file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"output_to_file", nullptr, true, "orb: the standard output is not a terminal"},
+        {"term_dumb", "dumb", false, "orb: this terminal type cannot draw the screen (it cannot move the cursor): TERM=dumb"},
+        {"term_unknown", "no-such-terminal", false, "orb: this terminal type is not known: TERM=no-such-terminal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path dir = tmp.path() / c.name;
+        std::filesystem::create_directories(dir / "data");
+        const std::filesystem::path out = dir / "stdout", err = dir / "stderr", ended = dir / "status";
+        // the shell only redirects; every name reaches it as an argument
+        std::vector<std::string> cmd = {"sh", "-c",
+                                        "if [ -n \"$5\" ]; then TERM=\"$5\"; export TERM; fi; "
+                                        "if [ \"$6\" = file ]; then \"$1\" \"$2\" >\"$3\" 2>\"$4\"; "
+                                        "else \"$1\" \"$2\" 2>\"$4\"; fi; echo $? > \"$7\"",
+                                        "sh", ORB_BINARY, (dir / "data").string(), out.string(), err.string(),
+                                        c.term ? c.term : "", c.output_to_file ? "file" : "pane", ended.string()};
+        Tmux t(dir);
+        ASSERT_TRUE(t.start(cmd));
+        EXPECT_EQ(testing::recorded_status(ended), 1);
+        std::string message = testing::read_file(err);
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "data")) << "no data file is made";
+        if (c.output_to_file) {
+            EXPECT_EQ(testing::read_file(out), "") << "nothing is drawn into the file";
+        }
+    }
 }
 
 TEST(TerminalCommandLine, HelpAndVersionAnswerWithoutATerminal) {

@@ -77,6 +77,45 @@ TEST_F(UtilitiesMenu, MoreAboutOrbOpensTheInformationWindowAndComesBack) {
     run(MENU_UTILS);
 }
 
+// The frame of the window whose top row shows TITLE: every row inside it has
+// its two frame cells, and a blank cell inside each, so that no text is
+// written over the frame or runs up against it.
+void expect_text_inside_frame(const HeadlessTerminal& t, const std::string& title) {
+    const auto [top, title_col] = t.find(title);
+    ASSERT_GT(top, 0) << title;
+    int left = title_col, right = title_col;
+    while (left > 1 && t.text(top, left, 1) != "╔") --left;
+    while (right < 80 && t.text(top, right, 1) != "╗") ++right;
+    ASSERT_EQ(t.text(top, left, 1), "╔") << title;
+    ASSERT_EQ(t.text(top, right, 1), "╗") << title;
+    int bottom = top + 1;
+    while (bottom <= 25 && t.text(bottom, left, 1) != "╚") ++bottom;
+    ASSERT_LE(bottom, 25) << title;
+    for (int r = top + 1; r < bottom; ++r) {
+        EXPECT_EQ(t.text(r, left, 1), "║") << title << ", row " << r << ": " << t.row_text(r);
+        EXPECT_EQ(t.text(r, right, 1), "║") << title << ", row " << r << ": " << t.row_text(r);
+        EXPECT_EQ(t.text(r, left + 1, 1), " ") << title << ", row " << r << ": " << t.row_text(r);
+        EXPECT_EQ(t.text(r, right - 1, 1), " ") << title << ", row " << r << ": " << t.row_text(r);
+    }
+}
+
+TEST_F(UtilitiesMenu, TheMenuAndTheAboutWindowKeepTheirTextsInsideTheirFrames) {
+    t.then([&] {
+         expect_text_inside_frame(t, " UTILITIES ");
+         EXPECT_TRUE(t.shows("Enter: select   Esc: main menu   F1: help")) << "the key line whole";
+     })
+        .keys({'M', 'M', K_ENTER})
+        .then([&] {
+            expect_text_inside_frame(t, "About ORBWORKS");
+            for (const char* words : {"Order processing", "reports.", "Several stations",
+                                      "for help."})
+                EXPECT_TRUE(t.shows(words)) << words;
+        })
+        .key(K_ENTER)
+        .key(K_ESC);
+    run(MENU_UTILS);
+}
+
 TEST_F(UtilitiesMenu, TheFirstItemIsTheCompanyForm) {
     t.key(K_ENTER)
         .then([&] {
