@@ -193,13 +193,13 @@ std::string kb(uint64_t bytes, bool up) { return std::to_string((bytes + (up ? 1
 // cannot: either is a full disk when the system said so (ENOSPC) or the disk
 // has less room than the step needs. NEED is that room; "" when the failure
 // is something else.
-std::string full_disk_text(KeyedSession& session, sql::Db& db, const Layout& L, uint64_t need) {
+std::string full_disk_text(KeyedSession& session, sql::Db& db, uint64_t need) {
     int prim = db.extended_errcode() & 0xFF;
     if (prim != SQLITE_FULL && prim != SQLITE_IOERR && prim != SQLITE_CANTOPEN) return "";
     const bool enospc = db.get() && sqlite3_system_errno(db.get()) == ENOSPC;
     std::optional<uint64_t> free = session.free_space();
     if (!(prim == SQLITE_FULL || enospc || (free && *free < need))) return "";
-    std::string text = std::string("DISK IS FULL: ") + L.disk + " NEEDS " + kb(need, true) + " KB";
+    std::string text = "DISK IS FULL: " + kb(need, true) + " KB NEEDED";
     if (free) text += ", " + kb(*free, false) + " KB FREE";
     return text;
 }
@@ -379,7 +379,7 @@ bool fail_sqlite(KeyedSession& session, const Layout& L, sql::Db& db, const char
     if (prim == SQLITE_READONLY || prim == SQLITE_PERM || prim == SQLITE_AUTH)
         return session.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
     if (is_damage(ext)) return fail_damaged(session, L, msg);
-    std::string full = full_disk_text(session, db, L, kRoomToOpen);
+    std::string full = full_disk_text(session, db, kRoomToOpen);
     if (!full.empty()) return session.fail(ERR_DISK_FULL, full);
     std::string text = msg;
     if (what) text = std::string(what) + ": " + text;
@@ -632,7 +632,7 @@ bool KeyedFile::create() {
             int prim = db.extended_errcode() & 0xFF;
             std::string msg = db.errmsg();
             std::string full =
-                full_disk_text(session_, db, layout_, kRoomToOpen + (2 + layout_.indexes.size()) * kPageSize);
+                full_disk_text(session_, db, kRoomToOpen + (2 + layout_.indexes.size()) * kPageSize);
             db.close();
             std::filesystem::remove(tmp, ec);
             if (!full.empty()) return session_.fail(ERR_DISK_FULL, full);
