@@ -113,6 +113,13 @@ int main(int argc, char** argv) {
         }
         dir = argv[i];
     }
+    // A demo company that is not complete is never opened (its missing
+    // files would be made empty).
+    const std::string demo = orb::unfinished_demo(dir ? std::filesystem::path(dir) : std::filesystem::path("."));
+    if (!demo.empty()) {
+        std::fprintf(stderr, "orb: %s\n", demo.c_str());
+        return 1;
+    }
     if (dir && ::chdir(dir) != 0) {
         std::fprintf(stderr, "orb: cannot use the data directory %s: %s\n", dir, std::strerror(errno));
         return 1;
