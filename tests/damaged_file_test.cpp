@@ -1,11 +1,13 @@
 // A data file damaged while no station ran, met by the screens: the client
 // list says so where the reading stops (not as if the file had ended), the
-// alert names the file, and an add through the list is refused without
-// writing to the file.
+// alert names the file, an add through the list is refused without writing
+// to the file, and a report over the file stops and says why.
 #include <gtest/gtest.h>
 
 #include "damage_fixture.hpp"
 #include "forms_fixture.hpp"
+#include "output/client_reports.hpp"
+#include "output/report_build.hpp"
 #include "parties/clients.hpp"
 
 namespace orb {
@@ -84,6 +86,22 @@ TEST_F(DamagedClients, TheListSaysWhereTheReadingStopsAndTakesNoAdd) {
     drive(*a, VIEW_CLI);
     (*a)->CLIENTS.close();
     EXPECT_EQ(read_file(dat()), before) << "the damaged file was written";
+}
+
+TEST_F(DamagedClients, AReportOverTheFileStopsAndNamesTheDamagedFile) {
+    HeadlessTerminal& t = a->t();
+    std::vector<std::string> routed;
+    RouteOverride route{[&](Station& s, const std::string& name) { routed.push_back(read_file(s.dir / name)); }};
+    (*a)->GLO.REPORTFILE = "RP35555.TMP";
+    t.then([&] { EXPECT_TRUE(alert_shown(t)) << t.screen_text(); })
+        .key(K_ENTER)
+        .then([&] {
+            EXPECT_TRUE(t.shows("Error: DATA FILE IS DAMAGED: CLIENTS.DAT")) << t.screen_text();
+            EXPECT_TRUE(t.shows("Press Esc to quit program, Enter to continue")) << t.screen_text();
+        })
+        .key(K_ENTER);
+    drive(*a, PRINT_CLIENT);
+    EXPECT_TRUE(routed.empty()) << "a report of part of the file was printed as if whole";
 }
 
 }  // namespace
