@@ -181,12 +181,8 @@ bool fail_damaged(KeyedSession& session, const Layout& L, const std::string& why
     return session.fail(ERR_DAMAGED, text);
 }
 
-// Room an open needs on the disk: the shared-memory index every file keeps
-// beside it while open (32 KB) and the start of its journal.
-constexpr uint64_t kRoomToOpen = 64 * 1024;
+constexpr uint64_t kRoomToOpen = ROOM_TO_OPEN;
 constexpr uint64_t kPageSize = 4096;
-
-std::string kb(uint64_t bytes, bool up) { return std::to_string((bytes + (up ? 1023 : 0)) / 1024); }
 
 // SQLite says "disk I/O error" when the shared-memory index of a file cannot
 // be made for want of room, and "database or disk is full" when a write
@@ -199,9 +195,7 @@ std::string full_disk_text(KeyedSession& session, sql::Db& db, uint64_t need) {
     const bool enospc = db.get() && sqlite3_system_errno(db.get()) == ENOSPC;
     std::optional<uint64_t> free = session.free_space();
     if (!(prim == SQLITE_FULL || enospc || (free && *free < need))) return "";
-    std::string text = "DISK IS FULL: " + kb(need, true) + " KB NEEDED";
-    if (free) text += ", " + kb(*free, false) + " KB FREE";
-    return text;
+    return disk_full_text(need, free);
 }
 
 int64_t random_suffix() {
@@ -210,6 +204,12 @@ int64_t random_suffix() {
 }
 
 }  // namespace
+
+std::string disk_full_text(uint64_t need, std::optional<uint64_t> free) {
+    std::string text = "DISK IS FULL: NEED " + std::to_string((need + 1023) / 1024) + " KB";
+    if (free) text += ", " + std::to_string(*free / 1024) + " KB FREE";
+    return text;
+}
 
 const char* network_fs_name(int64_t t) {
     switch (static_cast<uint32_t>(t)) {

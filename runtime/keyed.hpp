@@ -50,6 +50,12 @@ constexpr int ERR_DISK_FULL = 39;            // "DISK IS FULL": no room for the 
 constexpr int ERR_DAMAGED = 91;              // "DATA FILE IS DAMAGED": SQLite met damage in it, or its check failed
 constexpr int ERR_DATABASE = 90;             // anything else; the text is SQLite's (or the system's) message
 
+// Room on the disk that opening a file needs: the shared-memory index every
+// open file keeps beside it (32 KB) and the start of its journal.
+constexpr uint64_t ROOM_TO_OPEN = 64 * 1024;
+// "DISK IS FULL: NEED 768 KB, 12 KB FREE" (without FREE when unknown).
+std::string disk_full_text(uint64_t need, std::optional<uint64_t> free);
+
 // application_id of every ORBWORKS data file ("ORBW").
 constexpr int32_t ORB_APPLICATION_ID = 0x4F524257;
 

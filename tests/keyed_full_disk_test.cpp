@@ -70,7 +70,7 @@ TEST(FullDisk, OpeningOrCreatingAFileSaysTheDiskIsFullAndHowMuchRoomIsNeeded) {
         const char* text;         // the start of the error text
     };
     const Case cases[] = {
-        {"open, 12 KB free", true, 12 * 1024, ERR_DISK_FULL, "DISK IS FULL: 64 KB NEEDED, 12 KB FREE"},
+        {"open, 12 KB free", true, 12 * 1024, ERR_DISK_FULL, "DISK IS FULL: NEED 64 KB, 12 KB FREE"},
         {"open, room enough", true, uint64_t{1} << 30, ERR_DATABASE, "open: disk I/O error"},
         {"create, nothing free", false, 0, ERR_DISK_FULL, "DISK IS FULL: "},
     };
