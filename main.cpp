@@ -2,6 +2,7 @@
 //
 //   orb            runs on the data files of the current directory
 //   orb DIR        runs on the data files of DIR
+//   orb --check [DIR]  checks every data file of DIR (or of the current directory)
 //   orb --help     tells how to start it
 //   orb --version  tells its version
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/check_files.hpp"
 #include "data/demo.hpp"
 #include "data/station.hpp"
 #include "runtime/clock.hpp"
@@ -28,6 +30,7 @@ void usage(FILE* out) {
     std::fprintf(out,
                  "Usage: orb [DIR]\n"
                  "       orb --demo DIR [ORDERS]   fill an empty DIR with a demo company\n"
+                 "       orb --check [DIR]         check every data file of DIR for damage\n"
                  "       orb --help | --version\n"
                  "\n"
                  "ORBWORKS, order processing and sales administration, in an 80 x 25 terminal.\n"
@@ -54,6 +57,20 @@ int main(int argc, char** argv) {
         if (a == "--version") {
             std::printf("ORBWORKS %s\n", orb::program_version());
             return 0;
+        }
+        if (a == "--check") {
+            // orb --check [DIR]: the full check of every data file, one line each.
+            if (i + 2 < argc) {
+                usage(stderr);
+                return 2;
+            }
+            const std::filesystem::path where = i + 1 < argc ? argv[i + 1] : ".";
+            std::error_code ec;
+            if (!std::filesystem::is_directory(where, ec)) {
+                std::fprintf(stderr, "orb: %s is not a directory\n", where.c_str());
+                return 2;
+            }
+            return orb::check_data_files(where, stdout);
         }
         if (a == "--demo") {
             // orb --demo DIR [ORDERS]: a demo company in an empty directory.
@@ -95,6 +112,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         dir = argv[i];
+    }
+    // A demo company that is not complete is never opened (its missing
+    // files would be made empty).
+    const std::string demo = orb::unfinished_demo(dir ? std::filesystem::path(dir) : std::filesystem::path("."));
+    if (!demo.empty()) {
+        std::fprintf(stderr, "orb: %s\n", demo.c_str());
+        return 1;
     }
     if (dir && ::chdir(dir) != 0) {
         std::fprintf(stderr, "orb: cannot use the data directory %s: %s\n", dir, std::strerror(errno));

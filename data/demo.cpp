@@ -4,7 +4,13 @@
 // talking to each other.
 #include "data/demo.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -239,18 +245,14 @@ void write_company(const std::filesystem::path& dir, const World& w, int32_t las
 
 }  // namespace
 
-void generate_demo(const std::filesystem::path& dir, const DemoScale& scale_in) {
+// Writes the twelve files of the company into DIR (the build directory).
+void build_demo(const std::filesystem::path& dir, const DemoScale& scale_in) {
     DemoScale sc = scale_in;
     if (sc.clients < 1) sc.clients = 1;
     if (sc.items < 1) sc.items = 1;
     if (sc.vendors < 1) sc.vendors = 1;
     if (sc.salespeople < 1) sc.salespeople = 1;
     if (sc.orders < 0) sc.orders = 0;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    for (const Layout* L : all_layouts())
-        if (std::filesystem::exists(dir / L->disk))
-            throw std::runtime_error("refusing to write demo data: " + (dir / L->disk).string() + " exists");
 
     World w;
     w.sc = sc;
@@ -563,6 +565,145 @@ void generate_demo(const std::filesystem::path& dir, const DemoScale& scale_in) 
     t3.join();
     for (auto& e : errs)
         if (e) std::rethrow_exception(e);
+}
+
+// ---------------------------------------------------------------- whole or not at all
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files of a demo company in the making, beside the data files:
+//   ORBDEMO.LCK   locked (flock) by the --demo that runs, for as long as it runs
+//   ORBDEMO.TMP/  the company as it is built, moved into DIR when complete
+//   ORBDEMO.MOV   there while the files are moved in: a company with it is
+//                 half moved, and the next --demo removes the files it names
+constexpr const char* kLock = "ORBDEMO.LCK";
+constexpr const char* kBuild = "ORBDEMO.TMP";
+constexpr const char* kMoving = "ORBDEMO.MOV";
+
+[[noreturn]] void fail(const std::string& text) { throw std::runtime_error(text); }
+
+// The lock of the --demo on DIR, taken without waiting; -1 when another holds it.
+int take_lock(const fs::path& dir) {
+    const fs::path p = dir / kLock;
+    int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fail("cannot make " + p.string() + ": " + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void remove_data_file(const fs::path& dir, const std::string& disk) {
+    std::error_code ec;
+    for (const char* tail : {"", "-wal", "-shm", ".lck"}) fs::remove(dir / (disk + tail), ec);
+}
+
+// What a killed --demo left: the files of a half-moved company (they are all
+// the demo's: nothing else was in DIR when it began, and no station starts on
+// a DIR with the marker) and the company being built.
+void clean_leftovers(const fs::path& dir) {
+    std::error_code ec;
+    if (fs::exists(dir / kMoving, ec)) {
+        for (const Layout* L : all_layouts()) remove_data_file(dir, L->disk);
+        fs::remove(dir / kMoving, ec);
+    }
+    fs::remove_all(dir / kBuild, ec);
+    if (ec) fail("cannot remove " + (dir / kBuild).string() + ": " + ec.message());
+}
+
+void sync_dir(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Moves the complete company from BUILD into DIR, the marker there while it
+// is moved. A file that appeared in DIR meanwhile stops the move: what was
+// moved goes back, and DIR is as it was.
+void move_in(const fs::path& build, const fs::path& dir) {
+    const fs::path marker = dir / kMoving;
+    {
+        int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) fail("cannot make " + marker.string() + ": " + std::strerror(errno));
+        const std::string note = "A demo company is being moved into this directory (orb --demo).\n";
+        bool ok = ::write(fd, note.data(), note.size()) == static_cast<ssize_t>(note.size()) && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!ok) fail("cannot write " + marker.string());
+    }
+    sync_dir(dir);
+    std::vector<const char*> moved;
+    for (const Layout* L : all_layouts()) {
+        const fs::path from = build / L->disk, to = dir / L->disk;
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+            const int e = errno;
+            for (const char* m : moved)
+                ::renameat2(AT_FDCWD, (dir / m).c_str(), AT_FDCWD, (build / m).c_str(), RENAME_NOREPLACE);
+            std::error_code ec;
+            fs::remove(marker, ec);
+            fail("cannot move " + from.string() + " to " + to.string() + ": " + std::strerror(e));
+        }
+        moved.push_back(L->disk);
+    }
+    sync_dir(dir);
+    std::error_code ec;
+    fs::remove(marker, ec);
+    sync_dir(dir);
+}
+
+}  // namespace
+
+void generate_demo(const fs::path& dir, const DemoScale& scale) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const int lock = take_lock(dir);
+    if (lock < 0) fail("another orb --demo is making a company in " + dir.string());
+    struct Unlock {
+        int fd;
+        fs::path p;
+        ~Unlock() {
+            std::error_code e;
+            fs::remove(p, e);   // before the lock goes: the next one makes its own
+            ::close(fd);
+        }
+    } unlock{lock, dir / kLock};
+
+    clean_leftovers(dir);
+    for (const Layout* L : all_layouts())
+        if (fs::exists(fs::symlink_status(dir / L->disk, ec)))
+            fail("refusing to write demo data: " + (dir / L->disk).string() + " exists");
+
+    const fs::path build = dir / kBuild;
+    if (!fs::create_directory(build, ec)) fail("cannot make " + build.string() + ": " + ec.message());
+    try {
+        build_demo(build, scale);
+    } catch (...) {
+        fs::remove_all(build, ec);
+        throw;
+    }
+    move_in(build, dir);
+    fs::remove_all(build, ec);
+}
+
+std::string unfinished_demo(const fs::path& dir) {
+    std::error_code ec;
+    const std::string retry = "; run orb --demo " + dir.string() + " again to make it afresh";
+    if (fs::exists(dir / kMoving, ec)) return dir.string() + " holds a demo company that was stopped while it was moved in" + retry;
+    const bool building = fs::exists(dir / kBuild, ec);
+    if (fs::exists(dir / kLock, ec)) {
+        const int fd = ::open((dir / kLock).c_str(), O_RDONLY | O_CLOEXEC);
+        const bool running = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+        // The lock of a --demo killed just before it would have removed it,
+        // the company whole: nothing is left to do but remove the lock.
+        if (fd >= 0 && !running && !building) fs::remove(dir / kLock, ec);
+        if (fd >= 0) ::close(fd);
+        if (running) return "orb --demo is still making the demo company in " + dir.string() + "; start it when that has ended";
+    }
+    if (building) return dir.string() + " holds a demo company that was stopped while it was made" + retry;
+    return "";
 }
 
 }  // namespace orb

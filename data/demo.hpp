@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace orb {
 
@@ -21,7 +22,19 @@ struct DemoScale {
 // record, salespeople, terms, payment methods, clients, vendors, items,
 // quotations and invoices with their lines, purchase orders with lines, and
 // payments that agree with each invoice's payments, balance and open flag.
-// Refuses (std::runtime_error) a directory that already holds any data file.
+// Refuses (std::runtime_error) a directory that already holds any data file,
+// and one where another --demo is running.
+//
+// The company appears whole or not at all: it is built in a directory of its
+// own inside DIR and moved in when complete. What a --demo that was killed
+// left behind (the company being built, or a half-moved one) is removed by
+// the next, before it begins.
 void generate_demo(const std::filesystem::path& dir, const DemoScale& scale);
+
+// Why DIR must not be opened as a company because of a demo: one being made
+// there now, or one a killed --demo left unfinished (with what to do); ""
+// when there is no such thing. The lock of a --demo killed after its company
+// was complete is removed.
+std::string unfinished_demo(const std::filesystem::path& dir);
 
 }  // namespace orb

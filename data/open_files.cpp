@@ -85,7 +85,9 @@ void error_notice(Station& st, const std::string& text) {
 
 void G_OPENFILES(Station& st) {
     st.session.set_hold_limit(120);
-    for (KeyedFile* f : st.all()) {
+    const auto files = st.all();
+    for (size_t i = 0; i < files.size(); ++i) {
+        KeyedFile* f = files[i];
         const std::string name = f->layout().disk;
         // Any failure but missing keys or a missing file: the stop message,
         // again after every Enter, until Esc ends the program.
@@ -121,6 +123,10 @@ void G_OPENFILES(Station& st) {
             st.con.blank(25, 1, 1, 80);
         } else if (code == ERR_FILE_NOT_FOUND) {
             if (!f->create() || !f->open(Access::Shared)) cannot_share(st.error());
+        } else if (code == ERR_DISK_FULL) {
+            // The room to open this file and the ones after it, so that the
+            // next start does not stop at the next file.
+            cannot_share(disk_full_text(ROOM_TO_OPEN * (files.size() - i), st.session.free_space()));
         } else if (code != ERR_NONE) {
             cannot_share(st.error());
         }

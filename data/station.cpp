@@ -1,11 +1,20 @@
 #include "data/station.hpp"
 
+#include "data/file_alerts.hpp"
+
 namespace orb {
 
 Station::Station(const std::filesystem::path& d, std::unique_ptr<Terminal> term,
                  std::shared_ptr<Clock> clk)
-    : DataFiles(d, *clk), dir(d), clock(std::move(clk)), con(std::move(term), *clock) {}
+    : DataFiles(d, *clk), dir(d), clock(std::move(clk)), con(std::move(term), *clock) {
+    watch_data_files(*this);
+}
 
-Station::~Station() = default;
+Station::~Station() {
+    // The files close after the console has gone: nothing may reach it then.
+    session.on_damaged = nullptr;
+    session.on_check = nullptr;
+    con.set_before_key(nullptr);
+}
 
 }  // namespace orb

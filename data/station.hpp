@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/files.hpp"
 #include "runtime/clock.hpp"
@@ -52,6 +54,9 @@ struct Station : DataFiles {
     std::shared_ptr<Clock> clock;
     Console con;
     Glo GLO;
+    // Alerts about the data files (what, why) waiting to be shown before the
+    // next key (data/file_alerts.hpp).
+    std::vector<std::pair<std::string, std::string>> file_alerts;
 };
 
 }  // namespace orb

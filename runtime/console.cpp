@@ -205,6 +205,13 @@ void Console::refresh() {
 void Console::redraw() { full_ = true; }
 
 int Console::wait_key() {
+    if (before_key_ && !in_before_key_) {
+        struct Busy {
+            bool& b;
+            ~Busy() { b = false; }
+        } busy{in_before_key_ = true};
+        before_key_();
+    }
     for (;;) {
         refresh();
         int k = term_->read_key(-1);

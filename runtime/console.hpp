@@ -10,6 +10,7 @@
 // 7 on 0 is white on black, 0 on 7 black on white.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,9 @@ public:
     // Shows the screen and waits for a key; a change of the terminal's size
     // redraws and goes on waiting.
     int wait_key();
+    // Runs FN at the start of every wait_key() (not again while FN itself
+    // waits for a key): where the station shows what it was told meanwhile.
+    void set_before_key(std::function<void()> fn) { before_key_ = std::move(fn); }
     bool key_waiting();
     int last_key() const { return last_key_; }
     void refresh();   // shows the screen now
@@ -136,6 +140,8 @@ private:
     int last_key_ = 0;
     std::filesystem::path help_path_;
     std::unique_ptr<HelpFile> help_;
+    std::function<void()> before_key_;
+    bool in_before_key_ = false;
 };
 
 }  // namespace orb

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -167,12 +168,48 @@ Header read_header(const std::filesystem::path& path) {
 
 const char* kNotOurs = "NOT AN ORBWORKS DATA FILE";
 
+// Damage as SQLite reports it: a page that does not make sense (SQLITE_CORRUPT
+// and its extended forms), or a header that no longer reads as a database's.
+bool is_damage(int ext) {
+    int prim = ext & 0xFF;
+    return prim == SQLITE_CORRUPT || prim == SQLITE_NOTADB;
+}
+
+bool fail_damaged(KeyedSession& session, const Layout& L, const std::string& why) {
+    std::string text = std::string("DATA FILE IS DAMAGED: ") + L.disk + " (" + why + ")";
+    session.mark_damaged(L.disk, text);
+    return session.fail(ERR_DAMAGED, text);
+}
+
+constexpr uint64_t kRoomToOpen = ROOM_TO_OPEN;
+constexpr uint64_t kPageSize = 4096;
+
+// SQLite says "disk I/O error" when the shared-memory index of a file cannot
+// be made for want of room, and "database or disk is full" when a write
+// cannot: either is a full disk when the system said so (ENOSPC) or the disk
+// has less room than the step needs. NEED is that room; "" when the failure
+// is something else.
+std::string full_disk_text(KeyedSession& session, sql::Db& db, uint64_t need) {
+    int prim = db.extended_errcode() & 0xFF;
+    if (prim != SQLITE_FULL && prim != SQLITE_IOERR && prim != SQLITE_CANTOPEN) return "";
+    const bool enospc = db.get() && sqlite3_system_errno(db.get()) == ENOSPC;
+    std::optional<uint64_t> free = session.free_space();
+    if (!(prim == SQLITE_FULL || enospc || (free && *free < need))) return "";
+    return disk_full_text(need, free);
+}
+
 int64_t random_suffix() {
     std::random_device rd;
     return (static_cast<int64_t>(rd()) << 20) ^ rd();
 }
 
 }  // namespace
+
+std::string disk_full_text(uint64_t need, std::optional<uint64_t> free) {
+    std::string text = "DISK IS FULL: NEED " + std::to_string((need + 1023) / 1024) + " KB";
+    if (free) text += ", " + std::to_string(*free / 1024) + " KB FREE";
+    return text;
+}
 
 const char* network_fs_name(int64_t t) {
     switch (static_cast<uint32_t>(t)) {
@@ -202,6 +239,28 @@ HoldRegistry* KeyedSession::holds() {
         if (!holds_) fail(code, "HOLDS: " + text);
     }
     return holds_.get();
+}
+
+bool KeyedSession::damaged(std::string_view disk) const { return !damage_text(disk).empty(); }
+
+const std::string& KeyedSession::damage_text(std::string_view disk) const {
+    static const std::string none;
+    for (const auto& d : damaged_)
+        if (d.first == disk) return d.second;
+    return none;
+}
+
+void KeyedSession::mark_damaged(const std::string& disk, const std::string& text) {
+    if (damaged(disk)) return;
+    damaged_.emplace_back(disk, text);
+    if (on_damaged) on_damaged(disk, text);
+}
+
+std::optional<uint64_t> KeyedSession::free_space() {
+    if (free_space_) return free_space_(dir_);
+    struct statvfs sv;
+    if (::statvfs(dir_.c_str(), &sv) != 0) return std::nullopt;
+    return static_cast<uint64_t>(sv.f_bavail) * static_cast<uint64_t>(sv.f_frsize);
 }
 
 const std::string& KeyedSession::network_fs() {
@@ -306,18 +365,35 @@ std::filesystem::path KeyedFile::path() const { return session_.dir() / layout_.
 
 bool KeyedFile::is_open() const { return impl_->db.is_open(); }
 
-bool KeyedFile::fail_db(const char* what) {
-    int ext = impl_->db.extended_errcode();
+namespace {
+// The error of the connection's last failed step, as the session's error.
+// The header of a file is checked before SQLite reads it (read_header), so a
+// file that SQLite finds no database, or finds pages in that do not make
+// sense, is one of ours that is damaged.
+bool fail_sqlite(KeyedSession& session, const Layout& L, sql::Db& db, const char* what) {
+    int ext = db.extended_errcode();
     int prim = ext & 0xFF;
-    std::string msg = impl_->db.errmsg();
+    std::string msg = db.errmsg();
     if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
-        return session_.fail(ERR_DUPLICATE_KEY, "CREATES DUPLICATE KEY");
+        return session.fail(ERR_DUPLICATE_KEY, "CREATES DUPLICATE KEY");
     if (prim == SQLITE_READONLY || prim == SQLITE_PERM || prim == SQLITE_AUTH)
-        return session_.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
-    if (prim == SQLITE_NOTADB) return session_.fail(ERR_NOT_OURS, kNotOurs);
+        return session.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
+    if (is_damage(ext)) return fail_damaged(session, L, msg);
+    std::string full = full_disk_text(session, db, kRoomToOpen);
+    if (!full.empty()) return session.fail(ERR_DISK_FULL, full);
     std::string text = msg;
     if (what) text = std::string(what) + ": " + text;
-    return session_.fail(ERR_DATABASE, text);
+    return session.fail(ERR_DATABASE, text);
+}
+}  // namespace
+
+bool KeyedFile::fail_db(const char* what) { return fail_sqlite(session_, layout_, impl_->db, what); }
+
+bool KeyedFile::refuse_damaged() {
+    const std::string& text = session_.damage_text(layout_.disk);
+    if (text.empty()) return false;
+    session_.fail(ERR_DAMAGED, text);
+    return true;
 }
 
 // ---------------------------------------------------------------- opening
@@ -377,6 +453,20 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
         case Header::FOREIGN: m.close_all(); return session_.fail(ERR_NOT_OURS, kNotOurs);
         case Header::UNREADABLE: m.close_all(); return session_.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
     }
+
+    // The station is told while a file left by a dead station is recovered
+    // and checked (seconds on a big file), until this open is over.
+    struct CheckNotice {
+        KeyedSession& s;
+        const std::string disk;
+        bool on;
+        CheckNotice(KeyedSession& ss, const char* d, bool o) : s(ss), disk(d), on(o && s.on_check) {
+            if (on) s.on_check(disk, true);
+        }
+        ~CheckNotice() {
+            if (on && s.on_check) s.on_check(disk, false);
+        }
+    } notice(session_, layout_.disk, unclean);
 
     int rc = m.db.open(p.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (rc != SQLITE_OK) {
@@ -457,7 +547,7 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
             // Keep the journal as it is, so that the next open checks again.
             sqlite3_db_config(m.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             m.close_all();
-            return session_.fail(ERR_DAMAGED, "DATA FILE IS DAMAGED (" + verdict + ")");
+            return fail_damaged(session_, layout_, verdict);
         }
     }
     if (!keys_ok && mode == Access::Shared && !for_rebuild) {
@@ -541,8 +631,11 @@ bool KeyedFile::create() {
         if (rc != SQLITE_OK) {
             int prim = db.extended_errcode() & 0xFF;
             std::string msg = db.errmsg();
+            std::string full =
+                full_disk_text(session_, db, kRoomToOpen + (2 + layout_.indexes.size()) * kPageSize);
             db.close();
             std::filesystem::remove(tmp, ec);
+            if (!full.empty()) return session_.fail(ERR_DISK_FULL, full);
             if (prim == SQLITE_CANTOPEN || prim == SQLITE_READONLY || prim == SQLITE_PERM)
                 return session_.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
             return session_.fail(ERR_DATABASE, "create: " + msg);
@@ -608,6 +701,7 @@ bool KeyedFile::rebuild(bool vacuum) {
 }
 
 bool KeyedFile::with_exclusive(bool vacuum) {
+    if (refuse_damaged()) return false;
     bool was_open = is_open();
     Access was = mode_;
     if (was_open && was == Access::Exclusive) return rebuild(vacuum);
@@ -734,7 +828,7 @@ int fill_batch(KeyedFile::Impl& m, const Layout& L, int dir, KeyedSession& sessi
         s = m.prep(m.key_stmts[static_cast<size_t>(m.seq_key)][q], *texts[q]);
     }
     if (!s) {
-        session.fail(ERR_DATABASE, m.db.errmsg());
+        fail_sqlite(session, L, m.db, nullptr);
         return -1;
     }
     int64_t ver = m.version();
@@ -758,7 +852,7 @@ int fill_batch(KeyedFile::Impl& m, const Layout& L, int dir, KeyedSession& sessi
         ++n;
     }
     if (rc != SQLITE_DONE) {
-        session.fail(ERR_DATABASE, m.db.errmsg());
+        fail_sqlite(session, L, m.db, nullptr);
         m.batch_n = 0;
         return -1;
     }
@@ -1037,6 +1131,7 @@ bool KeyedFile::put() { return write(W_PUT); }
 bool KeyedFile::del() { return write(W_DEL); }
 
 bool KeyedFile::write(int kind) {
+    if (refuse_damaged()) return false;
     if (!ensure_open()) return false;
     if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT");
     Impl& m = *impl_;
@@ -1167,6 +1262,7 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
     PassCount local;
     PassCount& c = count ? *count : local;
     c = PassCount{};
+    if (refuse_damaged()) return false;
     if (!ensure_open()) return false;
     if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT");
     if (batch < 1) batch = 1;
@@ -1341,6 +1437,67 @@ void BulkLoad::finish() {
     if (::renameat2(AT_FDCWD, m.tmp.c_str(), AT_FDCWD, m.final_path.c_str(), RENAME_NOREPLACE) != 0)
         throw std::runtime_error(m.final_path.string() + ": " + std::strerror(errno));
     m.done = true;
+}
+
+// ---------------------------------------------------------------- checking on request
+FileCheck check_file(const std::filesystem::path& dir, const Layout& layout) {
+    FileCheck out;
+    const std::filesystem::path p = dir / layout.disk;
+    std::error_code ec;
+    auto st = std::filesystem::symlink_status(p, ec);
+    if (!std::filesystem::exists(st)) return {FileCheck::MISSING, ""};
+    if (!std::filesystem::is_regular_file(std::filesystem::status(p, ec))) return {FileCheck::NOT_OURS, "not a file"};
+    switch (read_header(p)) {
+        case Header::OURS: break;
+        case Header::FOREIGN: return {FileCheck::NOT_OURS, kNotOurs};
+        case Header::UNREADABLE: return {FileCheck::UNREADABLE, "cannot be read"};
+    }
+    struct stat wst;
+    const bool left_journal = ::stat((p.string() + "-wal").c_str(), &wst) == 0 && wst.st_size > 0;
+    sql::Db db;
+    // Read-write only so that the journal of a station that died can be
+    // read (and the file seen as it is); the check itself writes nothing.
+    if (db.open(p.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK) {
+        std::string msg = db.errmsg();
+        int prim = db.extended_errcode() & 0xFF;
+        if (prim == SQLITE_CORRUPT || prim == SQLITE_NOTADB) return {FileCheck::DAMAGED, msg};
+        return {FileCheck::UNREADABLE, msg};
+    }
+    // The journal of a station that died is left as it is for the next
+    // open (which checks the file again) or for whoever mends the file.
+    if (left_journal) sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db.busy_deadline(kBusyMs);
+    {
+        sql::Stmt v(db.get(), "SELECT (SELECT user_version FROM pragma_user_version),"
+                              " (SELECT count(*) FROM sqlite_schema WHERE type='table' AND name=?1)");
+        if (!v.ok()) {
+            if (is_damage(db.extended_errcode())) return {FileCheck::DAMAGED, db.errmsg()};
+            return {FileCheck::UNREADABLE, db.errmsg()};
+        }
+        v.bind(1, std::string_view(layout.name));
+        int rc = v.step();
+        if (rc != SQLITE_ROW) {
+            if (is_damage(db.extended_errcode())) return {FileCheck::DAMAGED, db.errmsg()};
+            return {FileCheck::UNREADABLE, db.errmsg()};
+        }
+        if (v.int64(0) != layout.version)
+            return {FileCheck::NOT_OURS, "layout version " + std::to_string(v.int64(0)) + ", this program uses " +
+                                             std::to_string(layout.version)};
+        if (v.int64(1) != 1) return {FileCheck::NOT_OURS, std::string("no table ") + layout.name};
+    }
+    sql::Stmt q(db.get(), "PRAGMA integrity_check(1)");
+    if (!q.ok()) {
+        if (is_damage(db.extended_errcode())) return {FileCheck::DAMAGED, db.errmsg()};
+        return {FileCheck::UNREADABLE, db.errmsg()};
+    }
+    int rc = q.step();
+    if (rc == SQLITE_ROW) {
+        std::string verdict(q.text(0));
+        if (verdict == "ok") return out;
+        return {FileCheck::DAMAGED, verdict};
+    }
+    if (is_damage(db.extended_errcode())) return {FileCheck::DAMAGED, db.errmsg()};
+    return {FileCheck::UNREADABLE, db.errmsg()};
 }
 
 }  // namespace orb

@@ -46,8 +46,15 @@ constexpr int ERR_LAYOUT_VERSION = 47;       // ours, but written for another la
 constexpr int ERR_ALREADY_OPEN = 52;         // "FILE ALREADY OPEN" (in the other mode)
 constexpr int ERR_FILE_EXISTS = 54;          // "FILE ALREADY EXISTS": create() never replaces a file
 constexpr int ERR_NETWORK_FS = 75;           // data directory on NFS/SMB: refused
-constexpr int ERR_DAMAGED = 91;              // "DATA FILE IS DAMAGED": its check after an unclean shutdown failed
+constexpr int ERR_DISK_FULL = 39;            // "DISK IS FULL": no room for the file (or its journal) on the disk
+constexpr int ERR_DAMAGED = 91;              // "DATA FILE IS DAMAGED": SQLite met damage in it, or its check failed
 constexpr int ERR_DATABASE = 90;             // anything else; the text is SQLite's (or the system's) message
+
+// Room on the disk that opening a file needs: the shared-memory index every
+// open file keeps beside it (32 KB) and the start of its journal.
+constexpr uint64_t ROOM_TO_OPEN = 64 * 1024;
+// "DISK IS FULL: NEED 768 KB, 12 KB FREE" (without FREE when unknown).
+std::string disk_full_text(uint64_t need, std::optional<uint64_t> free);
 
 // application_id of every ORBWORKS data file ("ORBW").
 constexpr int32_t ORB_APPLICATION_ID = 0x4F524257;
@@ -199,6 +206,29 @@ public:
     // The name of the network file system the directory is on, or "" (checked once).
     const std::string& network_fs();
 
+    // ---- damaged files
+    // A file in which any step met damage is damaged for the rest of the
+    // run: its error is ERR_DAMAGED with the file's disk name in the text,
+    // and every later write to it is refused with that error without
+    // touching the file. Reads go on (what can still be read, is).
+    bool damaged(std::string_view disk) const;
+    const std::string& damage_text(std::string_view disk) const;   // "" when sound
+    void mark_damaged(const std::string& disk, const std::string& text);
+
+    // ---- what the station is told (the keyed layer shows nothing itself)
+    // Called once per file, the first time damage is met in it, with the
+    // file's disk name and the error text.
+    std::function<void(const std::string& disk, const std::string& text)> on_damaged;
+    // Called with STARTED true before a file is checked at open (after an
+    // unclean shutdown; it takes a while on a big file), false after.
+    std::function<void(const std::string& disk, bool started)> on_check;
+
+    // Free bytes on the directory's file system, asked when an open or a
+    // create fails for want of room. Tests put a probe of their own here.
+    using FreeSpaceProbe = std::function<std::optional<uint64_t>(const std::filesystem::path&)>;
+    void set_free_space_probe(FreeSpaceProbe probe) { free_space_ = std::move(probe); }
+    std::optional<uint64_t> free_space();
+
 private:
     std::filesystem::path dir_;
     Clock& clock_;
@@ -208,6 +238,8 @@ private:
     std::string text_;
     std::unique_ptr<HoldRegistry> holds_;
     std::optional<std::string> netfs_;
+    std::vector<std::pair<std::string, std::string>> damaged_;   // (disk name, error text)
+    FreeSpaceProbe free_space_;
 };
 
 // ---------------------------------------------------------------- files
@@ -343,6 +375,7 @@ private:
     bool acquire_hold(int64_t recno, double seconds);
     bool write(int kind);
     bool fail_db(const char* what = nullptr);
+    bool refuse_damaged();   // true (error set) when the file is damaged
 };
 
 template <class R>
@@ -376,5 +409,15 @@ private:
 // The name of a network file system ("NFS", "SMB", ...) for a statfs f_type,
 // or nullptr for a local one.
 const char* network_fs_name(int64_t f_type);
+
+// ---------------------------------------------------------------- checking on request
+// The full check of one data file (PRAGMA integrity_check, seconds on a big
+// file): nothing is written to it. DETAIL is SQLite's first message for a
+// damaged file, the reason for one that is not ours.
+struct FileCheck {
+    enum Verdict { OK, DAMAGED, MISSING, NOT_OURS, UNREADABLE } verdict = OK;
+    std::string detail;
+};
+FileCheck check_file(const std::filesystem::path& dir, const Layout& layout);
 
 }  // namespace orb

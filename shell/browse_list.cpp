@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "data/file_alerts.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/text.hpp"
 
@@ -154,7 +155,12 @@ bool BrowseList::position_last() {
 }
 
 bool BrowseList::read(int dir) {
-    if (!(dir > 0 ? file_.next() : file_.previous())) return false;
+    if (!(dir > 0 ? file_.next() : file_.previous())) {
+        // Only the end of the file is the end of the list: a read that
+        // failed (a damaged file) is said, before the next key.
+        if (file_.errorcode() != ERR_NOT_AVAILABLE) alert_read_error(st_, file_);
+        return false;
+    }
     // a limited list ends at the first record with another value
     return within_limit();
 }

@@ -1,9 +1,16 @@
 // The demonstration company: its figures must agree with each other the way
 // the program keeps them, and the same seed must give the same company.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
+#include <thread>
 
 #include "data/demo.hpp"
 #include "keyed_fixture.hpp"
@@ -182,6 +189,87 @@ TEST_F(DemoTest, RefusesADirectoryWithDataFiles) {
     EXPECT_THROW(generate_demo(dir.path(), small()), std::runtime_error);
     EXPECT_EQ(slurp(dir.path() / "TERMS.DAT"), before);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "CLIENTS.DAT"));
+}
+
+// A --demo killed at any moment leaves DIR with the whole company, with
+// nothing of it, or refused at start-up; the next --demo then makes the
+// company and leaves nothing else behind.
+TEST_F(DemoTest, AKilledDemoLeavesAWholeCompanyOrNoneAndTheNextCleansUp) {
+    DemoScale sc = small();
+    sc.orders = 4000;
+    const char* const names[] = {"COMPANY.DAT", "CLIENTS.DAT", "INVNTORY.DAT", "ORDERS.DAT",
+                                 "ITEM_ORD.DAT", "PURC_ORD.DAT", "ITEM_PO.DAT", "PAYMETHD.DAT",
+                                 "TERMS.DAT", "VENDORS.DAT", "SALESPER.DAT", "PAYMENTS.DAT"};
+    auto data_files = [&](const std::filesystem::path& d) {
+        int n = 0;
+        for (const char* name : names) n += std::filesystem::exists(d / name);
+        return n;
+    };
+    // Everything in D that is not one of the twelve data files.
+    auto others = [&](const std::filesystem::path& d) {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(d)) {
+            const std::string n = e.path().filename().string();
+            if (std::find(std::begin(names), std::end(names), n) == std::end(names)) out.insert(n);
+        }
+        return out;
+    };
+    auto whole = [&](const std::filesystem::path& d) {
+        DataFiles f(d, clock);
+        for (KeyedFile* k : f.all())
+            if (!k->open() || k->records() <= 0) return false;
+        return f.ORDERS.records() == sc.orders;
+    };
+
+    // How long a whole run takes here, to spread the kills over it.
+    const auto t0 = std::chrono::steady_clock::now();
+    generate_demo(dir.path() / "timing", sc);
+    const double run_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+
+    std::mt19937 rng(19891222);
+    std::uniform_real_distribution<double> moment(0.02, 1.1);
+    for (int round = 0; round < 10; ++round) {
+        const double at_ms = moment(rng) * run_ms;
+        SCOPED_TRACE("killed after " + std::to_string(static_cast<int>(at_ms)) + " ms of " +
+                     std::to_string(static_cast<int>(run_ms)));
+        const auto d = dir.path() / ("kill" + std::to_string(round));
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(120);   // never left running
+            try {
+                generate_demo(d, sc);
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(at_ms * 1000)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        const std::string refused = unfinished_demo(d);
+        const int files = std::filesystem::exists(d) ? data_files(d) : 0;
+        if (refused.empty()) {
+            EXPECT_TRUE(files == 0 || files == 12) << files << " of the twelve files, and opened as a company";
+            if (files == 12) {
+                const std::set<std::string> left = others(d);
+                EXPECT_TRUE(left.empty()) << *left.begin();
+                EXPECT_TRUE(whole(d));
+                continue;
+            }
+        } else {
+            EXPECT_NE(refused.find("--demo"), std::string::npos) << refused;
+        }
+        // The next --demo makes the company, and nothing else stays behind.
+        ASSERT_NO_THROW(generate_demo(d, sc));
+        EXPECT_TRUE(unfinished_demo(d).empty()) << unfinished_demo(d);
+        EXPECT_EQ(data_files(d), 12);
+        const std::set<std::string> left = others(d);   // before opening makes the files' lock files
+        EXPECT_TRUE(left.empty()) << *left.begin();
+        EXPECT_TRUE(whole(d));
+    }
 }
 
 }  // namespace

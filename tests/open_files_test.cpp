@@ -1,6 +1,10 @@
 // Opening the twelve files at start-up: creating, rebuilding keys, refusing
 // files that are not ours; and packing the order files.
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +144,52 @@ TEST(OpenFiles, AFileThatIsNotOursIsReportedAndLeftByteForByte) {
     EXPECT_NE(second.find("Cannot Share VENDORS.DAT - Error: "), std::string::npos) << second;
     EXPECT_NE(first.find("Press Esc to quit program, Enter to continue"), std::string::npos);
     EXPECT_EQ(testing::read_file(dir / "VENDORS.DAT"), garbage);
+}
+
+// A full disk at start-up: each file needs room for its shared-memory index
+// when it is opened. The stop message says the disk is full and how much
+// room the files still to open need, not "disk I/O error". The failure is
+// real (a child limited in file size cannot make the index); the free room
+// comes from the session's probe.
+TEST(OpenFiles, AFullDiskSaysSoAndTheRoomTheFilesNeed) {
+    TempDir dir;
+    {
+        TestStation a(dir.path());
+        G_OPENFILES(*a);
+    }
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(out[0]);
+        alarm(30);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl{8 * 1024, 8 * 1024};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        TestStation a(dir.path());
+        a->session.set_free_space_probe([](const std::filesystem::path&) { return std::optional<uint64_t>(12 * 1024); });
+        std::string seen;
+        a.term->then([&] { seen = a.term->screen_text(); }).key(K_ESC);
+        try {
+            G_OPENFILES(*a);
+        } catch (const ProgramExit&) {
+        } catch (...) {
+        }
+        ssize_t n = write(out[1], seen.data(), seen.size());
+        _exit(n == static_cast<ssize_t>(seen.size()) ? 0 : 1);
+    }
+    close(out[1]);
+    std::string seen;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) seen.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_NE(seen.find("Cannot Share COMPANY.DAT - Error: DISK IS FULL: NEED 768 KB, 12 KB FREE"),
+              std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find("disk I/O error"), std::string::npos) << seen;
 }
 
 TEST(PackData, EscOnTheWarningChangesNothing) {

@@ -1,0 +1,91 @@
+// Start-up after a station died: each file it left is checked before use, and
+// line 25 says which while the check runs (seconds on a big company).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "data/open_files.hpp"
+#include "runtime/keys.hpp"
+#include "shell/orb.hpp"
+#include "station_fixture.hpp"
+
+namespace orb {
+namespace {
+
+using testing::TempDir;
+
+// A headless terminal that keeps line 25 of every frame it was shown.
+class Line25Recorder : public HeadlessTerminal {
+public:
+    void present(const Grid& grid, CursorPos cursor, bool full) override {
+        HeadlessTerminal::present(grid, cursor, full);
+        frames.push_back(row_text(25));
+    }
+    std::vector<std::string> frames;
+    bool showed(const std::string& line) const {
+        for (const std::string& f : frames)
+            if (f == line) return true;
+        return false;
+    }
+};
+
+std::string centered(const std::string& text) {
+    std::string line(80, ' ');
+    line.replace((80 - text.size()) / 2, text.size(), text);
+    return line;
+}
+
+// Writes to COMPANY.DAT and ORDERS.DAT in a child that is then killed before
+// it can close them: their journals stay behind, as a crashed station's do.
+void write_and_die(const std::filesystem::path& dir) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FixedClock clock(date_from_ymd(2026, 12, 22));
+        DataFiles d(dir, clock);
+        bool ok = d.COMPANY.get_recno(1);
+        d.COM.COMPANY = "LEFT BEHIND";
+        ok = ok && d.COMPANY.put();
+        d.ORDERS.clear();
+        d.ORD.ORDER_NUM = 7;
+        ok = ok && d.ORDERS.add();
+        if (!ok) _exit(1);
+        raise(SIGKILL);
+        _exit(2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not write: " << status;
+}
+
+TEST(StartCheck, LineTwentyFiveNamesEachFileWhileItIsChecked) {
+    TempDir dir;
+    {
+        testing::TestStation first(dir.path());
+        G_OPENFILES(*first);   // twelve files and the company record
+    }
+    write_and_die(dir.path());
+
+    auto term = std::make_unique<Line25Recorder>();
+    Line25Recorder& t = *term;
+    Station st(dir.path(), std::move(term), std::make_shared<FixedClock>(date_from_ymd(2026, 12, 22)));
+    t.then([&] { EXPECT_TRUE(t.shows("Press ENTER to continue")) << t.screen_text(); }).key(K_ENTER);
+    MAIN_SCR(st);
+
+    EXPECT_TRUE(t.showed(centered("CHECKING FILE: COMPANY.DAT")));
+    EXPECT_TRUE(t.showed(centered("CHECKING FILE: ORDERS.DAT")));
+    for (const char* clean : {"CLIENTS.DAT", "ITEM_ORD.DAT", "PAYMENTS.DAT"})
+        EXPECT_FALSE(t.showed(centered(std::string("CHECKING FILE: ") + clean))) << clean << " needed no check";
+    EXPECT_EQ(t.row_text(25).find("CHECKING"), std::string::npos) << t.row_text(25);
+    EXPECT_EQ(t.keys_left(), 0u);
+    // The dead station's writes were recovered, not lost.
+    ASSERT_TRUE(st.COMPANY.get_recno(1));
+    EXPECT_TRUE(st.COM.COMPANY == "LEFT BEHIND");
+}
+
+}  // namespace
+}  // namespace orb
