@@ -648,8 +648,12 @@ void move_in(const fs::path& build, const fs::path& dir) {
         }
         moved.push_back(L->disk);
     }
-    sync_dir(dir);
+    // The build directory goes while the marker still stands, so that a
+    // build directory without the marker always means a company not yet
+    // moved, never one moved whole.
     std::error_code ec;
+    fs::remove_all(build, ec);
+    sync_dir(dir);
     fs::remove(marker, ec);
     sync_dir(dir);
 }
@@ -685,7 +689,6 @@ void generate_demo(const fs::path& dir, const DemoScale& scale) {
         throw;
     }
     move_in(build, dir);
-    fs::remove_all(build, ec);
 }
 
 std::string unfinished_demo(const fs::path& dir) {

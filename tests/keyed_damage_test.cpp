@@ -133,7 +133,9 @@ TEST_F(DamagedFile, TheCheckOnRequestTellsEachKindOfFile) {
         ASSERT_NE(f, nullptr);
         const FileCheck r = check_file(dir.path(), f->layout());
         EXPECT_EQ(r.verdict, c.want) << r.detail;
-        if (c.want == FileCheck::DAMAGED) EXPECT_FALSE(r.detail.empty());
+        if (c.want == FileCheck::DAMAGED) {
+            EXPECT_FALSE(r.detail.empty());
+        }
     }
     EXPECT_EQ(slurp(dat()), damaged_bytes) << "the check wrote to the file";
     EXPECT_TRUE(told.empty()) << "the check is not a station's";

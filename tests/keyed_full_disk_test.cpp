@@ -87,7 +87,9 @@ TEST(FullDisk, OpeningOrCreatingAFileSaysTheDiskIsFullAndHowMuchRoomIsNeeded) {
         });
         EXPECT_EQ(o.code, c.code) << o.text;
         EXPECT_EQ(o.text.rfind(c.text, 0), 0u) << o.text;
-        if (c.code == ERR_DISK_FULL) EXPECT_NE(o.text.find("KB FREE"), std::string::npos) << o.text;
+        if (c.code == ERR_DISK_FULL) {
+            EXPECT_NE(o.text.find("KB FREE"), std::string::npos) << o.text;
+        }
     }
 }
 
