@@ -175,6 +175,21 @@ bool is_damage(int ext) {
     return prim == SQLITE_CORRUPT || prim == SQLITE_NOTADB;
 }
 
+// A check's verdict on one line: SQLite's integrity report starts with a
+// "*** in database main ***" line and puts each finding on a line of its own.
+std::string check_verdict(std::string_view v) {
+    std::string out;
+    size_t at = 0;
+    while (at <= v.size()) {
+        size_t end = v.find('\n', at);
+        if (end == std::string_view::npos) end = v.size();
+        std::string_view line = v.substr(at, end - at);
+        if (!line.empty() && line.rfind("*** ", 0) != 0) out += (out.empty() ? "" : "; ") + std::string(line);
+        at = end + 1;
+    }
+    return out.empty() ? std::string(v) : out;
+}
+
 bool fail_damaged(KeyedSession& session, const Layout& L, const std::string& why) {
     std::string text = std::string("DATA FILE IS DAMAGED: ") + L.disk + " (" + why + ")";
     session.mark_damaged(L.disk, text);
@@ -541,7 +556,7 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
         // Reported, never repaired: a damaged file stays as it is for the
         // user (or a backup) to deal with.
         sql::Stmt qc(m.db.get(), "PRAGMA quick_check(1)");
-        std::string verdict = qc.ok() && qc.step() == SQLITE_ROW ? std::string(qc.text(0)) : sqlite3_errmsg(m.db.get());
+        std::string verdict = qc.ok() && qc.step() == SQLITE_ROW ? check_verdict(qc.text(0)) : sqlite3_errmsg(m.db.get());
         qc = sql::Stmt();
         if (verdict != "ok") {
             // Keep the journal as it is, so that the next open checks again.
@@ -1494,7 +1509,7 @@ FileCheck check_file(const std::filesystem::path& dir, const Layout& layout) {
     if (rc == SQLITE_ROW) {
         std::string verdict(q.text(0));
         if (verdict == "ok") return out;
-        return {FileCheck::DAMAGED, verdict};
+        return {FileCheck::DAMAGED, check_verdict(verdict)};
     }
     if (is_damage(db.extended_errcode())) return {FileCheck::DAMAGED, db.errmsg()};
     return {FileCheck::UNREADABLE, db.errmsg()};

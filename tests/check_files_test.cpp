@@ -43,6 +43,12 @@ TEST(CheckFiles, EveryFileHasItsLineAndADamagedOneFailsTheCheck) {
     EXPECT_EQ(status, 1) << out;
     EXPECT_EQ(verdict_of(out, "CLIENTS.DAT").rfind("DAMAGED: ", 0), 0u) << out;
     EXPECT_GT(verdict_of(out, "CLIENTS.DAT").size(), std::string("DAMAGED: ").size()) << "SQLite's words";
+    // The verdict stays on its file's line: the next line is the next file's.
+    const size_t damaged_at = out.find("CLIENTS.DAT ");
+    ASSERT_NE(damaged_at, std::string::npos) << out;
+    const size_t next_line = out.find('\n', damaged_at) + 1;
+    EXPECT_EQ(out.compare(next_line, 12, "INVNTORY.DAT"), 0) << out;
+    EXPECT_EQ(verdict_of(out, "CLIENTS.DAT").find("***"), std::string::npos) << out;
     EXPECT_EQ(verdict_of(out, "TERMS.DAT").rfind("missing", 0), 0u) << out;
     EXPECT_EQ(verdict_of(out, "ORDERS.DAT"), "ok") << out;
     EXPECT_NE(out.find("When a data file is damaged"), std::string::npos) << out;
