@@ -177,6 +177,9 @@ void HoldRegistry::rollback() {
 }
 
 bool HoldRegistry::alive(int slot, int64_t session) {
+    // Our own slot byte is locked through our own descriptor, which the
+    // test below cannot see.
+    if (slot == slot_) return session == session_;
     short found = F_UNLCK;
     if (!ofd_lock(lock_fd_, slot, F_WRLCK, F_OFD_GETLK, &found)) return true;   // cannot tell: assume alive
     if (found == F_UNLCK) return false;
