@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,12 @@ int main(int argc, char** argv) {
         // below is printed: the terminal is restored first.
         orb::Station st(std::filesystem::current_path(), orb::make_terminal_backend(), orb::system_clock());
         orb::ORB(st);
+    } catch (const orb::StopSignal& e) {
+        // The station has ended in order; the program ends by the signal,
+        // as it would have without a handler.
+        std::signal(e.signal, SIG_DFL);
+        std::raise(e.signal);
+        return 128 + e.signal;
     } catch (const orb::ProgramExit& e) {
         return e.status;
     } catch (const std::exception& e) {
