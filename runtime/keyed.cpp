@@ -1375,7 +1375,8 @@ void KeyedFile::drop_own_reservations() {
 
 // ---------------------------------------------------------------- mass update
 bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function<void(void*)>& edit,
-                              PassCount* count, int batch, std::string_view name) {
+                              PassCount* count, int batch, std::string_view name,
+                              const std::function<void(const PassCount&)>& after_batch) {
     PassCount local;
     PassCount& c = count ? *count : local;
     c = PassCount{};
@@ -1504,7 +1505,24 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
             }
             ++written;
         }
-        if (!progress(n < batch, c.rewritten + written)) {
+        // The last batch: no record follows it (a full one may be the last too).
+        bool last = n < batch;
+        if (!last) {
+            sql::Stmt more(m.db.get(), "SELECT 1 FROM " + layout_.table + " WHERE recno > ?1 LIMIT 1");
+            int mrc = SQLITE_ERROR;
+            if (more.ok()) {
+                more.bind(1, recnos[static_cast<size_t>(n - 1)]);
+                mrc = more.step();
+            }
+            if (mrc != SQLITE_ROW && mrc != SQLITE_DONE) {
+                fail_db();
+                h->rollback();
+                m.abort();
+                return false;
+            }
+            last = mrc == SQLITE_DONE;
+        }
+        if (!progress(last, c.rewritten + written)) {
             fail_db();
             h->rollback();
             m.abort();
@@ -1521,7 +1539,8 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
         c.held += held;
         after = recnos[static_cast<size_t>(n - 1)];
         cur_recno_ = after;
-        if (n < batch) break;
+        if (after_batch) after_batch(c);
+        if (last) break;
     }
     m.drop_batch();
     m.pos = Impl::Pos::BOTH;

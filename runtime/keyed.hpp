@@ -313,8 +313,11 @@ public:
     // goes with the last batch, so a pass that was interrupted (the station
     // died, or a batch failed) leaves it behind for unfinished_pass() to
     // tell. A new pass of the same name starts over and replaces it.
+    // AFTER_BATCH, when given, is called with the counts so far as each batch
+    // has been committed.
     bool rewrite_each(const std::vector<int>& fields, const std::function<void(void*)>& edit,
-                      PassCount* count = nullptr, int batch = 4096, std::string_view name = {});
+                      PassCount* count = nullptr, int batch = 4096, std::string_view name = {},
+                      const std::function<void(const PassCount&)>& after_batch = {});
     struct PassProgress {
         int64_t started_ms = 0;   // station clock when the pass began
         int64_t done = 0;         // records rewritten by its committed batches
