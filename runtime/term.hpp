@@ -62,6 +62,9 @@ public:
 struct StopSignal {
     int signal = 0;
 };
+// The stop signal that came since the real terminal was first opened
+// (0: none), also one that came while the program was already ending.
+int stop_signal_received();
 
 // The real terminal on the program's standard input and output.
 std::unique_ptr<Terminal> make_terminal_backend();

@@ -10,8 +10,8 @@
 // SIGTERM and SIGHUP (from the signal handler, with async-signal-safe calls
 // only). After such a signal the next key read throws StopSignal, so that
 // the station ends in order (its reservations, holds and report file go
-// with it); if it does not come to read a key within a few seconds, or a
-// second signal comes, the signal ends the program at once. SIGWINCH makes the next read report K_RESIZE; while the terminal is
+// with it); if it does not come to read a key and end within a few
+// seconds, the signal ends the program all the same. SIGWINCH makes the next read report K_RESIZE; while the terminal is
 // smaller than 80 x 25 a notice says so and keys are ignored.
 #include <curses.h>
 #include <term.h>
@@ -56,7 +56,7 @@ struct RestoreState {
     size_t reset_len = 0;
     int wake_pipe[2] = {-1, -1};
     std::atomic<bool> resized{false};
-    struct sigaction old_int {}, old_term {}, old_hup {}, old_winch {}, old_alrm {};
+    struct sigaction old_winch {};
     volatile sig_atomic_t stop_signal = 0;   // SIGINT, SIGTERM or SIGHUP received
 };
 // How long a stop signal waits for the program to end in order.
@@ -98,7 +98,9 @@ void die_by(int sig) {
 
 void on_stop_signal(int sig) {
     emergency_restore();
-    if (g_state.stop_signal != 0) die_by(sig);   // a second one: at once
+    // A closing terminal window can send SIGHUP more than once: the first
+    // one counts, and the time limit below stays.
+    if (g_state.stop_signal != 0) return;
     g_state.stop_signal = sig;
     alarm(kStopGraceSeconds);
     wake_reader();
@@ -193,13 +195,13 @@ public:
         struct sigaction sa {};
         sa.sa_handler = on_stop_signal;
         sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &g_state.old_int);
-        sigaction(SIGTERM, &sa, &g_state.old_term);
-        sigaction(SIGHUP, &sa, &g_state.old_hup);
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
         struct sigaction sl {};
         sl.sa_handler = on_stop_overdue;
         sigemptyset(&sl.sa_mask);
-        sigaction(SIGALRM, &sl, &g_state.old_alrm);
+        sigaction(SIGALRM, &sl, nullptr);
         struct sigaction sw {};
         sw.sa_handler = on_winch;
         sigemptyset(&sw.sa_mask);
@@ -232,12 +234,11 @@ public:
             fflush(out_);
             tcsetattr(in_fd_, TCSANOW, &g_state.saved);
         }
-        sigaction(SIGINT, &g_state.old_int, nullptr);
-        sigaction(SIGTERM, &g_state.old_term, nullptr);
-        sigaction(SIGHUP, &g_state.old_hup, nullptr);
+        // The stop signals keep their handler (and a stop its time limit):
+        // one that comes while the program ends (a closing window sends
+        // SIGHUP more than once) must not cut that end short. main() ends
+        // the program by it afterwards (stop_signal_received()).
         sigaction(SIGWINCH, &g_state.old_winch, nullptr);
-        // While a stop signal is being served, its time limit stays.
-        if (g_state.stop_signal == 0) sigaction(SIGALRM, &g_state.old_alrm, nullptr);
         for (int& fd : g_state.wake_pipe)
             if (fd >= 0) { close(fd); fd = -1; }
         delscreen(screen_);
@@ -440,6 +441,8 @@ private:
 };
 
 }  // namespace
+
+int stop_signal_received() { return g_state.stop_signal; }
 
 std::unique_ptr<Terminal> make_terminal_backend(int in_fd, int out_fd) {
     return std::make_unique<NcursesTerminal>(in_fd, out_fd);
