@@ -230,7 +230,7 @@ struct KeyedFile::Impl {
     sql::Stmt pass_read;   // rewrite_each: the next batch in record-number order
     sql::Stmt begin_read, end_read;
     bool reading = false;  // a read transaction of begin_reads() is open
-    // Reservations (see reserve.. below): the side table is known to exist,
+    // Reservations (see their section below): the side table is known to exist,
     // and the session of this station's reservations in the file, if any.
     bool has_resv = false;
     int64_t resv_session = 0;

@@ -11,8 +11,9 @@
 // only). After such a signal the next key read throws StopSignal, so that
 // the station ends in order (its reservations, holds and report file go
 // with it); if it does not come to read a key and end within a few
-// seconds, the signal ends the program all the same. SIGWINCH makes the next read report K_RESIZE; while the terminal is
-// smaller than 80 x 25 a notice says so and keys are ignored.
+// seconds, the signal ends the program all the same. SIGWINCH makes the
+// next read report K_RESIZE; while the terminal is smaller than 80 x 25 a
+// notice says so and keys are ignored.
 #include <curses.h>
 #include <term.h>
 #include <fcntl.h>
