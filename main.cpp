@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,27 @@ void usage(FILE* out) {
                  "(also Ctrl-S, F12 or Alt-Enter), Ctrl-Esc leave at once (also Ctrl-Q),\n"
                  "Ctrl-PgUp/PgDn first/last page (also Alt-PgUp/PgDn).\n"
                  "Inside tmux: set -s extended-keys on, and set -s escape-time 10.\n");
+}
+
+// The run on the current directory; its exit status.
+int run_station() {
+    try {
+        // The station (and with it the terminal) is gone before any message
+        // below is printed: the terminal is restored first.
+        orb::Station st(std::filesystem::current_path(), orb::make_terminal_backend(), orb::system_clock());
+        orb::ORB(st);
+    } catch (const orb::StopSignal& e) {
+        return 128 + e.signal;   // the station has ended in order
+    } catch (const orb::ProgramExit& e) {
+        return e.status;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orb: %s\n", e.what());
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "orb: stopped by an unexpected error\n");
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -124,19 +146,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orb: cannot use the data directory %s: %s\n", dir, std::strerror(errno));
         return 1;
     }
-    try {
-        // The station (and with it the terminal) is gone before any message
-        // below is printed: the terminal is restored first.
-        orb::Station st(std::filesystem::current_path(), orb::make_terminal_backend(), orb::system_clock());
-        orb::ORB(st);
-    } catch (const orb::ProgramExit& e) {
-        return e.status;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "orb: %s\n", e.what());
-        return 1;
-    } catch (...) {
-        std::fprintf(stderr, "orb: stopped by an unexpected error\n");
-        return 1;
+    const int status = run_station();
+    // A stop signal (SIGTERM, SIGHUP, SIGINT) ends the program by that
+    // signal once the station has ended in order, as it would have ended
+    // without a handler.
+    if (const int sig = orb::stop_signal_received()) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return 128 + sig;
     }
-    return 0;
+    return status;
 }

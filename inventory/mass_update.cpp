@@ -27,6 +27,10 @@ void MASS_UPDATE(Station& st) {
                            {14, 12, "Failure to do so will produce a DOS error!"},
                            {16, 10, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!"}}))
         return;
+    reprice_all_items(st);
+}
+
+void reprice_all_items(Station& st, int batch, const std::function<void(int64_t)>& after_batch) {
 
     Screen progress(st.con, {.row = 1, .col = 21, .rows = 7, .cols = 38, .frame = Frame::Double,
                              .title = {}, .fg = 15, .bg = 1},
@@ -46,7 +50,9 @@ void MASS_UPDATE(Station& st) {
     // with some of its prices new and some old. Batches of 32768 items keep
     // the commits (and the journal checkpoints they bring) few: at a million
     // items the pass takes under twice the time of one UPDATE statement over
-    // the table, in about 25 MB whatever the number of items.
+    // the table, in about 25 MB whatever the number of items. Its progress
+    // is kept in the file with each batch, for the notice of a pass that was
+    // cut short.
     KeyedFile::PassCount done;
     static const std::vector<int> prices = {INVNTORY_FIELDS::CLASS1, INVNTORY_FIELDS::CLASS2,
                                             INVNTORY_FIELDS::CLASS3};
@@ -58,12 +64,22 @@ void MASS_UPDATE(Station& st) {
             inv.CLASS2 = inv.COST * (1 + m2 / 100);
             inv.CLASS3 = inv.COST * (1 + m3 / 100);
         },
-        &done, 32768);
+        &done, batch, kPriceUpdatePass,
+        [&](const KeyedFile::PassCount& so_far) {
+            if (after_batch) after_batch(so_far.rewritten);
+        });
     if (!ok) {
         stop_message(st, "Error: " + st.error() + " Changing INVNTORY");
     } else if (done.held > 0) {
         stop_message(st, "Error: RECORD IS ALREADY HELD Changing INVNTORY");
     }
+}
+
+std::string unfinished_price_update(Station& st) {
+    const auto left = st.INVNTORY.unfinished_pass(kPriceUpdatePass);
+    if (!left) return {};
+    return "The last price update did not finish: " + std::to_string(left->done) + " of " +
+           std::to_string(left->total) + " items were updated.";
 }
 
 }  // namespace orb

@@ -69,17 +69,32 @@ std::unique_ptr<HoldRegistry> HoldRegistry::open(const std::filesystem::path& di
     }
     r->db_.busy_deadline(10000);
     // Holds are worth nothing after a crash of the machine, so no syncing.
-    if (r->db_.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;") != SQLITE_OK ||
-        r->db_.exec("BEGIN IMMEDIATE;"
-                    "CREATE TABLE IF NOT EXISTS stations(slot INTEGER PRIMARY KEY, session INTEGER NOT NULL,"
-                    " pid INTEGER NOT NULL, host TEXT NOT NULL, started INTEGER NOT NULL);"
-                    "CREATE TABLE IF NOT EXISTS holds(file TEXT NOT NULL, recno INTEGER NOT NULL,"
-                    " slot INTEGER NOT NULL, session INTEGER NOT NULL, pid INTEGER NOT NULL, host TEXT NOT NULL,"
-                    " since INTEGER NOT NULL, token INTEGER NOT NULL, PRIMARY KEY(file, recno)) WITHOUT ROWID;"
-                    "COMMIT;") != SQLITE_OK) {
+    // Stations starting at the same moment can find the new database locked
+    // in a way the busy handler does not wait out (switching it to WAL):
+    // the setup is tried again for a while.
+    auto setup = [&] {
+        return r->db_.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;") == SQLITE_OK &&
+               r->db_.exec("BEGIN IMMEDIATE;"
+                           "CREATE TABLE IF NOT EXISTS stations(slot INTEGER PRIMARY KEY, session INTEGER NOT NULL,"
+                           " pid INTEGER NOT NULL, host TEXT NOT NULL, started INTEGER NOT NULL);"
+                           "CREATE TABLE IF NOT EXISTS holds(file TEXT NOT NULL, recno INTEGER NOT NULL,"
+                           " slot INTEGER NOT NULL, session INTEGER NOT NULL, pid INTEGER NOT NULL,"
+                           " host TEXT NOT NULL, since INTEGER NOT NULL, token INTEGER NOT NULL,"
+                           " PRIMARY KEY(file, recno)) WITHOUT ROWID;"
+                           "COMMIT;") == SQLITE_OK;
+    };
+    bool set_up = false;
+    for (int attempt = 0; attempt < 500 && !set_up; ++attempt) {
+        set_up = setup();
+        if (set_up) break;
+        const int prim = r->db_.extended_errcode() & 0xFF;
+        if (!sqlite3_get_autocommit(r->db_.get())) r->db_.exec("ROLLBACK");
+        if (prim != SQLITE_BUSY && prim != SQLITE_LOCKED) break;
+        usleep(10000);
+    }
+    if (!set_up) {
         code = 90;
         text = r->db_.errmsg();
-        r->db_.exec("ROLLBACK");
         return nullptr;
     }
     sqlite3* db = r->db_.get();
@@ -177,6 +192,9 @@ void HoldRegistry::rollback() {
 }
 
 bool HoldRegistry::alive(int slot, int64_t session) {
+    // Our own slot byte is locked through our own descriptor, which the
+    // test below cannot see.
+    if (slot == slot_) return session == session_;
     short found = F_UNLCK;
     if (!ofd_lock(lock_fd_, slot, F_WRLCK, F_OFD_GETLK, &found)) return true;   // cannot tell: assume alive
     if (found == F_UNLCK) return false;

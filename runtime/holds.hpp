@@ -47,13 +47,16 @@ public:
     // than the limit.
     State state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms, int limit_s);
 
+    // True while the station of SLOT is running with SESSION (this station
+    // included); false once it has gone.
+    bool alive(int slot, int64_t session);
+
     int slot() const { return slot_; }
     int64_t session_id() const { return session_; }
     const std::string& last_error() const { return err_; }
 
 private:
     HoldRegistry() = default;
-    bool alive(int slot, int64_t session);
     bool fail(const char* what);
 
     sql::Db db_;

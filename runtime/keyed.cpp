@@ -304,6 +304,11 @@ struct KeyedFile::Impl {
     sql::Stmt pass_read;   // rewrite_each: the next batch in record-number order
     sql::Stmt begin_read, end_read;
     bool reading = false;  // a read transaction of begin_reads() is open
+    // Reservations (see their section below): the side table is known to exist,
+    // and the session of this station's reservations in the file, if any.
+    bool has_resv = false;
+    int64_t resv_session = 0;
+    sql::Stmt resv_mark, resv_drop, resv_list, resv_one;
 
     // Cursor: the key, and where reading goes on from.
     enum class Pos { BOTH, BEGIN, END, INCL, EXCL };
@@ -328,7 +333,8 @@ struct KeyedFile::Impl {
             for (auto& s : a) s = sql::Stmt();
         for (auto& s : rec_stmts) s = sql::Stmt();
         for (sql::Stmt* s : {&insert, &update, &remove, &by_recno, &next_recno, &count, &data_version, &begin,
-                             &commit, &rollback, &pass_read, &begin_read, &end_read})
+                             &commit, &rollback, &pass_read, &begin_read, &end_read, &resv_mark, &resv_drop,
+                             &resv_list, &resv_one})
             *s = sql::Stmt();
         db.close();
         if (lck_fd >= 0) {
@@ -336,6 +342,7 @@ struct KeyedFile::Impl {
             lck_fd = -1;
         }
         drop_batch();
+        has_resv = false;
     }
     sql::Stmt* prep(sql::Stmt& s, const std::string& text) {
         if (!s.ok()) s = sql::Stmt(db.get(), text);
@@ -372,6 +379,7 @@ KeyedFile::KeyedFile(KeyedSession& session, const Layout& layout, void* buffer)
     : session_(session), layout_(layout), buf_(buffer), impl_(std::make_unique<Impl>(layout)) {}
 
 KeyedFile::~KeyedFile() {
+    drop_own_reservations();
     if (held_recno_ && session_.holds()) session_.holds()->release(layout_.disk, held_recno_, held_token_);
     impl_->close_all();
 }
@@ -420,7 +428,12 @@ bool KeyedFile::open(Access mode) {
         }
         return session_.fail(ERR_ALREADY_OPEN, "FILE ALREADY OPEN");
     }
-    return open_impl(mode, false);
+    if (!open_impl(mode, false)) return false;
+    // Reservations left by stations that died go at once. The file is open
+    // and usable even if that cannot be done now: the next sweep tries again.
+    if (ready_side_tables()) sweep_reservations();
+    session_.ok();
+    return true;
 }
 
 bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
@@ -606,6 +619,7 @@ bool KeyedFile::begin_reads() {
 void KeyedFile::end_reads() { impl_->stop_reads(); }
 
 bool KeyedFile::close() {
+    drop_own_reservations();
     if (held_recno_) release();
     impl_->close_all();
     hold_armed_ = false;
@@ -720,7 +734,13 @@ bool KeyedFile::with_exclusive(bool vacuum) {
     bool was_open = is_open();
     Access was = mode_;
     if (was_open && was == Access::Exclusive) return rebuild(vacuum);
-    if (was_open) close();
+    if (was_open) {
+        // The station stays, and so do its reservations.
+        const int64_t keep = impl_->resv_session;
+        impl_->resv_session = 0;
+        close();
+        impl_->resv_session = keep;
+    }
     if (!open_impl(Access::Exclusive, true)) {
         int code = session_.errorcode();
         std::string text = session_.error();
@@ -1139,7 +1159,35 @@ bool KeyedFile::release() {
 }
 
 // ---------------------------------------------------------------- writes
-enum { W_ADD, W_PUT, W_DEL };
+enum { W_ADD, W_PUT, W_DEL, W_RESERVE };
+
+namespace {
+constexpr const char* kResvTable = "orb_reserved";
+constexpr const char* kResvCreate =
+    "CREATE TABLE IF NOT EXISTS orb_reserved(recno INTEGER PRIMARY KEY, slot INTEGER NOT NULL,"
+    " session INTEGER NOT NULL)";
+constexpr const char* kPassCreate =
+    "CREATE TABLE IF NOT EXISTS orb_pass(name TEXT PRIMARY KEY, started INTEGER NOT NULL,"
+    " done INTEGER NOT NULL, total INTEGER NOT NULL) WITHOUT ROWID";
+
+bool table_exists(sqlite3* db, const char* name) {
+    sql::Stmt q(db, "SELECT 1 FROM sqlite_schema WHERE type='table' AND name=?1");
+    if (!q.ok()) return false;
+    q.bind(1, std::string_view(name));
+    return q.step() == SQLITE_ROW;
+}
+
+// Inside a write transaction: drops the reservation mark of RECNO, if the
+// file has reservations at all. False on a database error.
+bool drop_mark(KeyedFile::Impl& m, int64_t recno) {
+    if (!m.has_resv && !(m.has_resv = table_exists(m.db.get(), kResvTable))) return true;
+    sql::Stmt* d = m.prep(m.resv_drop, "DELETE FROM orb_reserved WHERE recno=?");
+    if (!d) return false;
+    sql::Use u(*d);
+    d->bind(1, recno);
+    return d->step() == SQLITE_DONE;
+}
+}  // namespace
 
 bool KeyedFile::add() { return write(W_ADD); }
 bool KeyedFile::put() { return write(W_PUT); }
@@ -1150,7 +1198,12 @@ bool KeyedFile::write(int kind) {
     if (!ensure_open()) return false;
     if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT");
     Impl& m = *impl_;
-    if (kind == W_ADD) {
+    if (kind == W_ADD || kind == W_RESERVE) {
+        HoldRegistry* owner = nullptr;
+        if (kind == W_RESERVE) {
+            if (sweep_reservations() < 0) return false;
+            if (!(owner = session_.holds())) return false;
+        }
         if (!m.begin_write()) return fail_db();
         sql::Stmt* nr = m.prep(m.next_recno, layout_.next_recno);
         sql::Stmt* ins = m.prep(m.insert, layout_.insert);
@@ -1182,11 +1235,34 @@ bool KeyedFile::write(int kind) {
             m.abort();
             return false;
         }
+        if (owner) {
+            // The mark goes in with the record: no crash can leave an
+            // unmarked placeholder.
+            sql::Stmt* mk = nullptr;
+            if (m.has_resv || m.db.exec(kResvCreate) == SQLITE_OK) {
+                m.has_resv = true;
+                mk = m.prep(m.resv_mark, "INSERT INTO orb_reserved(recno, slot, session) VALUES(?,?,?)");
+            }
+            int mrc = SQLITE_ERROR;
+            if (mk) {
+                sql::Use u(*mk);
+                mk->bind(1, r);
+                mk->bind(2, static_cast<int64_t>(owner->slot()));
+                mk->bind(3, owner->session_id());
+                mrc = mk->step();
+            }
+            if (mrc != SQLITE_DONE) {
+                fail_db();
+                m.abort();
+                return false;
+            }
+        }
         if (!m.run(m.commit, "COMMIT")) {
             fail_db();
             m.abort();
             return false;
         }
+        if (owner) m.resv_session = owner->session_id();
         m.drop_batch();
         cur_recno_ = r;
         session_.ok();
@@ -1248,6 +1324,13 @@ bool KeyedFile::write(int kind) {
             m.abort();
             return session_.fail(ERR_RECORD_NOT_FOUND, "RECORD NOT FOUND");
         }
+        // Saved or deleted, a reserved record is a reservation no more.
+        if (!drop_mark(m, r)) {
+            fail_db();
+            h->rollback();
+            m.abort();
+            return false;
+        }
         if (!m.run(m.commit, "COMMIT")) {
             fail_db();
             h->rollback();
@@ -1271,9 +1354,139 @@ bool KeyedFile::write(int kind) {
     return true;
 }
 
+// ---------------------------------------------------------------- reservations
+// A reservation is a record with a row in the file's side table
+// orb_reserved: its record number and the station (holds slot and session)
+// that made it. Old files get the table when they are first opened.
+
+bool KeyedFile::add_reserved() { return write(W_RESERVE); }
+
+bool KeyedFile::ready_side_tables() {
+    Impl& m = *impl_;
+    if (m.has_resv) return true;
+    if (table_exists(m.db.get(), kResvTable)) return m.has_resv = true;
+    m.stop_reads();
+    if (m.db.exec(std::string("BEGIN IMMEDIATE; ") + kResvCreate + "; COMMIT;") != SQLITE_OK) {
+        fail_db("reservations");
+        m.abort();
+        return false;
+    }
+    return m.has_resv = true;
+}
+
+bool KeyedFile::reserved(int64_t recno) {
+    if (!ensure_open()) return false;
+    Impl& m = *impl_;
+    session_.ok();
+    if (!m.has_resv && !(m.has_resv = table_exists(m.db.get(), kResvTable))) return false;
+    sql::Stmt* q = m.prep(m.resv_one, "SELECT 1 FROM orb_reserved WHERE recno=?");
+    if (!q) return fail_db();
+    sql::Use u(*q);
+    q->bind(1, recno);
+    int rc = q->step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail_db();
+    return rc == SQLITE_ROW;
+}
+
+int64_t KeyedFile::sweep_reservations() {
+    if (!ensure_open()) return -1;
+    Impl& m = *impl_;
+    session_.ok();
+    if (!m.has_resv && !(m.has_resv = table_exists(m.db.get(), kResvTable))) return 0;
+    struct Mark {
+        int64_t recno, slot, session;
+    };
+    auto read_marks = [&](std::vector<Mark>& out) {
+        out.clear();
+        sql::Stmt* q = m.prep(m.resv_list, "SELECT recno, slot, session FROM orb_reserved");
+        if (!q) return false;
+        sql::Use u(*q);
+        int rc;
+        while ((rc = q->step()) == SQLITE_ROW) out.push_back({q->int64(0), q->int64(1), q->int64(2)});
+        return rc == SQLITE_DONE;
+    };
+    std::vector<Mark> marks;
+    if (!read_marks(marks)) {
+        fail_db();
+        return -1;
+    }
+    if (marks.empty()) return 0;   // the usual case: one look at an empty table
+    HoldRegistry* h = session_.holds();
+    if (!h) return -1;
+    bool any_gone = false;
+    for (const Mark& k : marks) any_gone = any_gone || !h->alive(static_cast<int>(k.slot), k.session);
+    if (!any_gone) return 0;
+
+    // Again inside one write transaction: what was seen above may have been
+    // saved, deleted or swept by another station meanwhile.
+    if (!m.begin_write()) {
+        fail_db();
+        return -1;
+    }
+    if (!h->begin()) {
+        m.abort();
+        session_.fail(ERR_DATABASE, h->last_error());
+        return -1;
+    }
+    auto undo = [&] {
+        fail_db();
+        h->rollback();
+        m.abort();
+        return int64_t{-1};
+    };
+    if (!read_marks(marks)) return undo();
+    sql::Stmt* rm = m.prep(m.remove, layout_.remove);
+    if (!rm) return undo();
+    const int64_t now = now_ms_of(session_.clock());
+    int64_t gone = 0;
+    for (const Mark& k : marks) {
+        if (h->alive(static_cast<int>(k.slot), k.session)) continue;
+        // A live station that holds it (it opened the blank record) keeps it.
+        if (h->state(layout_.disk, k.recno, 0, now, session_.hold_limit()) == HoldRegistry::State::FOREIGN)
+            continue;
+        {
+            sql::Use u(*rm);
+            rm->bind(1, k.recno);
+            if (rm->step() != SQLITE_DONE) return undo();
+        }
+        if (!drop_mark(m, k.recno)) return undo();
+        ++gone;
+    }
+    if (!m.run(m.commit, "COMMIT")) return undo();
+    h->commit();
+    m.drop_batch();
+    session_.ok();
+    return gone;
+}
+
+// This station's reservations in the file go with it: whatever it leaves
+// open when it closes the file (or ends) was never saved.
+void KeyedFile::drop_own_reservations() {
+    Impl& m = *impl_;
+    if (!m.resv_session || !m.db.is_open()) return;
+    const int64_t session = m.resv_session;
+    m.resv_session = 0;
+    m.stop_reads();
+    if (!m.run(m.begin, "BEGIN IMMEDIATE")) return;
+    sql::Stmt recs(m.db.get(), "DELETE FROM " + layout_.table +
+                                   " WHERE recno IN (SELECT recno FROM orb_reserved WHERE session=?1)");
+    sql::Stmt marks(m.db.get(), "DELETE FROM orb_reserved WHERE session=?1");
+    bool ok = recs.ok() && marks.ok();
+    if (ok) {
+        recs.bind(1, session);
+        marks.bind(1, session);
+        ok = recs.step() == SQLITE_DONE && marks.step() == SQLITE_DONE;
+    }
+    recs = sql::Stmt();
+    marks = sql::Stmt();
+    if (!ok || !m.run(m.commit, "COMMIT")) m.abort();
+    m.drop_batch();
+}
+
 // ---------------------------------------------------------------- mass update
 bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function<void(void*)>& edit,
-                              PassCount* count, int batch) {
+                              PassCount* count, int batch, std::string_view name,
+                              const std::function<void(const PassCount&)>& after_batch) {
     PassCount local;
     PassCount& c = count ? *count : local;
     c = PassCount{};
@@ -1301,6 +1514,31 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
     std::vector<int64_t> recnos(static_cast<size_t>(batch));
     Clock& clock = session_.clock();
     int64_t after = 0;
+    const int64_t started = now_ms_of(clock);
+    int64_t total = 0;
+    // A named pass keeps its progress row up to date inside each batch's own
+    // transaction, and removes it with the last one.
+    auto progress = [&](bool last, int64_t done) {
+        if (name.empty()) return true;
+        if (m.db.exec(kPassCreate) != SQLITE_OK) return false;
+        if (after == 0) {
+            sql::Stmt* n = m.prep(m.count, layout_.count);
+            if (!n) return false;
+            sql::Use u(*n);
+            if (n->step() != SQLITE_ROW) return false;
+            total = n->int64(0);
+        }
+        sql::Stmt q(m.db.get(), last ? "DELETE FROM orb_pass WHERE name=?1"
+                                     : "INSERT OR REPLACE INTO orb_pass(name, started, done, total) VALUES(?1,?2,?3,?4)");
+        if (!q.ok()) return false;
+        q.bind(1, name);
+        if (!last) {
+            q.bind(2, started);
+            q.bind(3, done);
+            q.bind(4, total);
+        }
+        return q.step() == SQLITE_DONE;
+    };
     for (;;) {
         // Lock order as in write(): the data file first, then the holds.
         if (!m.begin_write()) return fail_db();
@@ -1327,7 +1565,15 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
             }
         }
         if (n == 0) {
-            m.abort();
+            if (name.empty()) {
+                m.abort();
+                break;
+            }
+            if (!progress(true, c.rewritten) || !m.run(m.commit, "COMMIT")) {
+                fail_db();
+                m.abort();
+                return false;
+            }
             break;
         }
         if (!h->begin()) {
@@ -1370,6 +1616,29 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
             }
             ++written;
         }
+        // The last batch: no record follows it (a full one may be the last too).
+        bool last = n < batch;
+        if (!last) {
+            sql::Stmt more(m.db.get(), "SELECT 1 FROM " + layout_.table + " WHERE recno > ?1 LIMIT 1");
+            int mrc = SQLITE_ERROR;
+            if (more.ok()) {
+                more.bind(1, recnos[static_cast<size_t>(n - 1)]);
+                mrc = more.step();
+            }
+            if (mrc != SQLITE_ROW && mrc != SQLITE_DONE) {
+                fail_db();
+                h->rollback();
+                m.abort();
+                return false;
+            }
+            last = mrc == SQLITE_DONE;
+        }
+        if (!progress(last, c.rewritten + written)) {
+            fail_db();
+            h->rollback();
+            m.abort();
+            return false;
+        }
         if (!m.run(m.commit, "COMMIT")) {
             fail_db();
             h->rollback();
@@ -1381,12 +1650,33 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
         c.held += held;
         after = recnos[static_cast<size_t>(n - 1)];
         cur_recno_ = after;
-        if (n < batch) break;
+        if (after_batch) after_batch(c);
+        if (last) break;
     }
     m.drop_batch();
     m.pos = Impl::Pos::BOTH;
     session_.ok();
     return true;
+}
+
+std::optional<KeyedFile::PassProgress> KeyedFile::unfinished_pass(std::string_view name) {
+    if (!ensure_open()) return std::nullopt;
+    Impl& m = *impl_;
+    session_.ok();
+    if (!table_exists(m.db.get(), "orb_pass")) return std::nullopt;
+    sql::Stmt q(m.db.get(), "SELECT started, done, total FROM orb_pass WHERE name=?1");
+    if (!q.ok()) {
+        fail_db();
+        return std::nullopt;
+    }
+    q.bind(1, name);
+    int rc = q.step();
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) {
+        fail_db();
+        return std::nullopt;
+    }
+    return PassProgress{q.int64(0), q.int64(1), q.int64(2)};
 }
 
 // ---------------------------------------------------------------- bulk load

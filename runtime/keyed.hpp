@@ -308,6 +308,22 @@ public:
     bool put();                              // rewrites the record last read (or added)
     bool del();                              // deletes it
 
+    // Reservations: a record added before its form is filled in, so that
+    // two stations never get one number. add_reserved() adds the buffer as
+    // add() does and, in the same transaction, marks the record as this
+    // station's reservation (in a side table of the file: record number,
+    // station slot, session). put() of the record (its form saved it) or
+    // del() drops the mark with the same transaction. The station removes
+    // its own reservations when it closes the file; those of a station that
+    // died are removed by sweep_reservations(), which runs at open, before
+    // every reservation, and wherever a list is filled. A reservation of a
+    // station that is alive is never removed.
+    bool add_reserved();
+    bool reserved(int64_t recno);            // true while RECNO is a reservation (of any station)
+    // Removes every reservation whose station has gone, rechecking each in
+    // one write transaction; returns how many went (-1 with the error set).
+    int64_t sweep_reservations();
+
     // One pass over the whole file for a mass update: every record, in
     // record-number order, is read into the buffer, EDIT changes the FIELDS
     // (field indices of the layout) there, and those fields are written
@@ -322,8 +338,26 @@ public:
         int64_t rewritten = 0;
         int64_t held = 0;
     };
+    //
+    // A pass with a NAME keeps its progress in the file while it runs (a
+    // side table, written in each batch's own transaction): when it was
+    // started, how many records it has rewritten and of how many. The row
+    // goes with the last batch, so a pass that was interrupted (the station
+    // died, or a batch failed) leaves it behind for unfinished_pass() to
+    // tell. A new pass of the same name starts over and replaces it.
+    // AFTER_BATCH, when given, is called with the counts so far as each batch
+    // has been committed.
     bool rewrite_each(const std::vector<int>& fields, const std::function<void(void*)>& edit,
-                      PassCount* count = nullptr, int batch = 4096);
+                      PassCount* count = nullptr, int batch = 4096, std::string_view name = {},
+                      const std::function<void(const PassCount&)>& after_batch = {});
+    struct PassProgress {
+        int64_t started_ms = 0;   // station clock when the pass began
+        int64_t done = 0;         // records rewritten by its committed batches
+        int64_t total = 0;        // records in the file when it began
+    };
+    // The progress of the pass NAME if one was left unfinished; nullopt when
+    // none was (or on error, with the error set).
+    std::optional<PassProgress> unfinished_pass(std::string_view name);
 
     // The next get/get_recno/next/previous also holds the record. If another
     // station holds it, waits up to SECONDS (negative: until it is free),
@@ -376,6 +410,8 @@ private:
     bool write(int kind);
     bool fail_db(const char* what = nullptr);
     bool refuse_damaged();   // true (error set) when the file is damaged
+    bool ready_side_tables();
+    void drop_own_reservations();
 };
 
 template <class R>

@@ -8,8 +8,12 @@
 // paste (CSI ? 2004 h). They are switched off in the reverse order before the
 // terminal is given back: on exit, before a fatal message, and on SIGINT,
 // SIGTERM and SIGHUP (from the signal handler, with async-signal-safe calls
-// only). SIGWINCH makes the next read report K_RESIZE; while the terminal is
-// smaller than 80 x 25 a notice says so and keys are ignored.
+// only). After such a signal the next key read throws StopSignal, so that
+// the station ends in order (its reservations, holds and report file go
+// with it); if it does not come to read a key and end within a few
+// seconds, the signal ends the program all the same. SIGWINCH makes the
+// next read report K_RESIZE; while the terminal is smaller than 80 x 25 a
+// notice says so and keys are ignored.
 #include <curses.h>
 #include <term.h>
 #include <fcntl.h>
@@ -53,8 +57,11 @@ struct RestoreState {
     size_t reset_len = 0;
     int wake_pipe[2] = {-1, -1};
     std::atomic<bool> resized{false};
-    struct sigaction old_int {}, old_term {}, old_hup {}, old_winch {};
+    struct sigaction old_winch {};
+    volatile sig_atomic_t stop_signal = 0;   // SIGINT, SIGTERM or SIGHUP received
 };
+// How long a stop signal waits for the program to end in order.
+constexpr unsigned kStopGraceSeconds = 3;
 RestoreState g_state;
 
 void write_all(int fd, const char* p, size_t n) {
@@ -77,19 +84,37 @@ void emergency_restore() {
     tcsetattr(g_state.in_fd, TCSANOW, &g_state.saved);
 }
 
-void on_fatal_signal(int sig) {
-    emergency_restore();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-void on_winch(int) {
-    g_state.resized = true;
+void wake_reader() {
     if (g_state.wake_pipe[1] >= 0) {
         char b = 1;
         ssize_t r = ::write(g_state.wake_pipe[1], &b, 1);
         (void)r;
     }
+}
+
+void die_by(int sig) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void on_stop_signal(int sig) {
+    emergency_restore();
+    // A closing terminal window can send SIGHUP more than once: the first
+    // one counts, and the time limit below stays.
+    if (g_state.stop_signal != 0) return;
+    g_state.stop_signal = sig;
+    alarm(kStopGraceSeconds);
+    wake_reader();
+}
+
+// The program did not end in time after a stop signal.
+void on_stop_overdue(int) {
+    if (g_state.stop_signal != 0) die_by(g_state.stop_signal);
+}
+
+void on_winch(int) {
+    g_state.resized = true;
+    wake_reader();
 }
 
 std::string term_name() {
@@ -194,11 +219,15 @@ public:
             fcntl(g_state.wake_pipe[1], F_SETFD, FD_CLOEXEC);
         }
         struct sigaction sa {};
-        sa.sa_handler = on_fatal_signal;
+        sa.sa_handler = on_stop_signal;
         sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &g_state.old_int);
-        sigaction(SIGTERM, &sa, &g_state.old_term);
-        sigaction(SIGHUP, &sa, &g_state.old_hup);
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
+        struct sigaction sl {};
+        sl.sa_handler = on_stop_overdue;
+        sigemptyset(&sl.sa_mask);
+        sigaction(SIGALRM, &sl, nullptr);
         struct sigaction sw {};
         sw.sa_handler = on_winch;
         sigemptyset(&sw.sa_mask);
@@ -231,9 +260,10 @@ public:
             fflush(out_);
             tcsetattr(in_fd_, TCSANOW, &g_state.saved);
         }
-        sigaction(SIGINT, &g_state.old_int, nullptr);
-        sigaction(SIGTERM, &g_state.old_term, nullptr);
-        sigaction(SIGHUP, &g_state.old_hup, nullptr);
+        // The stop signals keep their handler (and a stop its time limit):
+        // one that comes while the program ends (a closing window sends
+        // SIGHUP more than once) must not cut that end short. main() ends
+        // the program by it afterwards (stop_signal_received()).
         sigaction(SIGWINCH, &g_state.old_winch, nullptr);
         for (int& fd : g_state.wake_pipe)
             if (fd >= 0) { close(fd); fd = -1; }
@@ -244,7 +274,8 @@ public:
     }
 
     void present(const Grid& grid, CursorPos cursor, bool full) override {
-        if (!screen_) return;
+        // After a stop signal the terminal is given back: nothing more is drawn.
+        if (!screen_ || g_state.stop_signal != 0) return;
         if (too_small_) { show_notice(); return; }
         if (full || !drawn_) {
             clearok(curscr, TRUE);
@@ -273,6 +304,7 @@ public:
     int read_key(int timeout_ms) override {
         const int64_t until = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
         for (;;) {
+            if (stopping()) return K_ESC;
             if (g_state.resized.exchange(false)) {
                 drain_wake();
                 bool was_small = too_small_;
@@ -301,7 +333,10 @@ public:
                 throw std::runtime_error("cannot read the keyboard");
             }
             if (n > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-                if (!read_input()) throw std::runtime_error("the terminal was closed");
+                if (!read_input()) {
+                    if (stopping()) return K_ESC;   // the hangup's signal came with it
+                    throw std::runtime_error("the terminal was closed");
+                }
                 continue;
             }
             if (n > 0 && (p[1].revents & POLLIN)) continue;   // a resize: handled above
@@ -312,6 +347,7 @@ public:
     }
 
     bool key_waiting() override {
+        if (stopping()) return true;
         if (decoder_.has_key()) return true;
         struct pollfd p = {in_fd_, POLLIN, 0};
         if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) read_input();
@@ -321,10 +357,18 @@ public:
     }
 
     void beep() override {
-        if (screen_) ::beep();
+        if (screen_ && g_state.stop_signal == 0) ::beep();
     }
 
 private:
+    // Once a stop signal has come, throws StopSignal (keys read while the
+    // program unwinds are Esc).
+    bool stopping() {
+        if (g_state.stop_signal == 0) return false;
+        if (std::uncaught_exceptions() == 0) throw StopSignal{g_state.stop_signal};
+        return true;
+    }
+
     bool read_input() {
         char buf[4096];
         ssize_t n = ::read(in_fd_, buf, sizeof buf);
@@ -423,6 +467,8 @@ private:
 };
 
 }  // namespace
+
+int stop_signal_received() { return g_state.stop_signal; }
 
 std::unique_ptr<Terminal> make_terminal_backend(int in_fd, int out_fd) {
     return std::make_unique<NcursesTerminal>(in_fd, out_fd);

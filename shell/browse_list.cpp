@@ -95,7 +95,9 @@ int64_t reserve_number(KeyedFile& file, int number_key) {
         else if (file.errorcode() != ERR_NOT_AVAILABLE) return 0;
         file.clear(0);
         set_number(file.buffer(), num, n);
-        if (file.add()) return n;
+        // Marked as this station's reservation until its form saves it: if
+        // the station dies first, the next one to find it removes it.
+        if (file.add_reserved()) return n;
         if (file.errorcode() != ERR_DUPLICATE_KEY) return 0;
     }
     return 0;
@@ -121,6 +123,7 @@ bool choose_through_list(Station& st, KeyedFile& file, int key, const std::funct
 
 BrowseList::BrowseList(Station& st, const ListDef& def)
     : st_(st), def_(def), file_(def.file(st)), request_(st.GLO.REQUEST) {
+    file_.sweep_reservations();   // as in refill()
     renew_limit();
 }
 
@@ -269,6 +272,9 @@ void BrowseList::page_from_buffer() {
 }
 
 void BrowseList::refill() {
+    // A blank record another station reserved and left behind when it died
+    // is not shown: it goes before the page is filled.
+    file_.sweep_reservations();
     if (count() == 0) {
         first_page();
         return;

@@ -4,6 +4,7 @@
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "runtime/help.hpp"
+#include "inventory/mass_update.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/screen.hpp"
 #include "shell/orb.hpp"
@@ -73,6 +74,12 @@ void MAIN_SCR(Station& st) {
     // 5. Draw the screen again over whatever the opening wrote; the pause
     // field shows from now on, when there is something to continue to.
     if (!company.empty()) centered(11, company.substr(0, 70));
+    // A price update cut short (the station that ran it died) is told, with
+    // how far it got, until it is run to its end.
+    if (const std::string unfinished = unfinished_price_update(st); !unfinished.empty()) {
+        centered(20, unfinished);
+        centered(21, "Run Mass Update Inventory Prices again to complete it.");
+    }
     s.pause(24, 23, kPressEnter);
     s.reopen();
 

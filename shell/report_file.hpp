@@ -8,7 +8,10 @@
 // use; at the end of the run it is removed, but only while it is still the
 // file this claim created (never a file of another station that took the name
 // after this station's file was deleted). The claim keeps the file open for
-// the run so that its inode identifies it.
+// the run so that its inode identifies it, with an exclusive flock on it
+// that says the station is alive: the kernel drops it when the station's
+// process dies. A claim first removes the report files whose lock it can
+// take, those of stations that died without removing theirs.
 #pragma once
 #include <sys/types.h>
 

@@ -2,6 +2,11 @@
 #include "inventory/mass_update.hpp"
 #include "menus_fixture.hpp"
 #include "settings/utilities.hpp"
+#include "shell/orb.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orb {
 namespace {
@@ -199,6 +204,58 @@ TEST_F(MassUpdate, TheUtilitiesMenuRunsItAndF1ShowsItsHelp) {
         .key(K_ESC);
     run(MENU_UTILS);
     expect_prices(a, 12, 11.2, 10.4);
+}
+
+// A station killed (SIGKILL) in the middle of the update, after its first
+// batch: the next start tells how far it got, running it again completes
+// it, and the start after that tells nothing.
+TEST_F(MassUpdate, AnUpdateCutShortIsToldAtTheNextStartAndRunningItAgainCompletesIt) {
+    std::vector<int64_t> rns;
+    for (int i = 1; i <= 5; ++i) rns.push_back(add_item("P" + std::to_string(i), 10.0 * i, 0, 0, 0));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        testing::TestStation c(dir.path());
+        reprice_all_items(*c, 2, [](int64_t done) {
+            if (done >= 2) raise(SIGKILL);
+        });
+        _exit(1);   // the pass ran to its end: the test fails below
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was to die after its first batch";
+    for (size_t n = 0; n < rns.size(); ++n) {
+        const double c = 10.0 * static_cast<double>(n + 1);
+        if (n < 2) expect_prices(rns[n], priced(c, 50), priced(c, 40), priced(c, 30));
+        else expect_prices(rns[n], 0, 0, 0);
+    }
+
+    auto start = [&](const std::function<void(testing::TestStation&)>& check) {
+        testing::TestStation next(dir.path());
+        next.term->then([&] { check(next); }).key(K_ENTER);
+        try {
+            MAIN_SCR(*next);
+        } catch (const ScriptEnded& e) {
+            ADD_FAILURE() << e.what();
+        }
+    };
+    start([](testing::TestStation& next) {
+        EXPECT_TRUE(next.term->shows("Press ENTER to continue"));
+        EXPECT_TRUE(next.term->shows("The last price update did not finish: 2 of 5 items were updated."))
+            << next.term->screen_text();
+        EXPECT_TRUE(next.term->shows("Run Mass Update Inventory Prices again to complete it."));
+    });
+
+    t.key(K_ENTER);
+    run(MASS_UPDATE);
+    for (size_t n = 0; n < rns.size(); ++n) {
+        const double c = 10.0 * static_cast<double>(n + 1);
+        expect_prices(rns[n], priced(c, 50), priced(c, 40), priced(c, 30));
+    }
+    start([](testing::TestStation& next) {
+        EXPECT_TRUE(next.term->shows("Press ENTER to continue"));
+        EXPECT_FALSE(next.term->shows("did not finish")) << next.term->screen_text();
+    });
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // choosing mode, limits, and two stations adding at once. A list is left
 // with two Escs: the first goes to the find field, the second leaves.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -376,6 +380,40 @@ TEST(Reservation, StationsReservingTogetherNeverShareANumber) {
     EXPECT_EQ(*all.begin(), 1);
     EXPECT_EQ(*all.rbegin(), 50);
     EXPECT_EQ(one->CLIENTS.records(), 50);
+}
+
+// A station killed (SIGKILL) with a new client's number reserved, as when
+// its form is open: the station still running shows no blank client, and
+// the number is offered again.
+TEST_F(List, AStationKilledWhileAddingLeavesNoBlankClient) {
+    clients({"ADAMS", "BAKER"});
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Desk c(dir.path());
+        char got = reserve_number(c->CLIENTS, CLIENTS_KEYS::CLI_NO_KEY) == 3 ? 'y' : 'n';
+        if (write(ready[1], &got, 1) != 1) _exit(2);
+        pause();
+        _exit(0);
+    }
+    struct pollfd p = {ready[0], POLLIN, 0};
+    char got = 0;
+    if (poll(&p, 1, 10000) == 1 && read(ready[0], &got, 1) != 1) got = 0;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    ASSERT_EQ(got, 'y') << "the child station could not reserve";
+
+    t.then([&] {
+         EXPECT_EQ(trimmed(t.text(kListRow, kListCol, 32)), "ADAMS") << "no blank client on the first row";
+         EXPECT_EQ(shown(), (Names{"ADAMS", "BAKER"}));
+     }).keys({K_ESC, K_ESC});
+    list();
+    EXPECT_EQ(a->CLIENTS.records(), 2);
+    EXPECT_EQ(reserve_number(a->CLIENTS, CLIENTS_KEYS::CLI_NO_KEY), 3);
 }
 
 TEST_F(List, EnterChangesAndTheChangedRecordStaysHighlighted) {

@@ -1,6 +1,13 @@
 // Start-up and the main menu, on a headless station with scripted keys.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <regex>
 #include <set>
 #include <thread>
@@ -251,9 +258,29 @@ std::function<int()> draws(std::vector<int> v) {
     return [seq, i] { return (*seq)[(*i)++ % seq->size()]; };
 }
 
+// A report file of a station that is running: the file, with the lock its
+// station keeps on it.
+class LiveReportFile {
+public:
+    LiveReportFile(const std::filesystem::path& p, const std::string& text) {
+        { std::ofstream(p) << text; }
+        fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) ADD_FAILURE() << "cannot lock " << p;
+    }
+    ~LiveReportFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LiveReportFile(LiveReportFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    LiveReportFile(const LiveReportFile&) = delete;
+    LiveReportFile& operator=(const LiveReportFile&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 TEST(ReportFileName, NamesInUseAreSkippedAndTwoStationsNeverShareOne) {
     TempDir dir;
-    { std::ofstream(dir / "RP31234.TMP") << "another station's report"; }
+    LiveReportFile running(dir / "RP31234.TMP", "another station's report");
     ReportFileClaim a = ReportFileClaim::claim(dir.path(), draws({1234, 1234, 5678}));
     EXPECT_EQ(a.name(), "RP35678.TMP");
     // the second station draws the same numbers
@@ -301,12 +328,65 @@ TEST(ReportFileName, AFileThatIsNoLongerOursIsNeverRemoved) {
 
 TEST(ReportFileName, EveryNameTakenIsAnErrorNotAnEndlessLoop) {
     TempDir dir;
+    // Every name but one in use by a running station: one descriptor each.
+    struct rlimit lim {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
+    if (lim.rlim_cur < 10000 && lim.rlim_max >= 10000) {
+        lim.rlim_cur = 10000;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lim), 0);
+    }
+    if (lim.rlim_cur < 10000) GTEST_SKIP() << "this test needs 10000 open files; the limit is " << lim.rlim_max;
+    std::vector<LiveReportFile> running;
+    running.reserve(9000);
     for (int n = 1000; n <= 9999; ++n)
-        if (n != 7777) std::ofstream(dir / ("RP3" + std::to_string(n) + ".TMP"));
+        if (n != 7777) running.emplace_back(dir / ("RP3" + std::to_string(n) + ".TMP"), "");
     // random draws keep missing the one free name: the sweep finds it
     ReportFileClaim last = ReportFileClaim::claim(dir.path(), draws({1000}));
     EXPECT_EQ(last.name(), "RP37777.TMP");
     EXPECT_THROW(ReportFileClaim::claim(dir.path(), draws({1000})), std::runtime_error);
+}
+
+// A station that dies leaves its report file; the next station to start
+// removes it, and any other file whose station has gone, but never the file
+// of a station that is running, nor a file that only looks like one.
+TEST(ReportFileName, FilesOfStationsThatDiedAreRemovedByTheNextStart) {
+    TempDir dir;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ReportFileClaim c = ReportFileClaim::claim(dir.path(), draws({4444}));
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(std::filesystem::exists(dir / "RP34444.TMP")) << "the killed station's file is left";
+    { std::ofstream(dir / "RP35555.TMP") << "an older unclean exit"; }
+    LiveReportFile running(dir / "RP36666.TMP", "a running station's report");
+    ReportFileClaim here = ReportFileClaim::claim(dir.path(), draws({7777}));
+    for (const char* other : {"RP3555.TMP", "RP35555.TMP.BAK", "rp38888.tmp", "RP3ABCD.TMP"})
+        std::ofstream(dir / other) << "not a report file";
+
+    ReportFileClaim next = ReportFileClaim::claim(dir.path(), draws({8888}));
+    EXPECT_EQ(next.name(), "RP38888.TMP");
+    EXPECT_FALSE(std::filesystem::exists(dir / "RP34444.TMP"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "RP35555.TMP"));
+    EXPECT_EQ(testing::read_file(dir / "RP36666.TMP"), "a running station's report");
+    EXPECT_TRUE(std::filesystem::exists(dir / "RP37777.TMP"));
+    for (const char* other : {"RP3555.TMP", "RP35555.TMP.BAK", "rp38888.tmp", "RP3ABCD.TMP"})
+        EXPECT_TRUE(std::filesystem::exists(dir / other)) << other;
+}
+
+// Every name left behind by unclean exits: the program still starts.
+TEST(ReportFileName, AllNamesLeftBehindByDeadStationsDoNotStopTheStart) {
+    TempDir dir;
+    for (int n = 1000; n <= 9999; ++n) std::ofstream(dir / ("RP3" + std::to_string(n) + ".TMP"));
+    ReportFileClaim c = ReportFileClaim::claim(dir.path(), draws({1234}));
+    EXPECT_EQ(c.name(), "RP31234.TMP");
+    size_t left = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left += e.path().extension() == ".TMP";
+    EXPECT_EQ(left, 1u);
 }
 
 TEST(ReportFileName, ADirectoryThatTakesNoFileIsAnError) {

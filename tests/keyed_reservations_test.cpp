@@ -1,0 +1,167 @@
+// Reservations: records added before their form is filled in, marked as the
+// reserving station's until saved. They go with their station, however it
+// ends, and never while that station is alive.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "keyed_fixture.hpp"
+
+namespace orb {
+namespace {
+
+using testing::KeyedTest;
+using testing::raw_exec;
+using testing::raw_query;
+
+class Reservations : public KeyedTest {
+protected:
+    // Reserves client number NO on D; returns its record number.
+    static int64_t reserve(DataFiles& d, int32_t no) {
+        d.CLIENTS.clear();
+        d.CLI.CLIENT_NO = no;
+        EXPECT_TRUE(d.CLIENTS.add_reserved()) << d.error();
+        return d.CLIENTS.recno();
+    }
+    std::filesystem::path clients_file() const { return dir.path() / "CLIENTS.DAT"; }
+    size_t stored_rows(const std::string& table) {
+        return std::stoul(raw_query(clients_file(), "SELECT count(*) FROM " + table).at(0).at(0));
+    }
+};
+
+// A child station reserves a number and waits; the parent kills it with
+// SIGKILL only after checking that its reservation survives while it lives.
+TEST_F(Reservations, AKilledStationsReservationGoesOnlyOnceItIsDead) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FixedClock c(1);
+        DataFiles d(dir.path(), c);
+        d.CLIENTS.clear();
+        d.CLI.CLIENT_NO = 1;
+        char ok = d.CLIENTS.add_reserved() ? 'y' : 'n';
+        if (write(ready[1], &ok, 1) != 1) _exit(2);
+        pause();
+        _exit(0);
+    }
+    struct pollfd p = {ready[0], POLLIN, 0};
+    const bool answered = poll(&p, 1, 10000) == 1;
+    char ok = 0;
+    if (answered) {
+        ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    }
+    if (!answered || ok != 'y') {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        FAIL() << "the child station could not reserve";
+    }
+
+    // Alive: another station opening the file, sweeping or reserving leaves it.
+    auto other = station();
+    EXPECT_EQ(other->CLIENTS.records(), 1);
+    EXPECT_TRUE(other->CLIENTS.reserved(1));
+    EXPECT_EQ(other->CLIENTS.sweep_reservations(), 0);
+    const int64_t mine = reserve(*other, 2);
+    EXPECT_EQ(other->CLIENTS.records(), 2);
+
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    close(ready[0]);
+    close(ready[1]);
+
+    // Dead: the placeholder is still on disk (nothing cleaned up after the
+    // kill), and a station that is already running removes it at its next sweep.
+    EXPECT_EQ(stored_rows("CLIENTS"), 2u);
+    EXPECT_EQ(other->CLIENTS.sweep_reservations(), 1);
+    EXPECT_EQ(other->CLIENTS.records(), 1);
+    EXPECT_TRUE(other->CLIENTS.get_recno(mine)) << "the living station's reservation stays";
+    EXPECT_TRUE(other->CLIENTS.reserved(mine));
+}
+
+// A station killed right after reserving: the next station to open the file
+// finds no placeholder.
+TEST_F(Reservations, TheNextStationToOpenTheFileRemovesADeadStationsReservation) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FixedClock c(1);
+        DataFiles d(dir.path(), c);
+        d.CLIENTS.clear();
+        d.CLI.CLIENT_NO = 7;
+        bool ok = d.CLIENTS.add_reserved();
+        if (ok) raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not reserve";
+    EXPECT_EQ(stored_rows("CLIENTS"), 1u);
+    EXPECT_EQ(stored_rows("orb_reserved"), 1u) << "the placeholder is marked in the same transaction";
+
+    EXPECT_EQ(st->CLIENTS.records(), 0);
+    EXPECT_EQ(stored_rows("orb_reserved"), 0u);
+}
+
+TEST_F(Reservations, ALiveStationsReservationIsNeverRemovedAndGoesWhenItClosesTheFile) {
+    auto other = station();
+    const int64_t a = reserve(*st, 1);
+    const int64_t b = reserve(*other, 2);
+    EXPECT_EQ(st->CLIENTS.sweep_reservations(), 0);
+    EXPECT_EQ(other->CLIENTS.sweep_reservations(), 0);
+    EXPECT_EQ(other->CLIENTS.records(), 2);
+
+    ASSERT_TRUE(st->CLIENTS.close());
+    EXPECT_FALSE(other->CLIENTS.get_recno(a));
+    EXPECT_TRUE(other->CLIENTS.get_recno(b));
+    other.reset();   // a station that ends takes its reservations with it
+    EXPECT_EQ(st->CLIENTS.records(), 0);
+}
+
+// Saving a reserved record (its form's put) or deleting it ends the
+// reservation in the same transaction: neither closing nor a sweep touches
+// it afterwards.
+TEST_F(Reservations, PutMakesItARecordAndDelLeavesNoMark) {
+    const int64_t saved = reserve(*st, 1);
+    st->CLI.CLIENT = "Saved";
+    ASSERT_TRUE(st->CLIENTS.put()) << st->error();
+    EXPECT_FALSE(st->CLIENTS.reserved(saved));
+    const int64_t dropped = reserve(*st, 2);
+    ASSERT_TRUE(st->CLIENTS.del()) << st->error();
+    EXPECT_FALSE(st->CLIENTS.reserved(dropped));
+    EXPECT_EQ(stored_rows("orb_reserved"), 0u);
+    ASSERT_TRUE(st->CLIENTS.close());
+    auto other = station();
+    ASSERT_TRUE(other->CLIENTS.get_recno(saved));
+    EXPECT_EQ(other->CLI.CLIENT.str(), "Saved");
+    EXPECT_EQ(other->CLIENTS.records(), 1);
+}
+
+// Files made before reservations were marked have no side table: they open
+// as before and get it on first use; rebuilding the keys and packing keep it.
+TEST_F(Reservations, AnOldFileGetsTheSideTableAndRebuildAndPackKeepTheMarks) {
+    ASSERT_TRUE(raw_query(clients_file(), "SELECT name FROM sqlite_schema WHERE name='orb_reserved'").empty());
+    const int64_t r = reserve(*st, 1);
+    ASSERT_TRUE(st->CLIENTS.build_keys()) << st->error();
+    EXPECT_TRUE(st->CLIENTS.reserved(r));
+    ASSERT_TRUE(st->CLIENTS.pack()) << st->error();
+    EXPECT_TRUE(st->CLIENTS.reserved(r));
+    auto other = station();
+    EXPECT_EQ(other->CLIENTS.records(), 1) << other->error();   // the file with its side table is ours
+
+    // A file whose side table was lost opens, and a reservation makes it anew.
+    st.reset();
+    other.reset();
+    raw_exec(clients_file(), "DROP TABLE orb_reserved");
+    auto again = station();
+    EXPECT_EQ(again->CLIENTS.records(), 0) << again->error();
+    const int64_t r2 = reserve(*again, 1);
+    EXPECT_TRUE(again->CLIENTS.reserved(r2));
+}
+
+}  // namespace
+}  // namespace orb
