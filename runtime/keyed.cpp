@@ -1416,6 +1416,7 @@ int64_t KeyedFile::sweep_reservations() {
     bool any_gone = false;
     for (const Mark& k : marks) any_gone = any_gone || !h->alive(static_cast<int>(k.slot), k.session);
     if (!any_gone) return 0;
+    if (refuse_damaged()) return -1;
 
     // Again inside one write transaction: what was seen above may have been
     // saved, deleted or swept by another station meanwhile.
