@@ -1,5 +1,7 @@
 // TAX_UPDATE: every client's sales tax rate set to the company's default.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "data/open_files.hpp"
 #include "data/station.hpp"
@@ -34,20 +36,37 @@ void TAX_UPDATE(Station& st) {
     st.con.hide_cursor();
     st.con.refresh();
 
+    update_all_tax_rates(st);
+}
+
+void update_all_tax_rates(Station& st, int batch, const std::function<void(int64_t)>& after_batch) {
     // The default as it stands now, in case another station changed it since
     // this one read the company record.
     st.COMPANY.get_recno(1);
     const double rate = st.COM.TAXPCT;
 
-    auto& f = st.CLIENTS;
-    f.set(KeyedFile::RECORD_ORDER);
-    while (f.next()) {
-        st.CLI.TAXPCT = rate;
-        // A rewrite that fails is said, not passed over in silence: Enter
-        // goes on with the next client, Esc ends the program.
-        if (!f.put()) stop_message(st, "Error: " + st.error() + " Changing CLIENTS");
+    // One pass in record-number order, in batches whose progress is kept in
+    // the file, so that an update cut short is told at the next start. A
+    // client another station holds keeps its rate, and the user is told.
+    KeyedFile::PassCount done;
+    static const std::vector<int> tax = {CLIENTS_FIELDS::TAXPCT};
+    const bool ok = st.CLIENTS.rewrite_each(
+        tax, [&](void* rec) { static_cast<ClientsRec*>(rec)->TAXPCT = rate; }, &done, batch, kTaxUpdatePass,
+        [&](const KeyedFile::PassCount& so_far) {
+            if (after_batch) after_batch(so_far.rewritten);
+        });
+    if (!ok) {
+        stop_message(st, "Error: " + st.error() + " Changing CLIENTS");
+    } else if (done.held > 0) {
+        stop_message(st, "Error: RECORD IS ALREADY HELD Changing CLIENTS");
     }
-    if (st.errorcode() != ERR_NOT_AVAILABLE) stop_message(st, "Error: " + st.error() + " Reading CLIENTS");
+}
+
+std::string unfinished_tax_update(Station& st) {
+    const auto left = st.CLIENTS.unfinished_pass(kTaxUpdatePass);
+    if (!left) return {};
+    return "The last tax rate update did not finish: " + std::to_string(left->done) + " of " +
+           std::to_string(left->total) + " clients were updated.";
 }
 
 }  // namespace orb

@@ -5,6 +5,7 @@
 #include "data/station.hpp"
 #include "runtime/help.hpp"
 #include "inventory/mass_update.hpp"
+#include "settings/utilities.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/screen.hpp"
 #include "shell/orb.hpp"
@@ -79,6 +80,11 @@ void MAIN_SCR(Station& st) {
     if (const std::string unfinished = unfinished_price_update(st); !unfinished.empty()) {
         centered(20, unfinished);
         centered(21, "Run Mass Update Inventory Prices again to complete it.");
+    }
+    // The same for the clients' tax rates.
+    if (const std::string unfinished = unfinished_tax_update(st); !unfinished.empty()) {
+        centered(18, unfinished);
+        centered(19, "Run Mass Update Client Tax Rate again to complete it.");
     }
     s.pause(24, 23, kPressEnter);
     s.reopen();

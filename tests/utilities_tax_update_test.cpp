@@ -1,6 +1,11 @@
 // TAX_UPDATE: every client's tax rate set to the company's default.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "menus_fixture.hpp"
 #include "settings/utilities.hpp"
+#include "shell/orb.hpp"
 
 namespace orb {
 namespace {
@@ -123,6 +128,48 @@ TEST_F(TaxUpdate, F1OnTheWarningShowsHelpAndDoesNotStartTheUpdate) {
         .key(K_ESC);
     run(TAX_UPDATE);
     EXPECT_EQ(tax_of(a), 5);
+}
+
+TEST_F(TaxUpdate, AnUpdateCutShortIsToldAtTheNextStartAndRunningItAgainCompletesIt) {
+    std::vector<int64_t> rns;
+    for (int i = 1; i <= 5; ++i) rns.push_back(add_client(i, "CLIENT " + std::to_string(i), 5));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        testing::TestStation c(dir.path());
+        update_all_tax_rates(*c, 2, [](int64_t done) {
+            if (done >= 2) raise(SIGKILL);
+        });
+        _exit(1);   // the pass ran to its end: the test fails below
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was to die after its first batch";
+    for (size_t n = 0; n < rns.size(); ++n) EXPECT_EQ(tax_of(rns[n]), n < 2 ? 8.25 : 5) << n;
+
+    auto start = [&](const std::function<void(testing::TestStation&)>& check) {
+        testing::TestStation next(dir.path());
+        next.term->then([&] { check(next); }).key(K_ENTER);
+        try {
+            MAIN_SCR(*next);
+        } catch (const ScriptEnded& e) {
+            ADD_FAILURE() << e.what();
+        }
+    };
+    start([](testing::TestStation& next) {
+        EXPECT_TRUE(next.term->shows("Press ENTER to continue"));
+        EXPECT_TRUE(next.term->shows("The last tax rate update did not finish: 2 of 5 clients were updated."))
+            << next.term->screen_text();
+        EXPECT_TRUE(next.term->shows("Run Mass Update Client Tax Rate again to complete it."));
+    });
+
+    t.key(' ');
+    run(TAX_UPDATE);
+    for (int64_t rn : rns) EXPECT_EQ(tax_of(rn), 8.25);
+    start([](testing::TestStation& next) {
+        EXPECT_TRUE(next.term->shows("Press ENTER to continue"));
+        EXPECT_FALSE(next.term->shows("did not finish")) << next.term->screen_text();
+    });
 }
 
 }  // namespace
