@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/mass_pass.hpp"
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
@@ -53,26 +54,17 @@ void reprice_all_items(Station& st, int batch, const std::function<void(int64_t)
     // the table, in about 25 MB whatever the number of items. Its progress
     // is kept in the file with each batch, for the notice of a pass that was
     // cut short.
-    KeyedFile::PassCount done;
     static const std::vector<int> prices = {INVNTORY_FIELDS::CLASS1, INVNTORY_FIELDS::CLASS2,
                                             INVNTORY_FIELDS::CLASS3};
-    const bool ok = st.INVNTORY.rewrite_each(
-        prices,
+    run_mass_pass(
+        st, st.INVNTORY, prices,
         [&](void* rec) {
             auto& inv = *static_cast<InvntoryRec*>(rec);
             inv.CLASS1 = inv.COST * (1 + m1 / 100);
             inv.CLASS2 = inv.COST * (1 + m2 / 100);
             inv.CLASS3 = inv.COST * (1 + m3 / 100);
         },
-        &done, batch, kPriceUpdatePass,
-        [&](const KeyedFile::PassCount& so_far) {
-            if (after_batch) after_batch(so_far.rewritten);
-        });
-    if (!ok) {
-        stop_message(st, "Error: " + st.error() + " Changing INVNTORY");
-    } else if (done.held > 0) {
-        stop_message(st, "Error: RECORD IS ALREADY HELD Changing INVNTORY");
-    }
+        batch, kPriceUpdatePass, after_batch);
 }
 
 std::string unfinished_price_update(Station& st) {

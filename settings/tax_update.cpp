@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "data/mass_pass.hpp"
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
@@ -48,18 +49,10 @@ void update_all_tax_rates(Station& st, int batch, const std::function<void(int64
     // One pass in record-number order, in batches whose progress is kept in
     // the file, so that an update cut short is told at the next start. A
     // client another station holds keeps its rate, and the user is told.
-    KeyedFile::PassCount done;
     static const std::vector<int> tax = {CLIENTS_FIELDS::TAXPCT};
-    const bool ok = st.CLIENTS.rewrite_each(
-        tax, [&](void* rec) { static_cast<ClientsRec*>(rec)->TAXPCT = rate; }, &done, batch, kTaxUpdatePass,
-        [&](const KeyedFile::PassCount& so_far) {
-            if (after_batch) after_batch(so_far.rewritten);
-        });
-    if (!ok) {
-        stop_message(st, "Error: " + st.error() + " Changing CLIENTS");
-    } else if (done.held > 0) {
-        stop_message(st, "Error: RECORD IS ALREADY HELD Changing CLIENTS");
-    }
+    run_mass_pass(
+        st, st.CLIENTS, tax, [&](void* rec) { static_cast<ClientsRec*>(rec)->TAXPCT = rate; }, batch,
+        kTaxUpdatePass, after_batch);
 }
 
 std::string unfinished_tax_update(Station& st) {

@@ -230,16 +230,7 @@ TEST_F(MassUpdate, AnUpdateCutShortIsToldAtTheNextStartAndRunningItAgainComplete
         else expect_prices(rns[n], 0, 0, 0);
     }
 
-    auto start = [&](const std::function<void(testing::TestStation&)>& check) {
-        testing::TestStation next(dir.path());
-        next.term->then([&] { check(next); }).key(K_ENTER);
-        try {
-            MAIN_SCR(*next);
-        } catch (const ScriptEnded& e) {
-            ADD_FAILURE() << e.what();
-        }
-    };
-    start([](testing::TestStation& next) {
+    at_next_start([](testing::TestStation& next) {
         EXPECT_TRUE(next.term->shows("Press ENTER to continue"));
         EXPECT_TRUE(next.term->shows("The last price update did not finish: 2 of 5 items were updated."))
             << next.term->screen_text();
@@ -252,7 +243,7 @@ TEST_F(MassUpdate, AnUpdateCutShortIsToldAtTheNextStartAndRunningItAgainComplete
         const double c = 10.0 * static_cast<double>(n + 1);
         expect_prices(rns[n], priced(c, 50), priced(c, 40), priced(c, 30));
     }
-    start([](testing::TestStation& next) {
+    at_next_start([](testing::TestStation& next) {
         EXPECT_TRUE(next.term->shows("Press ENTER to continue"));
         EXPECT_FALSE(next.term->shows("did not finish")) << next.term->screen_text();
     });

@@ -9,6 +9,7 @@
 
 #include "data/open_files.hpp"
 #include "runtime/keys.hpp"
+#include "shell/orb.hpp"
 #include "station_fixture.hpp"
 
 namespace orb::testing {
@@ -32,6 +33,18 @@ struct ScreenTest : ::testing::Test {
             ADD_FAILURE() << e.what();
         }
         EXPECT_EQ(t.keys_left(), 0u) << "the procedure returned before the script ended";
+    }
+
+    // The opening screen of the next station to start on this directory:
+    // CHECK looks at it before Enter continues.
+    void at_next_start(const std::function<void(TestStation&)>& check) {
+        TestStation next(dir.path());
+        next.term->then([&] { check(next); }).key(K_ENTER);
+        try {
+            MAIN_SCR(*next);
+        } catch (const ScriptEnded& e) {
+            ADD_FAILURE() << e.what();
+        }
     }
 
     // A client as the keyed layer stores it (no screen involved).

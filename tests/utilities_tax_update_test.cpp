@@ -147,16 +147,7 @@ TEST_F(TaxUpdate, AnUpdateCutShortIsToldAtTheNextStartAndRunningItAgainCompletes
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child was to die after its first batch";
     for (size_t n = 0; n < rns.size(); ++n) EXPECT_EQ(tax_of(rns[n]), n < 2 ? 8.25 : 5) << n;
 
-    auto start = [&](const std::function<void(testing::TestStation&)>& check) {
-        testing::TestStation next(dir.path());
-        next.term->then([&] { check(next); }).key(K_ENTER);
-        try {
-            MAIN_SCR(*next);
-        } catch (const ScriptEnded& e) {
-            ADD_FAILURE() << e.what();
-        }
-    };
-    start([](testing::TestStation& next) {
+    at_next_start([](testing::TestStation& next) {
         EXPECT_TRUE(next.term->shows("Press ENTER to continue"));
         EXPECT_TRUE(next.term->shows("The last tax rate update did not finish: 2 of 5 clients were updated."))
             << next.term->screen_text();
@@ -166,7 +157,7 @@ TEST_F(TaxUpdate, AnUpdateCutShortIsToldAtTheNextStartAndRunningItAgainCompletes
     t.key(' ');
     run(TAX_UPDATE);
     for (int64_t rn : rns) EXPECT_EQ(tax_of(rn), 8.25);
-    start([](testing::TestStation& next) {
+    at_next_start([](testing::TestStation& next) {
         EXPECT_TRUE(next.term->shows("Press ENTER to continue"));
         EXPECT_FALSE(next.term->shows("did not finish")) << next.term->screen_text();
     });
