@@ -132,13 +132,21 @@ public:
         a.insert(a.end(), program.begin(), program.end());
         return start(a);
     }
-    // Waits (up to 30 s) until the screen satisfies the test; polling is how
+    // Waits (up to 30 s) until the screen satisfies the test and has stopped
+    // changing (the same on two looks in a row), so that what the caller
+    // checks next is a whole screen, not one caught half drawn. Polling is how
     // a person watches a screen too: nothing here measures time.
     bool wait_for(const std::function<bool(const std::string&)>& ok) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string seen;
         while (std::chrono::steady_clock::now() < until) {
             last_ = screen();
-            if (ok(last_)) return true;
+            if (ok(last_)) {
+                if (last_ == seen) return true;
+                seen = last_;
+            } else {
+                seen.clear();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
