@@ -10,7 +10,7 @@
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
-#include "station_fixture.hpp"
+#include "support/station.hpp"
 
 namespace orb {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <sstream>
 
-#include "damage_fixture.hpp"
+#include "support/damage.hpp"
 #include "data/demo.hpp"
-#include "station_fixture.hpp"
-#include "terminal_fixture.hpp"
+#include "support/tempdir.hpp"
+#include "support/terminal.hpp"
 
 namespace orb {
 namespace {

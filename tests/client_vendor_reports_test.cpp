@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "menus_fixture.hpp"
+#include "support/screens.hpp"
 #include "output/client_reports.hpp"
 #include "output/report_build.hpp"
 #include "output/report_menu.hpp"

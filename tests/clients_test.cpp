@@ -2,7 +2,7 @@
 // choosing lists, and the statement's client question.
 #include <gtest/gtest.h>
 
-#include "forms_fixture.hpp"
+#include "support/forms.hpp"
 #include "parties/clients.hpp"
 
 namespace orb {

@@ -1,5 +1,5 @@
 // UPD_COMPANY: the company record on one screen.
-#include "menus_fixture.hpp"
+#include "support/screens.hpp"
 #include "settings/company.hpp"
 
 namespace orb {

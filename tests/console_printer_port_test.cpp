@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "cups_fixture.hpp"
+#include "support/cups.hpp"
 #include "runtime/interrupt.hpp"
 #include "runtime/printer_port.hpp"
-#include "station_fixture.hpp"
+#include "support/tempdir.hpp"
 
 namespace orb::testing {
 namespace {

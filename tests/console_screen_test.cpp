@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "console_fixture.hpp"
+#include "support/console.hpp"
 #include "runtime/screen.hpp"
 #include "runtime/text.hpp"
 

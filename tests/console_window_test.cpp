@@ -1,7 +1,7 @@
 // Drawing, windows that restore what was under them, keys through the console.
 #include <gtest/gtest.h>
 
-#include "console_fixture.hpp"
+#include "support/console.hpp"
 #include "runtime/text.hpp"
 
 namespace orb {

@@ -4,8 +4,8 @@
 // to the file, and a report over the file stops and says why.
 #include <gtest/gtest.h>
 
-#include "damage_fixture.hpp"
-#include "forms_fixture.hpp"
+#include "support/damage.hpp"
+#include "support/forms.hpp"
 #include "output/client_reports.hpp"
 #include "output/report_build.hpp"
 #include "parties/clients.hpp"

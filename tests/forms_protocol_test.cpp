@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "forms_fixture.hpp"
+#include "support/forms.hpp"
 #include "runtime/sqlite.hpp"
 
 namespace orb {

@@ -2,7 +2,7 @@
 // order's price class, and choosing.
 #include <gtest/gtest.h>
 
-#include "forms_fixture.hpp"
+#include "support/forms.hpp"
 #include "inventory/items.hpp"
 
 namespace orb {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "forms_fixture.hpp"
+#include "support/forms.hpp"
 #include "inventory/items.hpp"
 #include "parties/vendors.hpp"
 

@@ -1,6 +1,6 @@
 // MASS_UPDATE: every item's class prices set from its cost and the margins.
 #include "inventory/mass_update.hpp"
-#include "menus_fixture.hpp"
+#include "support/screens.hpp"
 #include "settings/utilities.hpp"
 #include "shell/orb.hpp"
 

@@ -1,6 +1,6 @@
 // INVENTORY and UPD_QUANT: the stock-taking list and its quantities form.
 #include "inventory/quantities.hpp"
-#include "menus_fixture.hpp"
+#include "support/screens.hpp"
 #include "runtime/text.hpp"
 #include "shell/orb.hpp"
 

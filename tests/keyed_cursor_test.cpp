@@ -1,6 +1,6 @@
 // The cursor: both ends, positioning, skipping, deleting under it, reading
 // ahead without ever serving a stale record; exact reads; unique keys.
-#include "keyed_fixture.hpp"
+#include "support/keyed.hpp"
 
 namespace orb::testing {
 namespace {

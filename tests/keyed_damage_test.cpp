@@ -8,15 +8,15 @@
 #include <functional>
 #include <set>
 
-#include "damage_fixture.hpp"
-#include "keyed_fixture.hpp"
+#include "support/damage.hpp"
+#include "support/keyed.hpp"
 
 namespace orb {
 namespace {
 
 using testing::damage_table_page;
 using testing::KeyedTest;
-using testing::slurp;
+using testing::read_file;
 
 constexpr int kClients = 200;
 
@@ -76,7 +76,7 @@ TEST_F(DamagedFile, NoWriteReachesTheFileOnceTheDamageIsKnown) {
     ASSERT_EQ(st->errorcode(), ERR_DAMAGED);
     ASSERT_TRUE(st->CLIENTS.get_recno(1)) << st->error();
     st->CLIENTS.close();   // whatever the reads left in the journal goes into the file now
-    const std::string before = slurp(dat());
+    const std::string before = read_file(dat());
 
     struct Write {
         const char* what;
@@ -97,7 +97,7 @@ TEST_F(DamagedFile, NoWriteReachesTheFileOnceTheDamageIsKnown) {
         EXPECT_NE(st->error().find("CLIENTS.DAT"), std::string::npos) << st->error();
     }
     st->CLIENTS.close();
-    EXPECT_EQ(slurp(dat()), before) << "the damaged file was written";
+    EXPECT_EQ(read_file(dat()), before) << "the damaged file was written";
     struct stat wal;
     EXPECT_TRUE(::stat((dat().string() + "-wal").c_str(), &wal) != 0 || wal.st_size == 0);
     EXPECT_EQ(told.size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(DamagedFile, TheCheckOnRequestTellsEachKindOfFile) {
     // A sound file, a missing one, one that is not ours, and the damaged one.
     std::filesystem::remove(dir.path() / "TERMS.DAT");
     { std::ofstream(dir.path() / "VENDORS.DAT") << "name,address\n"; }
-    const std::string damaged_bytes = slurp(dat());
+    const std::string damaged_bytes = read_file(dat());
 
     struct Case {
         const char* disk;
@@ -137,7 +137,7 @@ TEST_F(DamagedFile, TheCheckOnRequestTellsEachKindOfFile) {
             EXPECT_FALSE(r.detail.empty());
         }
     }
-    EXPECT_EQ(slurp(dat()), damaged_bytes) << "the check wrote to the file";
+    EXPECT_EQ(read_file(dat()), damaged_bytes) << "the check wrote to the file";
     EXPECT_TRUE(told.empty()) << "the check is not a station's";
 }
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "data/demo.hpp"
-#include "keyed_fixture.hpp"
+#include "support/keyed.hpp"
 
 namespace orb::testing {
 namespace {
@@ -185,9 +185,9 @@ TEST_F(DemoTest, RefusesADirectoryWithDataFiles) {
         DataFiles d(dir.path(), clock);
         ASSERT_TRUE(d.TERMS.create());
     }
-    std::string before = slurp(dir.path() / "TERMS.DAT");
+    std::string before = read_file(dir.path() / "TERMS.DAT");
     EXPECT_THROW(generate_demo(dir.path(), small()), std::runtime_error);
-    EXPECT_EQ(slurp(dir.path() / "TERMS.DAT"), before);
+    EXPECT_EQ(read_file(dir.path() / "TERMS.DAT"), before);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "CLIENTS.DAT"));
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "keyed_fixture.hpp"
+#include "support/keyed.hpp"
 
 namespace orb::testing {
 namespace {
@@ -81,7 +81,7 @@ TEST_P(ForeignFileTest, IsReportedAndLeftByteForByteUnchanged) {
     const ForeignCase& c = GetParam();
     std::filesystem::path p = dir.path() / "VENDORS.DAT";
     c.make(p);
-    std::string before = slurp(p);
+    std::string before = read_file(p);
     auto mtime = std::filesystem::last_write_time(p);
 
     EXPECT_FALSE(st->VENDORS.open());
@@ -99,7 +99,7 @@ TEST_P(ForeignFileTest, IsReportedAndLeftByteForByteUnchanged) {
     st->VENDORS.clear();
     EXPECT_FALSE(st->VENDORS.add());
 
-    EXPECT_EQ(slurp(p), before);
+    EXPECT_EQ(read_file(p), before);
     EXPECT_EQ(std::filesystem::last_write_time(p), mtime);
     EXPECT_FALSE(std::filesystem::exists(p.string() + "-wal"));
     EXPECT_FALSE(std::filesystem::exists(p.string() + "-journal"));

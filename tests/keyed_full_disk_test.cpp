@@ -13,7 +13,7 @@
 
 #include <optional>
 
-#include "keyed_fixture.hpp"
+#include "support/keyed.hpp"
 
 namespace orb {
 namespace {

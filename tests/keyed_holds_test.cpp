@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "keyed_fixture.hpp"
+#include "support/keyed.hpp"
 
 namespace orb::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <regex>
 
-#include "keyed_fixture.hpp"
+#include "support/keyed.hpp"
 
 namespace orb::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "keyed_fixture.hpp"
+#include "support/keyed.hpp"
 
 namespace orb::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "keyed_fixture.hpp"
+#include "support/keyed.hpp"
 
 namespace orb {
 namespace {

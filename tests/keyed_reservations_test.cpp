@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "keyed_fixture.hpp"
+#include "support/keyed.hpp"
 
 namespace orb {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "keyed_fixture.hpp"
+#include "support/keyed.hpp"
 
 namespace orb {
 namespace {

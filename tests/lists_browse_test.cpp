@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "forms_fixture.hpp"
+#include "support/forms.hpp"
 #include "runtime/sqlite.hpp"
 
 namespace orb {

@@ -2,7 +2,7 @@
 // a user meets them, for maintenance and for choosing.
 #include <gtest/gtest.h>
 
-#include "forms_fixture.hpp"
+#include "support/forms.hpp"
 #include "settings/lookup_tables.hpp"
 
 namespace orb {

@@ -1,5 +1,5 @@
 // VIEW_CLI_VEN: the menu of the client and vendor lists.
-#include "menus_fixture.hpp"
+#include "support/screens.hpp"
 #include "parties/parties.hpp"
 
 namespace orb {

@@ -1,6 +1,6 @@
 // The main menu's "Client/Vendor Data" and "Utilities" entries, from the
 // start of the program.
-#include "menus_fixture.hpp"
+#include "support/screens.hpp"
 #include "shell/orb.hpp"
 
 namespace orb {

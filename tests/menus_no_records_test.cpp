@@ -1,5 +1,5 @@
 // NO_RECORDS: the notice that stands in for a screen with nothing to show.
-#include "menus_fixture.hpp"
+#include "support/screens.hpp"
 #include "orders/no_records.hpp"
 
 namespace orb {

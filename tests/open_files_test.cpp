@@ -12,7 +12,7 @@
 
 #include "data/open_files.hpp"
 #include "runtime/keys.hpp"
-#include "station_fixture.hpp"
+#include "support/station.hpp"
 
 namespace orb {
 namespace {

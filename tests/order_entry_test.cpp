@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "forms_fixture.hpp"
+#include "support/forms.hpp"
 #include "orders/order_entry.hpp"
 #include "orders/order_totals.hpp"
 #include "runtime/sqlite.hpp"

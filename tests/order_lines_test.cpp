@@ -3,7 +3,7 @@
 // inventory pick list with its windows and the group list, and their help.
 #include <gtest/gtest.h>
 
-#include "forms_fixture.hpp"
+#include "support/forms.hpp"
 #include "inventory/items.hpp"
 #include "orders/line_items.hpp"
 #include "runtime/help.hpp"

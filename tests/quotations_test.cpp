@@ -5,7 +5,7 @@
 
 #include <sqlite3.h>
 
-#include "forms_fixture.hpp"
+#include "support/forms.hpp"
 #include "orders/quotations.hpp"
 #include "runtime/sqlite.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "menus_fixture.hpp"
+#include "support/screens.hpp"
 #include "output/client_reports.hpp"
 #include "output/report_build.hpp"
 #include "runtime/report.hpp"

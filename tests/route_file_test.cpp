@@ -10,12 +10,12 @@
 #include <functional>
 #include <string>
 
-#include "cups_fixture.hpp"
+#include "support/cups.hpp"
 #include "data/station.hpp"
 #include "output/route_file.hpp"
 #include "runtime/keys.hpp"
 #include "shell/report_file.hpp"
-#include "station_fixture.hpp"
+#include "support/station.hpp"
 
 namespace orb::testing {
 namespace {
@@ -68,15 +68,9 @@ struct RouteDesk {
         out << bytes;
     }
     std::string at(At a, int len) { return t().text(a.row, a.col, len); }
-    // Runs the procedure on the script; fails when the script ends first or keys are left.
+    // Runs the procedure on the script (see run_script).
     void run(const std::function<void(Station&)>& proc) {
-        try {
-            proc(st());
-        } catch (const ScriptEnded& e) {
-            ADD_FAILURE() << e.what();
-            return;
-        }
-        EXPECT_EQ(t().keys_left(), 0u) << "the procedure returned before the script ended";
+        testing::run_script(t(), [&] { proc(st()); });
     }
     void route() { run([this](Station& s) { ROUTE_FILE(s, name()); }); }
 

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "station_fixture.hpp"
-#include "terminal_fixture.hpp"
+#include "support/tempdir.hpp"
+#include "support/terminal.hpp"
 
 namespace orb {
 namespace {

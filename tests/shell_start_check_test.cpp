@@ -11,7 +11,7 @@
 #include "data/open_files.hpp"
 #include "runtime/keys.hpp"
 #include "shell/orb.hpp"
-#include "station_fixture.hpp"
+#include "support/station.hpp"
 
 namespace orb {
 namespace {

@@ -15,7 +15,7 @@
 #include "runtime/keys.hpp"
 #include "shell/orb.hpp"
 #include "shell/report_file.hpp"
-#include "station_fixture.hpp"
+#include "support/station.hpp"
 
 namespace orb {
 namespace {
@@ -46,14 +46,9 @@ struct Start : ::testing::Test {
         }
         return found;
     }
-    // Runs the program with the script; fails if the script ends first.
+    // Runs the program with the script (see run_script).
     void run() {
-        try {
-            ORB(*st);
-        } catch (const ScriptEnded& e) {
-            FAIL() << e.what();
-        }
-        EXPECT_EQ(t.keys_left(), 0u) << "the program ended before the script";
+        testing::run_script(t, [&] { ORB(*st); }, "the program ended before the script");
     }
 };
 

@@ -12,7 +12,7 @@
 #include "runtime/help.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/text.hpp"
-#include "station_fixture.hpp"
+#include "support/station.hpp"
 
 namespace orb {
 namespace {

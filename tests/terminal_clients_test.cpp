@@ -4,30 +4,18 @@
 
 #include <regex>
 
-#include "station_fixture.hpp"
-#include "terminal_fixture.hpp"
+#include "support/tempdir.hpp"
+#include "support/terminal.hpp"
 
 namespace orb {
 namespace {
 
 using testing::run_program;
-using testing::TempDir;
-using testing::Tmux;
 
-TEST(TerminalClients, AClientAddedOnTheScreenIsInClientsDat) {
-    if (!testing::have_program("tmux", "-V")) GTEST_SKIP() << "tmux is not installed";
-    if (!testing::have_program("sqlite3", "-version")) GTEST_SKIP() << "sqlite3 is not installed";
-    ASSERT_TRUE(std::filesystem::exists(ORB_BINARY)) << ORB_BINARY;
-    TempDir tmp;
-    const std::filesystem::path data = tmp.path() / "data";
-    std::filesystem::create_directories(data);
-    Tmux tm(tmp.path());
+class TerminalClients : public testing::TerminalTest {};
 
-    const std::filesystem::path ended = tmp.path() / "orb.status";
-    ASSERT_TRUE(tm.start_recording({ORB_BINARY, data.string()}, ended));
-    ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
-    tm.keys({"Enter"});
-    ASSERT_TRUE(tm.wait_text("THE COMPLETE ORBWORKS")) << tm.last();
+TEST_F(TerminalClients, AClientAddedOnTheScreenIsInClientsDat) {
+    ASSERT_TRUE(start_at_main_menu());
     tm.keys({"Down", "Enter"});   // Client/Vendor Data
     ASSERT_TRUE(tm.wait_text("VIEW CLIENT  BY NAME")) << tm.last();
     tm.keys({"Enter"});

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "runtime/key_decoder.hpp"
-#include "station_fixture.hpp"
-#include "terminal_fixture.hpp"
+#include "support/tempdir.hpp"
+#include "support/terminal.hpp"
 
 
 namespace orb {
@@ -35,16 +35,10 @@ using testing::quoted;
 using testing::run_program;
 using testing::Tmux;
 
-class Terminal : public ::testing::Test {
+// Needs tmux only: nothing here reads a file with sqlite3.
+class Terminal : public testing::TerminalTest {
 protected:
-    void SetUp() override {
-        if (!testing::have_program("tmux", "-V")) GTEST_SKIP() << "tmux is not installed";
-        ASSERT_TRUE(std::filesystem::exists(ORB_BINARY)) << ORB_BINARY;
-        std::filesystem::create_directories(data);
-    }
-    TempDir tmp;
-    std::filesystem::path data = tmp.path() / "data";
-    Tmux tm{tmp.path()};
+    Terminal() : TerminalTest(false) {}
 };
 
 std::string line(const std::string& screen, int n) { return testing::screen_line(screen, n); }
@@ -98,7 +92,6 @@ TEST_F(Terminal, FirstStartMenuHelpAndExitLeaveTheTerminalUsable) {
 }
 
 TEST_F(Terminal, ExtendedKeysAndTheirFallbacksArrive) {
-    const std::filesystem::path ended = tmp.path() / "orb.status";
     ASSERT_TRUE(tm.start_recording({ORB_BINARY, data.string()}, ended));
     ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
     tm.keys({"C-Enter"});   // tmux sends it in the extended form the program asked for
@@ -115,7 +108,6 @@ TEST_F(Terminal, ExtendedKeysAndTheirFallbacksArrive) {
 // A terminal that starts a bracketed paste and never ends it: once nothing
 // has come for a moment the keys work again.
 TEST_F(Terminal, APasteThatNeverEndsDoesNotLockTheKeyboard) {
-    const std::filesystem::path ended = tmp.path() / "orb.status";
     ASSERT_TRUE(tm.start_recording({ORB_BINARY, data.string()}, ended));
     ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
     tm.hex({"1b", "5b", "32", "30", "30", "7e"});   // CSI 200 ~, and no CSI 201 ~ after it

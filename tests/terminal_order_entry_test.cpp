@@ -4,8 +4,8 @@
 // sqlite3 command-line tool.
 #include <gtest/gtest.h>
 
-#include "station_fixture.hpp"
-#include "terminal_fixture.hpp"
+#include "support/tempdir.hpp"
+#include "support/terminal.hpp"
 
 namespace orb {
 namespace {
@@ -13,17 +13,10 @@ namespace {
 using testing::run_program;
 using testing::screen_line;
 using testing::sql;
-using testing::TempDir;
-using testing::Tmux;
 
-TEST(TerminalOrderEntry, AQuotationTakenOnTheScreenIsStoredWithItsTotals) {
-    if (!testing::have_program("tmux", "-V")) GTEST_SKIP() << "tmux is not installed";
-    if (!testing::have_program("sqlite3", "-version")) GTEST_SKIP() << "sqlite3 is not installed";
-    ASSERT_TRUE(std::filesystem::exists(ORB_BINARY)) << ORB_BINARY;
-    TempDir tmp;
-    const std::filesystem::path data = tmp.path() / "data";
-    std::filesystem::create_directories(data);
+class TerminalOrderEntry : public testing::TerminalTest {};
 
+TEST_F(TerminalOrderEntry, AQuotationTakenOnTheScreenIsStoredWithItsTotals) {
     // A first run creates the files; a client and two items are then put in
     // with sqlite3, as a user could.
     ASSERT_TRUE(testing::create_data_files(tmp.path(), data));
@@ -37,12 +30,7 @@ TEST(TerminalOrderEntry, AQuotationTakenOnTheScreenIsStoredWithItsTotals) {
         "(2, 'B200', 'BOOKS', 'TIDE TABLES', 4, 12, 10, 9, 'NO', 'NO', 0, '1.0')");
     sql(data / "COMPANY.DAT", "UPDATE COMPANY SET FIN3 = '0.0500000000', TIMEFIN3 = '24MO'");
 
-    Tmux tm(tmp.path());
-    const std::filesystem::path ended = tmp.path() / "orb.status";
-    ASSERT_TRUE(tm.start_recording({ORB_BINARY, data.string()}, ended));
-    ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
-    tm.keys({"Enter"});
-    ASSERT_TRUE(tm.wait_text("THE COMPLETE ORBWORKS")) << tm.last();
+    ASSERT_TRUE(start_at_main_menu());
     tm.keys({"Enter"});   // Order Entry, the first entry
     ASSERT_TRUE(tm.wait_text("ORDER ENTRY SCREEN")) << tm.last();
     tm.keys({"Enter"});   // the quote number: the quotation list

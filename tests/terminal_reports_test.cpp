@@ -3,35 +3,24 @@
 // the report file emptied when the user is done with it.
 #include <gtest/gtest.h>
 
-#include "station_fixture.hpp"
-#include "terminal_fixture.hpp"
+#include "support/tempdir.hpp"
+#include "support/terminal.hpp"
 
 namespace orb {
 namespace {
 
 using testing::read_file;
 using testing::sql;
-using testing::TempDir;
-using testing::Tmux;
 
-TEST(TerminalReports, AClientListIsViewedThenSavedToDisk) {
-    if (!testing::have_program("tmux", "-V")) GTEST_SKIP() << "tmux is not installed";
-    if (!testing::have_program("sqlite3", "-version")) GTEST_SKIP() << "sqlite3 is not installed";
-    ASSERT_TRUE(std::filesystem::exists(ORB_BINARY)) << ORB_BINARY;
-    TempDir tmp;
-    const std::filesystem::path data = tmp.path() / "data";
-    std::filesystem::create_directories(data);
+class TerminalReports : public testing::TerminalTest {};
+
+TEST_F(TerminalReports, AClientListIsViewedThenSavedToDisk) {
     ASSERT_TRUE(testing::create_data_files(tmp.path(), data));
     sql(data / "CLIENTS.DAT",
         "INSERT INTO CLIENTS(rk, CLIENT_NO, CLIENT, ORDEREDBY, ADD1, CITY, STATE, ZIP, DAYPHONE, PRICECLASS) "
         "VALUES(1, 1, 'Harbor Supply', 'Pat Lee', '1 Dock Road', 'Portsmouth', 'NH', '03801', '6035550100', 2)");
 
-    Tmux tm(tmp.path());
-    const std::filesystem::path ended = tmp.path() / "orb.status";
-    ASSERT_TRUE(tm.start_recording({ORB_BINARY, data.string()}, ended));
-    ASSERT_TRUE(tm.wait_text("Press ENTER to continue")) << tm.last();
-    tm.keys({"Enter"});
-    ASSERT_TRUE(tm.wait_text("THE COMPLETE ORBWORKS")) << tm.last();
+    ASSERT_TRUE(start_at_main_menu());
     tm.keys({"Down", "Down", "Down", "Down", "Down", "Down", "Enter"});   // Reports, the seventh entry
     ASSERT_TRUE(tm.wait_text(" REPORTS ")) << tm.last();
     tm.keys({"Down", "Enter"});   // Client Reports

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "station_fixture.hpp"
-#include "terminal_fixture.hpp"
+#include "support/tempdir.hpp"
+#include "support/terminal.hpp"
 
 namespace orb {
 namespace {
@@ -27,18 +27,7 @@ struct SignalCase {
     int signal;
 };
 
-class TerminalSignals : public ::testing::TestWithParam<SignalCase> {
-protected:
-    void SetUp() override {
-        if (!testing::have_program("tmux", "-V")) GTEST_SKIP() << "tmux is not installed";
-        if (!testing::have_program("sqlite3", "-version")) GTEST_SKIP() << "sqlite3 is not installed";
-        ASSERT_TRUE(std::filesystem::exists(ORB_BINARY)) << ORB_BINARY;
-        std::filesystem::create_directories(data);
-    }
-    TempDir tmp;
-    std::filesystem::path data = tmp.path() / "data";
-    Tmux tm{tmp.path()};
-};
+class TerminalSignals : public testing::TerminalTest, public ::testing::WithParamInterface<SignalCase> {};
 
 // The program in tmux, on the form of a new client (its number reserved);
 // the program's process id. The exit status is written to ENDED by a shell
@@ -78,7 +67,6 @@ void expect_nothing_left(const std::filesystem::path& data) {
 
 TEST_P(TerminalSignals, ASignalledStationLeavesNothingBehind) {
     const SignalCase& c = GetParam();
-    const std::filesystem::path ended = tmp.path() / "orb.status";
     const pid_t pid = start_adding_a_client(tm, tmp.path(), data, ended);
     ASSERT_GT(pid, 0) << tm.last();
     ASSERT_EQ(kill(pid, c.signal), 0);

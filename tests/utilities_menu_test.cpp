@@ -1,5 +1,5 @@
 // MENU_UTILS: the utilities menu and what its entries call.
-#include "menus_fixture.hpp"
+#include "support/screens.hpp"
 #include "settings/utilities.hpp"
 
 namespace orb {

@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "menus_fixture.hpp"
+#include "support/screens.hpp"
 #include "settings/utilities.hpp"
 #include "shell/orb.hpp"
 

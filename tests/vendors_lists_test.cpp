@@ -1,6 +1,6 @@
 // The vendor lists: by name, by number, and for choosing, with the vendor
 // form they call.
-#include "menus_fixture.hpp"
+#include "support/screens.hpp"
 #include "parties/parties.hpp"
 #include "parties/vendors.hpp"
 #include "shell/browse_list.hpp"

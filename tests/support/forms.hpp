@@ -17,7 +17,7 @@
 #include "runtime/text.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
-#include "station_fixture.hpp"
+#include "station.hpp"
 
 namespace orb::testing {
 
@@ -51,22 +51,9 @@ struct Desk {
     std::unique_ptr<Station> st;
 };
 
-// Runs a procedure with the script; fails when the script ends first, or
-// when keys are left over.
+// Runs a procedure with the script (see run_script).
 inline void drive(Desk& d, const std::function<void(Station&)>& proc) {
-    try {
-        proc(*d);
-    } catch (const ScriptEnded& e) {
-        ADD_FAILURE() << e.what();
-        return;
-    }
-    EXPECT_EQ(d.term->keys_left(), 0u) << "the procedure returned before the script ended";
-}
-
-inline std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    return s;
+    run_script(*d.term, [&] { proc(*d); });
 }
 
 // The message line of a full-screen form with its message on ROW.
@@ -88,28 +75,6 @@ inline int highlighted_row(const HeadlessTerminal& t, int row, int col, int rows
     for (int r = 0; r < rows; ++r)
         if (t.cell(row + r, col).bg == 7) found = found ? -1 : r + 1;
     return found;
-}
-
-// A client written straight to the file; returns its record number.
-inline int64_t put_client(Station& st, int32_t no, const std::string& name, int64_t phone = 0,
-                          const std::string& memo = "") {
-    st.CLIENTS.clear();
-    st.CLI.CLIENT_NO = no;
-    st.CLI.CLIENT = name;
-    st.CLI.DAYPHONE = Decimal<11, 0>::from_scaled(phone);
-    st.CLI.PRICECLASS = 1;
-    st.CLI.COMMENTS = memo;
-    EXPECT_TRUE(st.CLIENTS.add()) << st.error();
-    return st.CLIENTS.recno();
-}
-
-// The stored client with record number RN, read on station ST.
-inline ClientsRec stored_client(Station& st, int64_t rn) {
-    ClientsRec keep = st.CLI;
-    EXPECT_TRUE(st.CLIENTS.get_recno(rn)) << st.error();
-    ClientsRec r = st.CLI;
-    st.CLI = keep;
-    return r;
 }
 
 // ---- a small client form and list on the engines, for testing the engines

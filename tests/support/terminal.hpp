@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tempdir.hpp"
+
 extern char** environ;
 
 namespace orb::testing {
@@ -205,17 +207,57 @@ inline std::string sql(const std::filesystem::path& file, const std::string& sta
     return out;
 }
 
+// Starts the program on DATA in TM, its exit status written to ENDED, and
+// takes it past the opening screen to the main menu. False, with a test
+// failure showing the screen, when it did not get there.
+inline bool start_at_main_menu(Tmux& tm, const std::filesystem::path& data, const std::filesystem::path& ended) {
+    if (!tm.start_recording({ORB_BINARY, data.string()}, ended)) {
+        ADD_FAILURE() << "tmux did not start the program";
+        return false;
+    }
+    if (!tm.wait_text("Press ENTER to continue")) {
+        ADD_FAILURE() << "no opening screen:\n" << tm.last();
+        return false;
+    }
+    tm.keys({"Enter"});
+    if (!tm.wait_text("THE COMPLETE ORBWORKS")) {
+        ADD_FAILURE() << "no main menu:\n" << tm.last();
+        return false;
+    }
+    return true;
+}
+
 // Runs the program once on DATA (under TMP) so that it creates the twelve
 // files, and leaves it from the main menu. False when that went wrong.
 inline bool create_data_files(const std::filesystem::path& tmp, const std::filesystem::path& data) {
     Tmux tm(tmp);
-    const std::filesystem::path ended = tmp / "first-run.status";
-    if (!tm.start_recording({ORB_BINARY, data.string()}, ended)) return false;
-    if (!tm.wait_text("Press ENTER to continue")) return false;
-    tm.keys({"Enter"});
-    if (!tm.wait_text("THE COMPLETE ORBWORKS")) return false;
+    if (!start_at_main_menu(tm, data, tmp / "first-run.status")) return false;
     tm.keys({"C-q"});
-    return recorded_status(ended) == 0;
+    return recorded_status(tmp / "first-run.status") == 0;
 }
+
+// A test of the real program in tmux: skipped where tmux (or, unless told
+// otherwise, the sqlite3 tool) is missing; an empty data directory DATA in a
+// temporary directory of its own, and the tmux server TM.
+class TerminalTest : public ::testing::Test {
+protected:
+    explicit TerminalTest(bool needs_sqlite3 = true) : needs_sqlite3_(needs_sqlite3) {}
+    void SetUp() override {
+        if (!have_program("tmux", "-V")) GTEST_SKIP() << "tmux is not installed";
+        if (needs_sqlite3_ && !have_program("sqlite3", "-version")) GTEST_SKIP() << "sqlite3 is not installed";
+        ASSERT_TRUE(std::filesystem::exists(ORB_BINARY)) << ORB_BINARY;
+        std::filesystem::create_directories(data);
+    }
+    // The program on DATA at its main menu, its exit status in ENDED.
+    bool start_at_main_menu() { return testing::start_at_main_menu(tm, data, ended); }
+
+    TempDir tmp;
+    const std::filesystem::path data = tmp.path() / "data";
+    const std::filesystem::path ended = tmp.path() / "orb.status";
+    Tmux tm{tmp.path()};
+
+private:
+    bool needs_sqlite3_;
+};
 
 }  // namespace orb::testing

@@ -10,7 +10,7 @@
 #include "data/open_files.hpp"
 #include "runtime/keys.hpp"
 #include "shell/orb.hpp"
-#include "station_fixture.hpp"
+#include "station.hpp"
 
 namespace orb::testing {
 
@@ -24,15 +24,9 @@ struct ScreenTest : ::testing::Test {
         st->con.set_help_file(std::filesystem::path(ORB_SOURCE_DIR) / "help" / "ORBHELP.HLP");
     }
 
-    // Runs a procedure on the script; fails when the script ends first or
-    // the procedure returns with keys left over.
+    // Runs a procedure on the script (see run_script).
     void run(const std::function<void(Station&)>& proc) {
-        try {
-            proc(*st);
-        } catch (const ScriptEnded& e) {
-            ADD_FAILURE() << e.what();
-        }
-        EXPECT_EQ(t.keys_left(), 0u) << "the procedure returned before the script ended";
+        run_script(t, [&] { proc(*st); });
     }
 
     // The opening screen of the next station to start on this directory:
@@ -49,22 +43,16 @@ struct ScreenTest : ::testing::Test {
 
     // A client as the keyed layer stores it (no screen involved).
     int64_t add_client(Station& s, int32_t number, const std::string& name, double tax = 0) {
-        s.CLIENTS.clear();
-        s.CLI.CLIENT_NO = number;
-        s.CLI.CLIENT = name;
-        s.CLI.TAXPCT = tax;
-        EXPECT_TRUE(s.CLIENTS.add()) << s.error();
-        return s.CLIENTS.recno();
+        return put_client(s, number, name, 0, "", tax, 0);
     }
     int64_t add_client(int32_t number, const std::string& name, double tax = 0) {
         return add_client(*st, number, name, tax);
     }
     int64_t add_vendor(Station& s, int32_t number, const std::string& name) {
-        s.VENDORS.clear();
-        s.VEN.VENDOR_NUM = number;
-        s.VEN.VENDOR = name;
-        EXPECT_TRUE(s.VENDORS.add()) << s.error();
-        return s.VENDORS.recno();
+        return put_record(s.VENDORS, [&](VendorsRec& v) {
+            v.VENDOR_NUM = number;
+            v.VENDOR = name;
+        });
     }
     int64_t add_vendor(int32_t number, const std::string& name) { return add_vendor(*st, number, name); }
 

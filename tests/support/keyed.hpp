@@ -1,5 +1,6 @@
-// Shared by the storage tests: a fresh data directory per test and small
-// helpers to fill records.
+// For the storage tests (and every test above them): raw SQL on a data
+// file, records written and read back straight through the keyed layer, and
+// a fresh directory with the twelve files created.
 #pragma once
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,31 +18,9 @@
 #include "runtime/clock.hpp"
 #include "runtime/dates.hpp"
 #include "runtime/keyed.hpp"
+#include "tempdir.hpp"
 
 namespace orb::testing {
-
-// A temporary directory removed at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (std::filesystem::temp_directory_path() / "orbkeyed-XXXXXX").string();
-        char* p = mkdtemp(t.data());
-        if (!p) throw std::runtime_error("mkdtemp failed");
-        path_ = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-private:
-    std::filesystem::path path_;
-};
-
-inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Raw SQL on a data file, the way a user's sqlite3 tool would reach it.
 inline std::vector<std::vector<std::string>> raw_query(const std::filesystem::path& file, const std::string& q) {
@@ -79,6 +58,27 @@ inline void raw_exec(const std::filesystem::path& file, const std::string& q) {
     EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
     sqlite3_free(err);
     sqlite3_close(db);
+}
+
+// A record written straight to FILE, the keyed layer's way, for a
+// fixture: the buffer is cleared, FILL sets the fields it cares about, and the
+// record is added; its record number (a test failure when it was not added).
+template <class R, class Fill>
+int64_t put_record(File<R>& file, Fill&& fill) {
+    file.clear();
+    fill(file.rec);
+    EXPECT_TRUE(file.add()) << file.name() << ": " << file.error();
+    return file.recno();
+}
+
+// The record number RN of FILE as stored, the file's buffer left as it was.
+template <class R>
+R stored_record(File<R>& file, int64_t rn) {
+    const R keep = file.rec;
+    EXPECT_TRUE(file.get_recno(rn)) << file.name() << ": " << file.error();
+    const R r = file.rec;
+    file.rec = keep;
+    return r;
 }
 
 // One directory with its files created, and a station on it.
