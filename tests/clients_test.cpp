@@ -16,10 +16,7 @@ Names cli_names(const HeadlessTerminal& t) { return list_rows(t, 5, 4, 32, 16); 
 int cli_highlight(const HeadlessTerminal& t) { return highlighted_row(t, 5, 3, 16); }
 std::string number_shown(const HeadlessTerminal& t) { return trimmed(t.text(4, 27, 5)); }
 
-struct Clients : ::testing::Test {
-    TempDir dir;
-    Desk a{dir.path()};
-    HeadlessTerminal& t = a.t();
+struct Clients : DeskTest {
 
     void view(int request = 0) {
         a->GLO.REQUEST = static_cast<int16_t>(request);

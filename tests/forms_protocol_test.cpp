@@ -13,10 +13,7 @@ namespace {
 
 using namespace orb::testing;
 
-struct Form : ::testing::Test {
-    TempDir dir;
-    Desk a{dir.path()};
-    HeadlessTerminal& t = a.t();
+struct Form : DeskTest {
 
     // Runs the test form on station A with REQUEST, the buffer at record RN (0: cleared).
     void form(int request, int64_t rn = 0) {

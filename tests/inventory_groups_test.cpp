@@ -10,20 +10,17 @@ namespace {
 
 using namespace orb::testing;
 
-struct Groups : ::testing::Test {
-    TempDir dir;
-    Desk a{dir.path()};
-    HeadlessTerminal& t = a.t();
+struct Groups : DeskTest {
 
     void put(const char* part, const char* group, double cost, double c1, double c2, double c3) {
-        a->INVNTORY.clear();
-        a->INV.PARTNUM = part;
-        a->INV.GROUPNAME = group;
-        a->INV.COST = cost;
-        a->INV.CLASS1 = c1;
-        a->INV.CLASS2 = c2;
-        a->INV.CLASS3 = c3;
-        ASSERT_TRUE(a->INVNTORY.add()) << a->error();
+        testing::put_record(a->INVNTORY, [&](auto& r) {
+            r.PARTNUM = part;
+            r.GROUPNAME = group;
+            r.COST = cost;
+            r.CLASS1 = c1;
+            r.CLASS2 = c2;
+            r.CLASS3 = c3;
+        });
     }
     void SetUp() override {
         put("Z9", "BOLTS", 1, 2, 3, 4);

@@ -28,17 +28,14 @@ std::vector<std::string> row_of(const HeadlessTerminal& t, int row) {
 }
 using Three = std::vector<std::string>;
 
-struct Items : ::testing::Test {
-    TempDir dir;
-    Desk a{dir.path()};
-    HeadlessTerminal& t = a.t();
+struct Items : DeskTest {
 
     void SetUp() override {
         set_margins(50, 40, 30);
-        a->VENDORS.clear();
-        a->VEN.VENDOR_NUM = 7;
-        a->VEN.VENDOR = "ACME SUPPLY";
-        ASSERT_TRUE(a->VENDORS.add()) << a->error();
+        testing::put_record(a->VENDORS, [&](auto& r) {
+            r.VENDOR_NUM = 7;
+            r.VENDOR = "ACME SUPPLY";
+        });
     }
     void set_margins(double m1, double m2, double m3) {
         ASSERT_TRUE(a->COMPANY.get_recno(1)) << a->error();
@@ -48,28 +45,21 @@ struct Items : ::testing::Test {
         ASSERT_TRUE(a->COMPANY.put()) << a->error();
     }
     int64_t put_item(const Item& it) {
-        a->INVNTORY.clear();
-        a->INV.PARTNUM = it.part;
-        a->INV.GROUPNAME = it.group;
-        a->INV.PRODDESC = std::string("ITEM ") + it.part;
-        a->INV.COST = it.cost;
-        a->INV.CLASS1 = it.c1;
-        a->INV.CLASS2 = it.c2;
-        a->INV.CLASS3 = it.c3;
-        a->INV.VENDOR = it.vendor;
-        a->INV.TAXABLE = "YES";
-        a->INV.STOCK_ADJUST = "YES";
-        a->INV.PROD_SIZE.set_scaled(10);
-        EXPECT_TRUE(a->INVNTORY.add()) << a->error();
-        return a->INVNTORY.recno();
+        return testing::put_record(a->INVNTORY, [&](auto& r) {
+            r.PARTNUM = it.part;
+            r.GROUPNAME = it.group;
+            r.PRODDESC = std::string("ITEM ") + it.part;
+            r.COST = it.cost;
+            r.CLASS1 = it.c1;
+            r.CLASS2 = it.c2;
+            r.CLASS3 = it.c3;
+            r.VENDOR = it.vendor;
+            r.TAXABLE = "YES";
+            r.STOCK_ADJUST = "YES";
+            r.PROD_SIZE.set_scaled(10);
+        });
     }
-    InvntoryRec stored(int64_t rn) {
-        InvntoryRec keep = a->INV;
-        EXPECT_TRUE(a->INVNTORY.get_recno(rn)) << a->error();
-        InvntoryRec r = a->INV;
-        a->INV = keep;
-        return r;
-    }
+    InvntoryRec stored(int64_t rn) { return testing::stored_record(a->INVNTORY, rn); }
     InvntoryRec only_item() {
         EXPECT_EQ(a->INVNTORY.records(), 1);
         a->INVNTORY.set(INVNTORY_KEYS::BY_PARTNUM);

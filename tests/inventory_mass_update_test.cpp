@@ -21,17 +21,16 @@ struct MassUpdate : testing::ScreenTest {
         ASSERT_TRUE(s.COMPANY.put()) << s.error();
     }
     int64_t add_item(const std::string& part, double cost, double c1, double c2, double c3) {
-        st->INVNTORY.clear();
-        st->INV.PARTNUM = part;
-        st->INV.GROUPNAME = "PARTS";
-        st->INV.COST = cost;
-        st->INV.CLASS1 = c1;
-        st->INV.CLASS2 = c2;
-        st->INV.CLASS3 = c3;
-        st->INV.ON_HAND = 7;
-        st->INV.COMMENTS = "memo stays";
-        EXPECT_TRUE(st->INVNTORY.add()) << st->error();
-        return st->INVNTORY.recno();
+        return testing::put_record(st->INVNTORY, [&](auto& r) {
+            r.PARTNUM = part;
+            r.GROUPNAME = "PARTS";
+            r.COST = cost;
+            r.CLASS1 = c1;
+            r.CLASS2 = c2;
+            r.CLASS3 = c3;
+            r.ON_HAND = 7;
+            r.COMMENTS = "memo stays";
+        });
     }
     InvntoryRec stored(int64_t rn) {
         EXPECT_TRUE(st->INVNTORY.get_recno(rn)) << st->error();

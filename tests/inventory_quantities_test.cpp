@@ -10,30 +10,23 @@ namespace {
 struct Quantities : testing::ScreenTest {
     int64_t add_item(Station& s, const std::string& part, const std::string& group, const std::string& desc,
                      double on_hand, double on_order = 0, double min_qty = 0) {
-        s.INVNTORY.clear();
-        s.INV.PARTNUM = part;
-        s.INV.GROUPNAME = group;
-        s.INV.PRODDESC = desc;
-        s.INV.COST = 4;
-        s.INV.CLASS1 = 6;
-        s.INV.ON_HAND = on_hand;
-        s.INV.ON_ORDER = on_order;
-        s.INV.MIN_QTY = min_qty;
-        s.INV.COMMENTS = "kept";
-        EXPECT_TRUE(s.INVNTORY.add()) << s.error();
-        return s.INVNTORY.recno();
+        return testing::put_record(s.INVNTORY, [&](auto& r) {
+            r.PARTNUM = part;
+            r.GROUPNAME = group;
+            r.PRODDESC = desc;
+            r.COST = 4;
+            r.CLASS1 = 6;
+            r.ON_HAND = on_hand;
+            r.ON_ORDER = on_order;
+            r.MIN_QTY = min_qty;
+            r.COMMENTS = "kept";
+        });
     }
     int64_t add_item(const std::string& part, const std::string& group, const std::string& desc, double on_hand,
                      double on_order = 0, double min_qty = 0) {
         return add_item(*st, part, group, desc, on_hand, on_order, min_qty);
     }
-    InvntoryRec stored(Station& s, int64_t rn) {
-        InvntoryRec keep = s.INV;
-        EXPECT_TRUE(s.INVNTORY.get_recno(rn)) << s.error();
-        InvntoryRec r = s.INV;
-        s.INV = keep;
-        return r;
-    }
+    InvntoryRec stored(Station& s, int64_t rn) { return testing::stored_record(s.INVNTORY, rn); }
     InvntoryRec stored(int64_t rn) { return stored(*st, rn); }
     // The form's fields, from the screen (the window starts at column 12).
     std::string form_field(int row) const { return trimmed(t.text(row, 12 + 25, 10)); }

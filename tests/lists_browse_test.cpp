@@ -21,10 +21,7 @@ namespace {
 using namespace orb::testing;
 using Names = std::vector<std::string>;
 
-struct List : ::testing::Test {
-    TempDir dir;
-    Desk a{dir.path()};
-    HeadlessTerminal& t = a.t();
+struct List : DeskTest {
 
     // Clients named by the texts, numbered 1, 2, ... in that order.
     void clients(const Names& names) {

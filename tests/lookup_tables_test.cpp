@@ -11,10 +11,7 @@ namespace {
 using namespace orb::testing;
 using Names = std::vector<std::string>;
 
-struct Lookup : ::testing::Test {
-    TempDir dir;
-    Desk a{dir.path()};
-    HeadlessTerminal& t = a.t();
+struct Lookup : DeskTest {
 
     void salespeople(const Names& names) {
         for (const std::string& n : names) {

@@ -27,10 +27,7 @@ struct Item {
 std::string money_at(const HeadlessTerminal& t, int row) { return trimmed(t.text(row, 68, 13)); }
 std::string money(double v) { return trimmed(Picture::money(13).show(Binding(&v))); }
 
-struct OrderEntry : ::testing::Test {
-    TempDir dir;
-    Desk a{dir.path()};
-    HeadlessTerminal& t = a.t();
+struct OrderEntry : DeskTest {
 
     void SetUp() override {
         ASSERT_TRUE(a->COMPANY.get_recno(1)) << a->error();

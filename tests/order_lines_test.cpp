@@ -41,10 +41,7 @@ std::string pick_price(const HeadlessTerminal& t, int row) { return at(t, 4 + ro
 
 constexpr const char* kShort = "YOU DO NOT HAVE ENOUGH INVENTORY!";
 
-struct Lines : ::testing::Test {
-    TempDir dir;
-    Desk a{dir.path()};
-    HeadlessTerminal& t = a.t();
+struct Lines : DeskTest {
 
     void SetUp() override {
         put_item({"A100", 8, 12, 11, 10, 40, "YES", "TOOLS", 15, 7});
@@ -62,42 +59,34 @@ struct Lines : ::testing::Test {
         a->ORD.TYPE = "QUOTATION";
     }
     int64_t put_item(const Item& it) {
-        a->INVNTORY.clear();
-        a->INV.PARTNUM = it.part;
-        a->INV.GROUPNAME = it.group;
-        a->INV.PRODDESC = std::string("ITEM ") + it.part;
-        a->INV.COST = it.cost;
-        a->INV.CLASS1 = it.c1;
-        a->INV.CLASS2 = it.c2;
-        a->INV.CLASS3 = it.c3;
-        a->INV.ON_HAND = it.on_hand;
-        a->INV.STOCK_ADJUST = it.stock;
-        a->INV.TAXABLE = "YES";
-        a->INV.PROD_SIZE.set_scaled(it.size10);
-        a->INV.LOCATION = it.location;
-        EXPECT_TRUE(a->INVNTORY.add()) << a->error();
-        return a->INVNTORY.recno();
+        return testing::put_record(a->INVNTORY, [&](auto& r) {
+            r.PARTNUM = it.part;
+            r.GROUPNAME = it.group;
+            r.PRODDESC = std::string("ITEM ") + it.part;
+            r.COST = it.cost;
+            r.CLASS1 = it.c1;
+            r.CLASS2 = it.c2;
+            r.CLASS3 = it.c3;
+            r.ON_HAND = it.on_hand;
+            r.STOCK_ADJUST = it.stock;
+            r.TAXABLE = "YES";
+            r.PROD_SIZE.set_scaled(it.size10);
+            r.LOCATION = it.location;
+        });
     }
     // A line written straight to the file.
     int64_t put_line(const char* part, int32_t qty, double price, double cost = 1, const char* desc = "OLD TEXT") {
-        a->ITEM_ORD.clear();
-        a->ITE.ORDER_NUM = kOrder;
-        a->ITE.PART_NUM = part;
-        a->ITE.QTY = qty;
-        a->ITE.ORDERPRICE = price;
-        a->ITE.UNITCOST = cost;
-        a->ITE.PRODDESC = desc;
-        a->ITE.SERIAL_NUM = "SN-1";
-        EXPECT_TRUE(a->ITEM_ORD.add()) << a->error();
-        return a->ITEM_ORD.recno();
+        return testing::put_record(a->ITEM_ORD, [&](auto& r) {
+            r.ORDER_NUM = kOrder;
+            r.PART_NUM = part;
+            r.QTY = qty;
+            r.ORDERPRICE = price;
+            r.UNITCOST = cost;
+            r.PRODDESC = desc;
+            r.SERIAL_NUM = "SN-1";
+        });
     }
-    ItemOrdRec stored(int64_t rn) {
-        ItemOrdRec keep = a->ITE;
-        EXPECT_TRUE(a->ITEM_ORD.get_recno(rn)) << a->error();
-        ItemOrdRec r = a->ITE;
-        a->ITE = keep;
-        return r;
-    }
+    ItemOrdRec stored(int64_t rn) { return testing::stored_record(a->ITEM_ORD, rn); }
     // A new line, as the order screen starts one.
     void new_line() {
         a->ITEM_ORD.clear();

@@ -49,10 +49,7 @@ struct Order {
     int32_t client_no = 1;
 };
 
-struct Quotes : ::testing::Test {
-    TempDir dir;
-    Desk a{dir.path()};
-    HeadlessTerminal& t = a.t();
+struct Quotes : DeskTest {
 
     int64_t client(int32_t no, const char* name, uint8_t price_class, double tax) {
         a->CLIENTS.clear();

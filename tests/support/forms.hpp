@@ -51,6 +51,13 @@ struct Desk {
     std::unique_ptr<Station> st;
 };
 
+// A data directory with station A on it; T is A's terminal.
+struct DeskTest : ::testing::Test {
+    TempDir dir;
+    Desk a{dir.path()};
+    HeadlessTerminal& t = a.t();
+};
+
 // Runs a procedure with the script (see run_script).
 inline void drive(Desk& d, const std::function<void(Station&)>& proc) {
     run_script(*d.term, [&] { proc(*d); });
