@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "process.hpp"
+
 extern char** environ;
 
 namespace orb::testing {
@@ -73,49 +75,9 @@ inline std::string find_program(const std::string& name) {
     return {};
 }
 
-struct RunOutput {
-    int status = -1;
-    std::string out;   // standard output and error
-};
-
-// Runs ARGV (argv[0] a full path) with LC_ALL=C, collecting its output.
-inline RunOutput run_program(const std::vector<std::string>& argv) {
-    RunOutput r;
-    int p[2];
-    if (pipe2(p, O_CLOEXEC) != 0) return r;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, p[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, p[1], 2);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).substr(0, 7) != "LC_ALL=") env.emplace_back(*e);
-    env.emplace_back("LC_ALL=C");
-    std::vector<char*> args, envp;
-    std::vector<std::string> a = argv;
-    for (std::string& s : a) args.push_back(s.data());
-    args.push_back(nullptr);
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(p[1]);
-    if (rc != 0) {
-        ::close(p[0]);
-        r.out = "cannot run " + argv[0];
-        return r;
-    }
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(p[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) r.out.append(buf, static_cast<size_t>(n));
-    ::close(p[0]);
-    int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+// How the spooler's tools are run: in the C locale, their errors kept.
+inline RunOutput run_tool(const std::vector<std::string>& argv) {
+    return run_process(argv, {.locale = "C", .with_stderr = true});
 }
 
 // A printer on 127.0.0.1: every connection is one job, its bytes kept in
@@ -259,7 +221,7 @@ public:
                 pid_ = -1;
                 return "cupsd ended at start: " + log();
             }
-            RunOutput r = run_program({find_program("lpstat"), "-r"});
+            RunOutput r = run_tool({find_program("lpstat"), "-r"});
             if (r.status == 0 && r.out.find("scheduler is running") != std::string::npos) return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -268,14 +230,14 @@ public:
 
     // A raw queue NAME whose device is the test printer on PORT.
     std::string add_raw_queue(const std::string& name, int port) {
-        RunOutput r = run_program(
+        RunOutput r = run_tool(
             {find_program("lpadmin"), "-p", name, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port)});
         return r.status == 0 ? std::string() : "lpadmin: " + r.out;
     }
     // Runs one of the spooler's tools (cupsdisable, lpadmin ...) on it.
     RunOutput tool(const std::string& program, std::vector<std::string> args) {
         args.insert(args.begin(), find_program(program));
-        return run_program(args);
+        return run_tool(args);
     }
     // Waits until no job of QUEUE is pending or printing; false at the limit.
     bool wait_queue_empty(const std::string& queue, std::chrono::seconds limit = std::chrono::seconds(180)) {

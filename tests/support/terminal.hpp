@@ -3,10 +3,7 @@
 // users to set). Every program here is run with an argument vector, never
 // through a shell of ours.
 #pragma once
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,57 +14,18 @@
 #include <thread>
 #include <vector>
 
+#include "process.hpp"
 #include "tempdir.hpp"
-
-extern char** environ;
 
 namespace orb::testing {
 
 // Runs a program (looked up in PATH) and returns its standard output; sets
-// *status to its exit status (-1 when it could not be run). A program that
-// leaves a daemon behind (the tmux server) is run with capture false: the
-// daemon would keep the pipe open.
+// *status to its exit status (-1 when it could not be run). CAPTURE false for
+// one that leaves a daemon behind (see RunOptions).
 inline std::string run_program(const std::vector<std::string>& args, int* status = nullptr, bool capture = true) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (capture) posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // a UTF-8 locale, so that the program and tmux draw the frame glyphs
-    std::vector<std::string> env_store;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("LANG=", 0) == 0 || v.rfind("LC_ALL=", 0) == 0 || v.rfind("TMUX", 0) == 0) continue;
-        env_store.push_back(v);
-    }
-    env_store.push_back("LANG=C.UTF-8");
-    env_store.push_back("LC_ALL=C.UTF-8");
-    std::vector<char*> envp;
-    for (std::string& v : env_store) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    std::string text;
-    if (rc == 0) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-        int st = 0;
-        waitpid(pid, &st, 0);
-        if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    } else if (status) {
-        *status = -1;
-    }
-    close(out[0]);
-    return text;
+    RunOutput r = run_process(args, {.capture = capture});
+    if (status) *status = r.status;
+    return capture ? r.out : std::string();
 }
 
 // Whether a program answers its version option (tmux -V, sqlite3 -version).
