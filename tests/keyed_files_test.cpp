@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/child_station.hpp"
 #include "support/keyed.hpp"
 
 namespace orb::testing {
@@ -169,27 +170,15 @@ TEST_F(FilesTest, ExclusiveUseIsRefusedWhileAnotherStationHasTheFileOpen) {
 
 TEST_F(FilesTest, AStationThatDiesLeavesItsFilesFreeForExclusiveUse) {
     create_all();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    testing::ChildStation child([&](const testing::ChildStation::Ready& ready) {
         FixedClock c(1);
         DataFiles d(dir.path(), c);
-        char ok = d.ORDERS.open(Access::Shared) ? 'y' : 'n';
-        if (write(ready[1], &ok, 1) != 1) _exit(2);
-        pause();
-        _exit(0);
-    }
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
+        ready(d.ORDERS.open(Access::Shared));
+    });
+    ASSERT_TRUE(child.ready()) << "the child station could not open ORDERS";
     EXPECT_FALSE(st->ORDERS.open(Access::Exclusive));
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    child.kill();
     EXPECT_TRUE(st->ORDERS.open(Access::Exclusive)) << st->ORDERS.error();
-    close(ready[0]);
-    close(ready[1]);
 }
 
 // Keys that differ from the declaration (an index dropped, changed or added

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "support/child_station.hpp"
 #include "support/keyed.hpp"
 
 namespace orb::testing {
@@ -206,33 +207,21 @@ TEST(HoldsAcrossProcesses, AKilledHolderFreesItsHoldAtOnce) {
         d.CLI.CLIENT_NO = 1;
         ASSERT_TRUE(d.CLIENTS.add());
     }   // nothing of ours is open across the fork
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    testing::ChildStation child([&](const testing::ChildStation::Ready& ready) {
         DataFiles d(dir.path(), *system_clock());
         d.CLIENTS.hold(0);
-        char ok = d.CLIENTS.get_recno(1) ? 'y' : 'n';
-        if (write(ready[1], &ok, 1) != 1) _exit(2);
-        pause();
-        _exit(0);
-    }
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
+        ready(d.CLIENTS.get_recno(1));
+    });
+    ASSERT_TRUE(child.ready()) << "the child station could not hold the record";
     DataFiles parent(dir.path(), *system_clock());
     parent.CLIENTS.hold(0);
     EXPECT_FALSE(parent.CLIENTS.get_recno(1));
     EXPECT_EQ(parent.errorcode(), ERR_HELD);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    child.kill();
     parent.CLIENTS.hold(0);   // no waiting and no hold limit
     EXPECT_TRUE(parent.CLIENTS.get_recno(1)) << parent.error();
     parent.CLI.ORDEREDBY = "after";
     EXPECT_TRUE(parent.CLIENTS.put()) << parent.error();
-    close(ready[0]);
-    close(ready[1]);
 }
 
 }  // namespace

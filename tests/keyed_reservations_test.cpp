@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/child_station.hpp"
 #include "support/keyed.hpp"
 
 namespace orb {
@@ -33,31 +34,14 @@ protected:
 // A child station reserves a number and waits; the parent kills it with
 // SIGKILL only after checking that its reservation survives while it lives.
 TEST_F(Reservations, AKilledStationsReservationGoesOnlyOnceItIsDead) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    testing::ChildStation child([&](const testing::ChildStation::Ready& ready) {
         FixedClock c(1);
         DataFiles d(dir.path(), c);
         d.CLIENTS.clear();
         d.CLI.CLIENT_NO = 1;
-        char ok = d.CLIENTS.add_reserved() ? 'y' : 'n';
-        if (write(ready[1], &ok, 1) != 1) _exit(2);
-        pause();
-        _exit(0);
-    }
-    struct pollfd p = {ready[0], POLLIN, 0};
-    const bool answered = poll(&p, 1, 10000) == 1;
-    char ok = 0;
-    if (answered) {
-        ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    }
-    if (!answered || ok != 'y') {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        FAIL() << "the child station could not reserve";
-    }
+        ready(d.CLIENTS.add_reserved());
+    });
+    ASSERT_TRUE(child.ready()) << "the child station could not reserve";
 
     // Alive: another station opening the file, sweeping or reserving leaves it.
     auto other = station();
@@ -67,12 +51,7 @@ TEST_F(Reservations, AKilledStationsReservationGoesOnlyOnceItIsDead) {
     const int64_t mine = reserve(*other, 2);
     EXPECT_EQ(other->CLIENTS.records(), 2);
 
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    close(ready[0]);
-    close(ready[1]);
+    EXPECT_TRUE(WIFSIGNALED(child.kill()));
 
     // Dead: the placeholder is still on disk (nothing cleaned up after the
     // kill), and a station that is already running removes it at its next sweep.

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "support/child_station.hpp"
 #include "support/forms.hpp"
 #include "runtime/sqlite.hpp"
 
@@ -384,25 +385,13 @@ TEST(Reservation, StationsReservingTogetherNeverShareANumber) {
 // the number is offered again.
 TEST_F(List, AStationKilledWhileAddingLeavesNoBlankClient) {
     clients({"ADAMS", "BAKER"});
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    testing::ChildStation child([&](const testing::ChildStation::Ready& ready) {
         Desk c(dir.path());
-        char got = reserve_number(c->CLIENTS, CLIENTS_KEYS::CLI_NO_KEY) == 3 ? 'y' : 'n';
-        if (write(ready[1], &got, 1) != 1) _exit(2);
-        pause();
-        _exit(0);
-    }
-    struct pollfd p = {ready[0], POLLIN, 0};
-    char got = 0;
-    if (poll(&p, 1, 10000) == 1 && read(ready[0], &got, 1) != 1) got = 0;
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
-    ASSERT_EQ(got, 'y') << "the child station could not reserve";
+        ready(reserve_number(c->CLIENTS, CLIENTS_KEYS::CLI_NO_KEY) == 3);
+    });
+    const bool reserved = child.ready();
+    child.kill();
+    ASSERT_TRUE(reserved) << "the child station could not reserve";
 
     t.then([&] {
          EXPECT_EQ(trimmed(t.text(kListRow, kListCol, 32)), "ADAMS") << "no blank client on the first row";
