@@ -1,5 +1,6 @@
 // MASS_UPDATE: every item's class prices set from its cost and the margins.
 #include "inventory/mass_update.hpp"
+#include "support/child_station.hpp"
 #include "support/screens.hpp"
 #include "settings/utilities.hpp"
 #include "shell/orb.hpp"
@@ -211,17 +212,12 @@ TEST_F(MassUpdate, TheUtilitiesMenuRunsItAndF1ShowsItsHelp) {
 TEST_F(MassUpdate, AnUpdateCutShortIsToldAtTheNextStartAndRunningItAgainCompletesIt) {
     std::vector<int64_t> rns;
     for (int i = 1; i <= 5; ++i) rns.push_back(add_item("P" + std::to_string(i), 10.0 * i, 0, 0, 0));
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = testing::in_child_process([&] {
         testing::TestStation c(dir.path());
         reprice_all_items(*c, 2, [](int64_t done) {
             if (done >= 2) raise(SIGKILL);
         });
-        _exit(1);   // the pass ran to its end: the test fails below
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    });
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child was to die after its first batch";
     for (size_t n = 0; n < rns.size(); ++n) {
         const double c = 10.0 * static_cast<double>(n + 1);

@@ -65,19 +65,13 @@ TEST_F(Reservations, AKilledStationsReservationGoesOnlyOnceItIsDead) {
 // A station killed right after reserving: the next station to open the file
 // finds no placeholder.
 TEST_F(Reservations, TheNextStationToOpenTheFileRemovesADeadStationsReservation) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = testing::in_child_process([&] {
         FixedClock c(1);
         DataFiles d(dir.path(), c);
         d.CLIENTS.clear();
         d.CLI.CLIENT_NO = 7;
-        bool ok = d.CLIENTS.add_reserved();
-        if (ok) raise(SIGKILL);
-        _exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+        if (d.CLIENTS.add_reserved()) raise(SIGKILL);
+    });
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not reserve";
     EXPECT_EQ(stored_rows("CLIENTS"), 1u);
     EXPECT_EQ(stored_rows("orb_reserved"), 1u) << "the placeholder is marked in the same transaction";

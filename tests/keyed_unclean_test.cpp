@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "support/child_station.hpp"
 #include "support/keyed.hpp"
 
 namespace orb {
@@ -18,20 +19,15 @@ using testing::TempDir;
 // Adds a client in a child process that is then killed before it can close
 // the file: what a station that crashes leaves behind.
 void add_client_and_die(const std::filesystem::path& dir, int32_t number) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = testing::in_child_process([&] {
         FixedClock clock(date_from_ymd(2026, 12, 22));
         DataFiles d(dir, clock);
         d.CLIENTS.clear();
         d.CLI.CLIENT_NO = number;
         d.CLI.CLIENT = "Left Behind";
-        bool ok = d.CLIENTS.add();
+        d.CLIENTS.add();
         raise(SIGKILL);
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    });
     ASSERT_TRUE(WIFSIGNALED(status));
 }
 

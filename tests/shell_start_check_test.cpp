@@ -11,6 +11,7 @@
 #include "data/open_files.hpp"
 #include "runtime/keys.hpp"
 #include "shell/orb.hpp"
+#include "support/child_station.hpp"
 #include "support/station.hpp"
 
 namespace orb {
@@ -42,9 +43,7 @@ std::string centered(const std::string& text) {
 // Writes to COMPANY.DAT and ORDERS.DAT in a child that is then killed before
 // it can close them: their journals stay behind, as a crashed station's do.
 void write_and_die(const std::filesystem::path& dir) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = testing::in_child_process([&] {
         FixedClock clock(date_from_ymd(2026, 12, 22));
         DataFiles d(dir, clock);
         bool ok = d.COMPANY.get_recno(1);
@@ -53,12 +52,8 @@ void write_and_die(const std::filesystem::path& dir) {
         d.ORDERS.clear();
         d.ORD.ORDER_NUM = 7;
         ok = ok && d.ORDERS.add();
-        if (!ok) _exit(1);
-        raise(SIGKILL);
-        _exit(2);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+        if (ok) raise(SIGKILL);
+    });
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not write: " << status;
 }
 

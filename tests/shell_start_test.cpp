@@ -15,6 +15,7 @@
 #include "runtime/keys.hpp"
 #include "shell/orb.hpp"
 #include "shell/report_file.hpp"
+#include "support/child_station.hpp"
 #include "support/station.hpp"
 
 namespace orb {
@@ -346,15 +347,10 @@ TEST(ReportFileName, EveryNameTakenIsAnErrorNotAnEndlessLoop) {
 // of a station that is running, nor a file that only looks like one.
 TEST(ReportFileName, FilesOfStationsThatDiedAreRemovedByTheNextStart) {
     TempDir dir;
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = testing::in_child_process([&] {
         ReportFileClaim c = ReportFileClaim::claim(dir.path(), draws({4444}));
         raise(SIGKILL);
-        _exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    });
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_TRUE(std::filesystem::exists(dir / "RP34444.TMP")) << "the killed station's file is left";
     { std::ofstream(dir / "RP35555.TMP") << "an older unclean exit"; }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/child_station.hpp"
 #include "support/screens.hpp"
 #include "settings/utilities.hpp"
 #include "shell/orb.hpp"
@@ -133,17 +134,12 @@ TEST_F(TaxUpdate, F1OnTheWarningShowsHelpAndDoesNotStartTheUpdate) {
 TEST_F(TaxUpdate, AnUpdateCutShortIsToldAtTheNextStartAndRunningItAgainCompletesIt) {
     std::vector<int64_t> rns;
     for (int i = 1; i <= 5; ++i) rns.push_back(add_client(i, "CLIENT " + std::to_string(i), 5));
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int status = testing::in_child_process([&] {
         testing::TestStation c(dir.path());
         update_all_tax_rates(*c, 2, [](int64_t done) {
             if (done >= 2) raise(SIGKILL);
         });
-        _exit(1);   // the pass ran to its end: the test fails below
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    });
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child was to die after its first batch";
     for (size_t n = 0; n < rns.size(); ++n) EXPECT_EQ(tax_of(rns[n]), n < 2 ? 8.25 : 5) << n;
 

@@ -1,6 +1,7 @@
-// A station in a child process, for the tests of what a station that dies
+// Stations in child processes, for the tests of what a station that dies
 // leaves behind. Needs nothing of the program.
 #pragma once
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,27 @@
 
 namespace orb::testing {
 
+// Runs BODY in a child process and waits for it to end; its wait status. A
+// body that returns ends the child with exit status 1: a test that wants the
+// station killed where it stands has BODY raise SIGKILL there, and a child
+// that did not get so far is told by WIFSIGNALED being false.
+inline int in_child_process(const std::function<void()>& body) {
+    const pid_t child = fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return 0;
+    }
+    if (child == 0) {
+        body();
+        _exit(1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return status;
+}
+
+// A station in a child process that stays alive, doing nothing, until the
+// test kills it.
 class ChildStation {
 public:
     // What the body in the child calls once it has got as far as the test
