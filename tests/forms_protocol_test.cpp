@@ -348,14 +348,7 @@ TEST_F(TwoStations, AHoldOlderThanTheHoldLimitIsBroken) {
 
 struct StopMessage : Form {
     // A trigger that makes every add to CLIENTS fail, as a broken disk would.
-    void refuse_adds(bool on) {
-        sql::Db db;
-        ASSERT_EQ(db.open((dir / "CLIENTS.DAT").string(), SQLITE_OPEN_READWRITE), SQLITE_OK);
-        db.busy_deadline(2000);
-        const char* sql = on ? "CREATE TRIGGER refuse BEFORE INSERT ON \"CLIENTS\" BEGIN SELECT RAISE(ABORT, 'DISK REFUSED'); END"
-                             : "DROP TRIGGER refuse";
-        ASSERT_EQ(db.exec(sql), SQLITE_OK) << db.errmsg();
-    }
+    void refuse_adds(bool on) { ASSERT_TRUE(refuse_writes(dir.path(), "CLIENTS", on ? "INSERT" : "")); }
 };
 
 TEST_F(StopMessage, EnterOnTheStopMessageGoesBackToTheForm) {

@@ -317,14 +317,7 @@ TEST_F(List, ACancelledAddDeletesTheReservationAndTheNumberIsOfferedAgain) {
 
 TEST_F(List, AReservationThatCannotBeDeletedSaysWhy) {
     clients({"ALPHA"});
-    {   // deletes from CLIENTS fail, as on a broken disk
-        sql::Db db;
-        ASSERT_EQ(db.open((dir / "CLIENTS.DAT").string(), SQLITE_OPEN_READWRITE), SQLITE_OK);
-        db.busy_deadline(2000);
-        ASSERT_EQ(db.exec("CREATE TRIGGER refuse BEFORE DELETE ON \"CLIENTS\" BEGIN SELECT RAISE(ABORT, 'DISK REFUSED'); END"),
-                  SQLITE_OK)
-            << db.errmsg();
-    }
+    ASSERT_TRUE(refuse_writes(dir.path(), "CLIENTS", "DELETE"));   // as on a broken disk
     t.key(K_INS)
         .key(K_CTRL_ESC)   // the add cancelled: the reservation cannot go
         .then([&] {

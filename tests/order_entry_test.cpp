@@ -471,14 +471,7 @@ TEST_F(OrderEntry, StoringTheTotalsKeepsAHeaderChangedAtAnotherStation) {
 TEST_F(OrderEntry, TotalsThatCannotBeStoredSayWhy) {
     add_quote(1);
     add_line(1, "A100", 1, 100);
-    {   // rewrites of ORDERS fail, as on a broken disk
-        sql::Db db;
-        ASSERT_EQ(db.open((dir / "ORDERS.DAT").string(), SQLITE_OPEN_READWRITE), SQLITE_OK);
-        db.busy_deadline(2000);
-        ASSERT_EQ(db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"ORDERS\" BEGIN SELECT RAISE(ABORT, 'DISK REFUSED'); END"),
-                  SQLITE_OK)
-            << db.errmsg();
-    }
+    ASSERT_TRUE(refuse_writes(dir.path(), "ORDERS", "UPDATE"));   // as on a broken disk
     choose(1)
         .key(K_ESC)   // out of the lines: the totals are stored
         .then([&] {

@@ -52,13 +52,7 @@ struct Order {
 struct Quotes : DeskTest {
 
     int64_t client(int32_t no, const char* name, uint8_t price_class, double tax) {
-        a->CLIENTS.clear();
-        a->CLI.CLIENT_NO = no;
-        a->CLI.CLIENT = name;
-        a->CLI.PRICECLASS = price_class;
-        a->CLI.TAXPCT = tax;
-        EXPECT_TRUE(a->CLIENTS.add()) << a->error();
-        return a->CLIENTS.recno();
+        return put_client(*a, no, name, 0, "", tax, price_class);
     }
     int64_t order(const Order& o) {
         a->ORDERS.clear();
@@ -636,15 +630,7 @@ TEST_F(Quotes, CopyOrderLinesSaysAFailedAddAndGoesOn) {
     line(1, "A1");
     line(1, "BAD");
     line(1, "A3");
-    {
-        sql::Db db;
-        ASSERT_EQ(db.open((dir / "ITEM_ORD.DAT").string(), SQLITE_OPEN_READWRITE), SQLITE_OK);
-        db.busy_deadline(2000);
-        ASSERT_EQ(db.exec("CREATE TRIGGER refuse BEFORE INSERT ON \"ITEM_ORD\" WHEN NEW.PART_NUM = 'BAD' "
-                          "BEGIN SELECT RAISE(ABORT, 'DISK REFUSED'); END"),
-                  SQLITE_OK)
-            << db.errmsg();
-    }
+    ASSERT_TRUE(refuse_writes(dir.path(), "ITEM_ORD", "INSERT", "NEW.PART_NUM = 'BAD'"));
     t.then([&] {
          EXPECT_TRUE(t.shows("DISK REFUSED")) << t.screen_text();
          EXPECT_TRUE(t.shows("Adding to ITEM_ORD"));

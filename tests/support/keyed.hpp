@@ -18,6 +18,7 @@
 #include "runtime/clock.hpp"
 #include "runtime/dates.hpp"
 #include "runtime/keyed.hpp"
+#include "runtime/sqlite.hpp"
 #include "tempdir.hpp"
 
 namespace orb::testing {
@@ -58,6 +59,25 @@ inline void raw_exec(const std::filesystem::path& file, const std::string& q) {
     EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
     sqlite3_free(err);
     sqlite3_close(db);
+}
+
+// Makes TABLE's file in DIR refuse OPERATION (INSERT, UPDATE or DELETE) from
+// now on, as a broken disk would, when CONDITION holds (always when ""): the
+// statement fails with DISK REFUSED. refuse_writes(dir, table, "") takes the
+// refusal away again.
+inline ::testing::AssertionResult refuse_writes(const std::filesystem::path& dir, const std::string& table,
+                                                const std::string& operation, const std::string& condition = "") {
+    sql::Db db;
+    if (db.open((dir / (table + ".DAT")).string(), SQLITE_OPEN_READWRITE) != SQLITE_OK)
+        return ::testing::AssertionFailure() << "cannot open " << table << ".DAT: " << db.errmsg();
+    db.busy_deadline(2000);
+    const std::string q = operation.empty()
+                              ? "DROP TRIGGER refuse"
+                              : "CREATE TRIGGER refuse BEFORE " + operation + " ON \"" + table + "\" " +
+                                    (condition.empty() ? "" : "WHEN " + condition + " ") +
+                                    "BEGIN SELECT RAISE(ABORT, 'DISK REFUSED'); END";
+    if (db.exec(q) != SQLITE_OK) return ::testing::AssertionFailure() << q << ": " << db.errmsg();
+    return ::testing::AssertionSuccess();
 }
 
 // A record written straight to FILE, the keyed layer's way, for a
