@@ -45,19 +45,8 @@ struct Items : DeskTest {
         ASSERT_TRUE(a->COMPANY.put()) << a->error();
     }
     int64_t put_item(const Item& it) {
-        return testing::put_record(a->INVNTORY, [&](auto& r) {
-            r.PARTNUM = it.part;
-            r.GROUPNAME = it.group;
-            r.PRODDESC = std::string("ITEM ") + it.part;
-            r.COST = it.cost;
-            r.CLASS1 = it.c1;
-            r.CLASS2 = it.c2;
-            r.CLASS3 = it.c3;
-            r.VENDOR = it.vendor;
-            r.TAXABLE = "YES";
-            r.STOCK_ADJUST = "YES";
-            r.PROD_SIZE.set_scaled(10);
-        });
+        return testing::put_item(*a, it.part, it.group, it.cost, it.c1, it.c2, it.c3,
+                                 [&](InvntoryRec& r) { r.VENDOR = it.vendor; });
     }
     InvntoryRec stored(int64_t rn) { return testing::stored_record(a->INVNTORY, rn); }
     InvntoryRec only_item() {

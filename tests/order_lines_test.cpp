@@ -59,17 +59,9 @@ struct Lines : DeskTest {
         a->ORD.TYPE = "QUOTATION";
     }
     int64_t put_item(const Item& it) {
-        return testing::put_record(a->INVNTORY, [&](auto& r) {
-            r.PARTNUM = it.part;
-            r.GROUPNAME = it.group;
-            r.PRODDESC = std::string("ITEM ") + it.part;
-            r.COST = it.cost;
-            r.CLASS1 = it.c1;
-            r.CLASS2 = it.c2;
-            r.CLASS3 = it.c3;
+        return testing::put_item(*a, it.part, it.group, it.cost, it.c1, it.c2, it.c3, [&](InvntoryRec& r) {
             r.ON_HAND = it.on_hand;
             r.STOCK_ADJUST = it.stock;
-            r.TAXABLE = "YES";
             r.PROD_SIZE.set_scaled(it.size10);
             r.LOCATION = it.location;
         });

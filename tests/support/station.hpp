@@ -65,6 +65,27 @@ inline int64_t put_client(Station& st, int32_t no, const std::string& name, int6
     });
 }
 
+// An item written straight to the file, described "ITEM <part>", taxable,
+// its stock adjusted by sales and of size 1.0; MORE sets what else the test
+// needs (or sets these otherwise). Its record number.
+template <class More>
+int64_t put_item(Station& st, const std::string& part, const std::string& group, double cost, double c1, double c2,
+                 double c3, More&& more) {
+    return put_record(st.INVNTORY, [&](InvntoryRec& r) {
+        r.PARTNUM = part;
+        r.GROUPNAME = group;
+        r.PRODDESC = "ITEM " + part;
+        r.COST = cost;
+        r.CLASS1 = c1;
+        r.CLASS2 = c2;
+        r.CLASS3 = c3;
+        r.TAXABLE = "YES";
+        r.STOCK_ADJUST = "YES";
+        r.PROD_SIZE.set_scaled(10);
+        more(r);
+    });
+}
+
 // The stored client with record number RN, read on station ST.
 inline ClientsRec stored_client(Station& st, int64_t rn) { return stored_record(st.CLIENTS, rn); }
 
