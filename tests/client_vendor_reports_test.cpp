@@ -138,22 +138,22 @@ struct Reports : ScreenTest {
         ASSERT_TRUE(st->VENDORS.add()) << st->error();
     }
     void order(int32_t no, int32_t invoice, const char* client, const char* type, int32_t date) {
-        st->ORDERS.clear();
-        st->ORD.ORDER_NUM = no;
-        st->ORD.INVOICE_NUM = invoice;
-        st->ORD.CLIENT = client;
-        st->ORD.TYPE = type;
-        st->ORD.DATE = date;
-        ASSERT_TRUE(st->ORDERS.add()) << st->error();
+        testing::put_record(st->ORDERS, [&](auto& r) {
+            r.ORDER_NUM = no;
+            r.INVOICE_NUM = invoice;
+            r.CLIENT = client;
+            r.TYPE = type;
+            r.DATE = date;
+        });
     }
     void item(int32_t order, const std::string& part, int32_t qty, const std::string& desc, double price) {
-        st->ITEM_ORD.clear();
-        st->ITE.ORDER_NUM = order;
-        st->ITE.PART_NUM = part;
-        st->ITE.QTY = qty;
-        st->ITE.PRODDESC = desc;
-        st->ITE.ORDERPRICE = price;
-        ASSERT_TRUE(st->ITEM_ORD.add()) << st->error();
+        testing::put_record(st->ITEM_ORD, [&](auto& r) {
+            r.ORDER_NUM = order;
+            r.PART_NUM = part;
+            r.QTY = qty;
+            r.PRODDESC = desc;
+            r.ORDERPRICE = price;
+        });
     }
 
     void expect_report(const std::string& golden_name) {

@@ -44,53 +44,53 @@ struct OrderEntry : DeskTest {
             add_item(it);
     }
     void add_client(const char* name, int price_class, double tax) {
-        a->CLIENTS.clear();
-        a->CLI.CLIENT_NO = static_cast<int32_t>(a->CLIENTS.records() + 1);
-        a->CLI.CLIENT = name;
-        a->CLI.ADD1 = "1 MAIN STREET";
-        a->CLI.CITY = "SPRINGFIELD";
-        a->CLI.STATE = "IL";
-        a->CLI.ZIP = "62701";
-        a->CLI.ORDEREDBY = "PAT BUYER";
-        a->CLI.PRICECLASS = static_cast<uint8_t>(price_class);
-        a->CLI.TAXPCT = tax;
-        ASSERT_TRUE(a->CLIENTS.add()) << a->error();
+        testing::put_record(a->CLIENTS, [&](auto& r) {
+            r.CLIENT_NO = static_cast<int32_t>(a->CLIENTS.records() + 1);
+            r.CLIENT = name;
+            r.ADD1 = "1 MAIN STREET";
+            r.CITY = "SPRINGFIELD";
+            r.STATE = "IL";
+            r.ZIP = "62701";
+            r.ORDEREDBY = "PAT BUYER";
+            r.PRICECLASS = static_cast<uint8_t>(price_class);
+            r.TAXPCT = tax;
+        });
     }
     void add_item(const Item& it) {
-        a->INVNTORY.clear();
-        a->INV.PARTNUM = it.part;
-        a->INV.GROUPNAME = "TOOLS";
-        a->INV.PRODDESC = std::string("ITEM ") + it.part;
-        a->INV.COST = it.cost;
-        a->INV.CLASS1 = it.class1;
-        a->INV.CLASS2 = it.class2;
-        a->INV.CLASS3 = it.class3;
-        a->INV.TAXABLE = it.taxable ? "YES" : "NO";
-        a->INV.STOCK_ADJUST = "YES";
-        a->INV.ON_HAND = it.on_hand;
-        a->INV.PROD_SIZE.set_scaled(10);
-        ASSERT_TRUE(a->INVNTORY.add()) << a->error();
+        testing::put_record(a->INVNTORY, [&](auto& r) {
+            r.PARTNUM = it.part;
+            r.GROUPNAME = "TOOLS";
+            r.PRODDESC = std::string("ITEM ") + it.part;
+            r.COST = it.cost;
+            r.CLASS1 = it.class1;
+            r.CLASS2 = it.class2;
+            r.CLASS3 = it.class3;
+            r.TAXABLE = it.taxable ? "YES" : "NO";
+            r.STOCK_ADJUST = "YES";
+            r.ON_HAND = it.on_hand;
+            r.PROD_SIZE.set_scaled(10);
+        });
     }
     // A quotation on file, as the quotation list leaves one.
     void add_quote(int32_t num, const char* client = "ACME TOOLS", double tax = 7.25, int price_class = 1) {
-        a->ORDERS.clear();
-        a->ORD.ORDER_NUM = num;
-        a->ORD.TYPE = "QUOTATION";
-        a->ORD.CLIENT = client;
-        a->ORD.CLIENT_NO = 1;
-        a->ORD.DATE = date_from_ymd(2026, 12, 1);
-        a->ORD.PRICECLASS = static_cast<uint8_t>(price_class);
-        a->ORD.TAXPCT = tax;
-        ASSERT_TRUE(a->ORDERS.add()) << a->error();
+        testing::put_record(a->ORDERS, [&](auto& r) {
+            r.ORDER_NUM = num;
+            r.TYPE = "QUOTATION";
+            r.CLIENT = client;
+            r.CLIENT_NO = 1;
+            r.DATE = date_from_ymd(2026, 12, 1);
+            r.PRICECLASS = static_cast<uint8_t>(price_class);
+            r.TAXPCT = tax;
+        });
     }
     void add_line(int32_t order, const char* part, int qty, double price) {
-        a->ITEM_ORD.clear();
-        a->ITE.ORDER_NUM = order;
-        a->ITE.PART_NUM = part;
-        a->ITE.QTY = qty;
-        a->ITE.ORDERPRICE = price;
-        a->ITE.PRODDESC = std::string("ITEM ") + part;
-        ASSERT_TRUE(a->ITEM_ORD.add()) << a->error();
+        testing::put_record(a->ITEM_ORD, [&](auto& r) {
+            r.ORDER_NUM = order;
+            r.PART_NUM = part;
+            r.QTY = qty;
+            r.ORDERPRICE = price;
+            r.PRODDESC = std::string("ITEM ") + part;
+        });
     }
     OrdersRec stored_order(int32_t num) {
         const OrdersRec keep = a->ORD;
@@ -495,12 +495,12 @@ TEST_F(OrderEntry, TheLinesOfAnotherStationAreCountedInTheSubTotal) {
     add_line(1, "A100", 1, 100);
     choose(1)
         .then([&] {
-            b->ITEM_ORD.clear();
-            b->ITE.ORDER_NUM = 1;
-            b->ITE.PART_NUM = "C300";
-            b->ITE.QTY = 4;
-            b->ITE.ORDERPRICE = 25;
-            ASSERT_TRUE(b->ITEM_ORD.add()) << b->error();
+            testing::put_record(b->ITEM_ORD, [&](auto& r) {
+                r.ORDER_NUM = 1;
+                r.PART_NUM = "C300";
+                r.QTY = 4;
+                r.ORDERPRICE = 25;
+            });
         })
         .key('x')   // any key: the screen is worked out again
         .then([&] { EXPECT_EQ(money_at(t, 20), "$200.00"); })
@@ -538,12 +538,12 @@ TEST_F(OrderEntry, LinesChangedAtAnotherStationAreShownAgainWithTheSubTotal) {
          {"C300"}, {"1"}, "$25.00"},
         {"a line added",
          [](Station& b, int32_t order) {
-             b.ITEM_ORD.clear();
-             b.ITE.ORDER_NUM = order;
-             b.ITE.PART_NUM = "B200";
-             b.ITE.QTY = 3;
-             b.ITE.ORDERPRICE = 10;
-             ASSERT_TRUE(b.ITEM_ORD.add()) << b.error();
+             testing::put_record(b.ITEM_ORD, [&](auto& r) {
+                 r.ORDER_NUM = order;
+                 r.PART_NUM = "B200";
+                 r.QTY = 3;
+                 r.ORDERPRICE = 10;
+             });
          },
          {"A100", "C300", "B200"}, {"1", "1", "3"}, "$155.00"},
     };
