@@ -18,6 +18,7 @@
 #include <random>
 
 #include "runtime/holds.hpp"
+#include "runtime/keyed_sqlite.hpp"
 #include "runtime/sqlite.hpp"
 
 namespace orb {
@@ -292,10 +293,11 @@ const std::string& KeyedSession::network_fs() {
 enum Q { Q_FIRST, Q_LAST, Q_GT, Q_GE, Q_LT, Q_LE, Q_EQ, Q_DUP, Q_COUNT_ };
 
 struct KeyedFile::Impl {
-    explicit Impl(const Layout& L) : slot_words((L.size + 7) / 8) {
+    explicit Impl(const Layout& L) : queries(sqlite_layout(L)), slot_words((L.size + 7) / 8) {
         key_stmts.resize(L.keys.size());
         pos_rec.assign(slot_words, 0);
     }
+    const LayoutSql& queries;   // the schema and query texts of the layout
     sql::Db db;
     int lck_fd = -1;
     std::vector<std::array<sql::Stmt, Q_COUNT_>> key_stmts;
@@ -543,7 +545,7 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
             std::string_view type = s.text(0), name = s.text(1), tbl = s.text(2), sqltext = s.text(3);
             if (type == "table" && name == layout_.name) {
                 table = true;
-                table_ok = sqltext == layout_.create_table;
+                table_ok = sqltext == impl_->queries.create_table;
             } else if (type == "index" && tbl == layout_.name && name.rfind("sqlite_autoindex", 0) != 0) {
                 found.emplace_back(std::string(name), std::string(sqltext));
             }
@@ -558,8 +560,8 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
             m.close_all();
             return session_.fail(ERR_NOT_OURS, table ? "DATA FILE DOES NOT MATCH ITS LAYOUT" : kNotOurs);
         }
-        if (found.size() != layout_.indexes.size()) keys_ok = false;
-        for (const auto& want : layout_.indexes) {
+        if (found.size() != impl_->queries.indexes.size()) keys_ok = false;
+        for (const auto& want : impl_->queries.indexes) {
             bool hit = false;
             for (const auto& f : found) hit = hit || (f.first == want.first && f.second == want.second);
             keys_ok = keys_ok && hit;
@@ -653,15 +655,15 @@ bool KeyedFile::create() {
         int rc = db.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
         std::string script = "PRAGMA application_id=" + std::to_string(ORB_APPLICATION_ID) +
                              "; PRAGMA user_version=" + std::to_string(layout_.version) + "; BEGIN; " +
-                             layout_.create_table + ";";
-        for (const auto& ix : layout_.indexes) script += ix.second + ";";
+                             impl_->queries.create_table + ";";
+        for (const auto& ix : impl_->queries.indexes) script += ix.second + ";";
         script += "COMMIT; PRAGMA journal_mode=WAL;";
         if (rc == SQLITE_OK) rc = db.exec(script);
         if (rc != SQLITE_OK) {
             int prim = db.extended_errcode() & 0xFF;
             std::string msg = db.errmsg();
             std::string full =
-                full_disk_text(session_, db, kRoomToOpen + (2 + layout_.indexes.size()) * kPageSize);
+                full_disk_text(session_, db, kRoomToOpen + (2 + impl_->queries.indexes.size()) * kPageSize);
             db.close();
             std::filesystem::remove(tmp, ec);
             if (!full.empty()) return session_.fail(ERR_DISK_FULL, full);
@@ -711,7 +713,7 @@ bool KeyedFile::rebuild(bool vacuum) {
             return false;
         }
     }
-    for (const auto& ix : layout_.indexes) {
+    for (const auto& ix : impl_->queries.indexes) {
         if (m.db.exec(ix.second) != SQLITE_OK) {
             fail_db("rebuild");
             m.abort();
@@ -855,10 +857,10 @@ int fill_batch(KeyedFile::Impl& m, const Layout& L, int dir, KeyedSession& sessi
     bound = q != Q_FIRST && q != Q_LAST;
     sql::Stmt* s;
     if (m.seq_key == KeyedFile::RECORD_ORDER) {
-        const std::string* texts[] = {&L.rec_first, &L.rec_last, &L.rec_gt, &L.rec_ge, &L.rec_lt, &L.rec_le};
+        const std::string* texts[] = {&m.queries.rec_first, &m.queries.rec_last, &m.queries.rec_gt, &m.queries.rec_ge, &m.queries.rec_lt, &m.queries.rec_le};
         s = m.prep(m.rec_stmts[static_cast<size_t>(q)], *texts[q]);
     } else {
-        const KeySql& ks = L.key_sql[static_cast<size_t>(m.seq_key)];
+        const KeySql& ks = m.queries.key_sql[static_cast<size_t>(m.seq_key)];
         const std::string* texts[] = {&ks.first, &ks.last, &ks.gt, &ks.ge, &ks.lt, &ks.le};
         s = m.prep(m.key_stmts[static_cast<size_t>(m.seq_key)][q], *texts[q]);
     }
@@ -1000,7 +1002,7 @@ bool KeyedFile::skip(int count) {
 // ---------------------------------------------------------------- reads
 bool KeyedFile::fetch_by_recno(int64_t recno, void* into, bool& found) {
     Impl& m = *impl_;
-    sql::Stmt* s = m.prep(m.by_recno, layout_.by_recno);
+    sql::Stmt* s = m.prep(m.by_recno, impl_->queries.by_recno);
     if (!s) return fail_db();
     sql::Use u(*s);
     s->bind(1, recno);
@@ -1017,7 +1019,7 @@ bool KeyedFile::get(int key) {
     if (key == RECORD_ORDER) return get_recno(cur_recno_);
     ORB_CHECK_KEY(key);
     Impl& m = *impl_;
-    const KeySql& ks = layout_.key_sql[static_cast<size_t>(key)];
+    const KeySql& ks = impl_->queries.key_sql[static_cast<size_t>(key)];
     sql::Stmt* s = m.prep(m.key_stmts[static_cast<size_t>(key)][Q_EQ], ks.eq);
     if (!s) return fail_db();
     int64_t rn = 0;
@@ -1078,7 +1080,7 @@ bool KeyedFile::duplicate(int key, int64_t except) {
         return false;
     }
     Impl& m = *impl_;
-    sql::Stmt* s = m.prep(m.key_stmts[static_cast<size_t>(key)][Q_DUP], layout_.key_sql[static_cast<size_t>(key)].dup);
+    sql::Stmt* s = m.prep(m.key_stmts[static_cast<size_t>(key)][Q_DUP], impl_->queries.key_sql[static_cast<size_t>(key)].dup);
     if (!s) {
         fail_db();
         return false;
@@ -1099,7 +1101,7 @@ bool KeyedFile::duplicate(int key, int64_t except) {
 int64_t KeyedFile::records() {
     if (!ensure_open()) return -1;
     Impl& m = *impl_;
-    sql::Stmt* s = m.prep(m.count, layout_.count);
+    sql::Stmt* s = m.prep(m.count, impl_->queries.count);
     if (!s) {
         fail_db();
         return -1;
@@ -1205,8 +1207,8 @@ bool KeyedFile::write(int kind) {
             if (!(owner = session_.holds())) return false;
         }
         if (!m.begin_write()) return fail_db();
-        sql::Stmt* nr = m.prep(m.next_recno, layout_.next_recno);
-        sql::Stmt* ins = m.prep(m.insert, layout_.insert);
+        sql::Stmt* nr = m.prep(m.next_recno, impl_->queries.next_recno);
+        sql::Stmt* ins = m.prep(m.insert, impl_->queries.insert);
         if (!nr || !ins) {
             fail_db();
             m.abort();
@@ -1301,7 +1303,7 @@ bool KeyedFile::write(int kind) {
             clock.sleep_ms(kHoldRetryMs);
             continue;
         }
-        sql::Stmt* s = kind == W_PUT ? m.prep(m.update, layout_.update) : m.prep(m.remove, layout_.remove);
+        sql::Stmt* s = kind == W_PUT ? m.prep(m.update, impl_->queries.update) : m.prep(m.remove, impl_->queries.remove);
         int rc = SQLITE_ERROR;
         if (s) {
             sql::Use u(*s);
@@ -1436,7 +1438,7 @@ int64_t KeyedFile::sweep_reservations() {
         return int64_t{-1};
     };
     if (!read_marks(marks)) return undo();
-    sql::Stmt* rm = m.prep(m.remove, layout_.remove);
+    sql::Stmt* rm = m.prep(m.remove, impl_->queries.remove);
     if (!rm) return undo();
     const int64_t now = now_ms_of(session_.clock());
     int64_t gone = 0;
@@ -1469,7 +1471,7 @@ void KeyedFile::drop_own_reservations() {
     m.resv_session = 0;
     m.stop_reads();
     if (!m.run(m.begin, "BEGIN IMMEDIATE")) return;
-    sql::Stmt recs(m.db.get(), "DELETE FROM " + layout_.table +
+    sql::Stmt recs(m.db.get(), "DELETE FROM " + impl_->queries.table +
                                    " WHERE recno IN (SELECT recno FROM orb_reserved WHERE session=?1)");
     sql::Stmt marks(m.db.get(), "DELETE FROM orb_reserved WHERE session=?1");
     bool ok = recs.ok() && marks.ok();
@@ -1498,7 +1500,7 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
     if (fields.empty()) return session_.fail(ERR_DATABASE, "rewrite_each: no fields");
     // Only the fields the pass changes are written: an index none of whose
     // columns is among them is left alone, which is most of the work saved.
-    std::string text = "UPDATE " + layout_.table + " SET ";
+    std::string text = "UPDATE " + impl_->queries.table + " SET ";
     for (size_t i = 0; i < fields.size(); ++i) {
         const int f = fields[i];
         if (f < 0 || static_cast<size_t>(f) >= layout_.fields.size())
@@ -1523,7 +1525,7 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
         if (name.empty()) return true;
         if (m.db.exec(kPassCreate) != SQLITE_OK) return false;
         if (after == 0) {
-            sql::Stmt* n = m.prep(m.count, layout_.count);
+            sql::Stmt* n = m.prep(m.count, impl_->queries.count);
             if (!n) return false;
             sql::Use u(*n);
             if (n->step() != SQLITE_ROW) return false;
@@ -1545,7 +1547,7 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
         if (!m.begin_write()) return fail_db();
         int n = 0;
         {
-            sql::Stmt* s = m.prep(m.pass_read, layout_.rec_gt);
+            sql::Stmt* s = m.prep(m.pass_read, impl_->queries.rec_gt);
             if (!s) {
                 fail_db();
                 m.abort();
@@ -1620,7 +1622,7 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
         // The last batch: no record follows it (a full one may be the last too).
         bool last = n < batch;
         if (!last) {
-            sql::Stmt more(m.db.get(), "SELECT 1 FROM " + layout_.table + " WHERE recno > ?1 LIMIT 1");
+            sql::Stmt more(m.db.get(), "SELECT 1 FROM " + impl_->queries.table + " WHERE recno > ?1 LIMIT 1");
             int mrc = SQLITE_ERROR;
             if (more.ok()) {
                 more.bind(1, recnos[static_cast<size_t>(n - 1)]);
@@ -1705,9 +1707,9 @@ BulkLoad::BulkLoad(const std::filesystem::path& dir, const Layout& layout) : imp
     std::string script = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;"
                          " PRAGMA temp_store=MEMORY; PRAGMA threads=4; PRAGMA application_id=" +
                          std::to_string(ORB_APPLICATION_ID) + "; PRAGMA user_version=" +
-                         std::to_string(layout.version) + "; " + layout.create_table + "; BEGIN;";
+                         std::to_string(layout.version) + "; " + sqlite_layout(layout).create_table + "; BEGIN;";
     if (m.db.exec(script) != SQLITE_OK) throw std::runtime_error(m.tmp + ": " + m.db.errmsg());
-    m.ins = sql::Stmt(m.db.get(), layout.insert);
+    m.ins = sql::Stmt(m.db.get(), sqlite_layout(layout).insert);
     if (!m.ins.ok()) throw std::runtime_error(m.db.errmsg());
 }
 
@@ -1736,7 +1738,7 @@ void BulkLoad::finish() {
     Impl& m = *impl_;
     m.ins = sql::Stmt();
     std::string script = "COMMIT; BEGIN;";
-    for (const auto& ix : m.L->indexes) script += ix.second + ";";
+    for (const auto& ix : sqlite_layout(*m.L).indexes) script += ix.second + ";";
     script += "COMMIT; PRAGMA journal_mode=WAL;";
     if (m.db.exec(script) != SQLITE_OK) throw std::runtime_error(std::string(m.L->disk) + ": " + m.db.errmsg());
     m.db.close();

@@ -3,9 +3,9 @@
 // A data file is declared once as a Layout (its fields, memo and keys, see
 // data/layouts.hpp); everything else comes from that declaration: the schema,
 // loading and storing a row into the record struct, clear(-1/0/+1), comparing
-// whole records and the order of every key. Each file is one SQLite database
-// in the data directory under its disk name ("CLIENTS.DAT"), the record number
-// its INTEGER PRIMARY KEY.
+// whole records and the order of every key. How a file is stored is the
+// storage's own business (keyed_sqlite.hpp: each file is one SQLite database
+// in the data directory under its disk name, "CLIENTS.DAT").
 //
 // A KeyedSession is one station on one data directory: it owns the station's
 // identity for holds, the hold limit and the error of the last operation.
@@ -123,13 +123,6 @@ struct KeyDef {
     bool nocase = true;       // text components compare without regard to (ASCII) case
 };
 
-// SQL derived from a layout (built by Layout::finish()).
-struct KeySql {
-    std::string index_name;                 // "CLI:CLIENT_KEY"
-    std::vector<std::string> cols;          // column expressions of the order, rk last unless unique
-    std::string first, last, gt, ge, lt, le, eq, dup;
-};
-
 struct Layout {
     const char* name = "";     // "CLIENTS"
     const char* disk = "";     // "CLIENTS.DAT"
@@ -140,7 +133,7 @@ struct Layout {
     std::optional<FieldDef> memo;   // a STRING member of the struct, not part of any key
     std::vector<KeyDef> keys;
 
-    // Checks the declaration and derives the SQL below. Call once.
+    // Checks the declaration (throws std::logic_error). Call once.
     void finish();
 
     int field_index(std::string_view name) const;   // -1 when absent
@@ -152,16 +145,6 @@ struct Layout {
     // Compares A and B in the order of KEY (its first PARTS components, all
     // when -1), as the file's index orders them: <0, 0, >0.
     int compare_key(int key, const void* a, const void* b, int parts = -1) const;
-
-    // ---- derived (filled by finish())
-    std::string table;                  // quoted table name
-    std::string create_table;           // CREATE TABLE statement as stored in sqlite_schema
-    std::vector<std::pair<std::string, std::string>> indexes;  // (name, CREATE INDEX sql)
-    std::string select_cols;            // recno, fields..., memo
-    std::string insert, update, remove, by_recno, next_recno, count;
-    std::string rec_first, rec_last, rec_gt, rec_ge, rec_lt, rec_le;  // record-number order
-    std::vector<KeySql> key_sql;
-    std::vector<bool> field_nocase;     // column collation of each field
 };
 
 // ---------------------------------------------------------------- session
@@ -381,9 +364,6 @@ public:
 
     int errorcode() const { return session_.errorcode(); }
     const std::string& error() const { return session_.error(); }
-
-    // For tests and tools: the query text behind each cursor step of KEY.
-    const KeySql& key_sql(int key) const { return layout_.key_sql.at(static_cast<size_t>(key)); }
 
     struct Impl;   // the open file: connection, statements, cursor
 

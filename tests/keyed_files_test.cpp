@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "keyed_fixture.hpp"
+#include "runtime/keyed_sqlite.hpp"
 
 namespace orb::testing {
 namespace {
@@ -245,7 +246,7 @@ TEST_P(DamagedKeysTest, SharedOpenSays46AndBuildKeysRepairs) {
     auto schema = raw_query(dir.path() / "ORDERS.DAT",
                             "SELECT name, sql FROM sqlite_schema WHERE type='index' ORDER BY name");
     const Layout& L = layout_of<OrdersRec>();
-    ASSERT_EQ(schema.size(), L.indexes.size());
+    ASSERT_EQ(schema.size(), sqlite_layout(L).indexes.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
