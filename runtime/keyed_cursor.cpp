@@ -17,10 +17,10 @@ bool valid_key(const Layout& L, int key) {
 
 #define ORB_CHECK_KEY(key)                                                                         \
     do {                                                                                           \
-        if (!valid_key(layout_, key)) return session_.fail(ERR_DATABASE, "NO SUCH KEY");           \
+        if (!valid_key(layout_, key)) return session_.fail(ERR_DATABASE, NO_SUCH_KEY_TEXT);           \
         if (!ensure_open()) return false;                                                          \
         if ((key) != RECORD_ORDER && !keys_ok_)                                                    \
-            return session_.fail(ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT");                    \
+            return session_.fail(ERR_REBUILD_KEYS);                    \
     } while (0)
 
 bool KeyedFile::set(int key) {
@@ -156,7 +156,7 @@ bool KeyedFile::step(int dir) {
         if (r == 0) {
             m.pos = dir > 0 ? Impl::Pos::END : Impl::Pos::BEGIN;
             m.drop_batch();
-            return session_.fail(ERR_NOT_AVAILABLE, "RECORD NOT AVAILABLE");
+            return session_.fail(ERR_NOT_AVAILABLE);
         }
         void* cand = m.slot(m.batch_i);
         int64_t rn = m.batch_recno[static_cast<size_t>(m.batch_i)];
@@ -204,7 +204,7 @@ bool KeyedFile::previous() {
 bool KeyedFile::eof() {
     if (!valid_key(layout_, impl_->seq_key) || !ensure_open()) return true;
     if (impl_->seq_key != RECORD_ORDER && !keys_ok_) {
-        session_.fail(ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT");
+        session_.fail(ERR_REBUILD_KEYS);
         return true;
     }
     int r = fill_batch(*impl_, layout_, +1, session_);
@@ -215,7 +215,7 @@ bool KeyedFile::eof() {
 bool KeyedFile::bof() {
     if (!valid_key(layout_, impl_->seq_key) || !ensure_open()) return true;
     if (impl_->seq_key != RECORD_ORDER && !keys_ok_) {
-        session_.fail(ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT");
+        session_.fail(ERR_REBUILD_KEYS);
         return true;
     }
     int r = fill_batch(*impl_, layout_, -1, session_);
@@ -233,7 +233,7 @@ bool KeyedFile::skip(int count) {
         if (r == 0) {
             m.pos = dir > 0 ? Impl::Pos::END : Impl::Pos::BEGIN;
             m.drop_batch();
-            return session_.fail(ERR_NOT_AVAILABLE, "RECORD NOT AVAILABLE");
+            return session_.fail(ERR_NOT_AVAILABLE);
         }
         std::memcpy(m.pos_rec.data(), m.slot(m.batch_i), layout_.size);
         m.pos = Impl::Pos::EXCL;
@@ -291,7 +291,7 @@ bool KeyedFile::get(int key) {
         int rc = s->step();
         if (rc == SQLITE_DONE) {
             hold_armed_ = false;
-            return session_.fail(ERR_RECORD_NOT_FOUND, "RECORD NOT FOUND");
+            return session_.fail(ERR_RECORD_NOT_FOUND);
         }
         if (rc != SQLITE_ROW) return fail_db();
         if (!hold_armed_) {
@@ -317,7 +317,7 @@ bool KeyedFile::get_recno(int64_t recno) {
     if (!fetch_by_recno(recno, tmp.data(), found)) return false;
     if (!found) {
         if (want_hold) release();
-        return session_.fail(ERR_RECORD_NOT_FOUND, "RECORD NOT FOUND");
+        return session_.fail(ERR_RECORD_NOT_FOUND);
     }
     std::memcpy(buf_, tmp.data(), layout_.size);
     cur_recno_ = recno;
@@ -329,7 +329,7 @@ bool KeyedFile::duplicate(int key) { return duplicate(key, cur_recno_); }
 
 bool KeyedFile::duplicate(int key, int64_t except) {
     if (key == RECORD_ORDER || !valid_key(layout_, key)) {
-        session_.fail(ERR_DATABASE, "NO SUCH KEY");
+        session_.fail(ERR_DATABASE, NO_SUCH_KEY_TEXT);
         return false;
     }
     if (!ensure_open()) return false;

@@ -7,8 +7,6 @@ namespace orb {
 
 namespace keyed_detail {
 
-const char* const kNotOurs = "NOT AN ORBWORKS DATA FILE";
-
 // Damage as SQLite reports it: a page that does not make sense (SQLITE_CORRUPT
 // and its extended forms), or a header that no longer reads as a database's.
 bool is_damage(int ext) {
@@ -16,8 +14,13 @@ bool is_damage(int ext) {
     return prim == SQLITE_CORRUPT || prim == SQLITE_NOTADB;
 }
 
+std::string network_fs_text(const std::string& fs) {
+    return std::string(error_text(ERR_NETWORK_FS)) + " (" + fs +
+           "): KEEP THE DATA ON A LOCAL DISK; STATIONS ON OTHER MACHINES NEED THE DATABASE SERVER";
+}
+
 bool fail_damaged(KeyedSession& session, const Layout& L, const std::string& why) {
-    std::string text = std::string("DATA FILE IS DAMAGED: ") + L.disk + " (" + why + ")";
+    std::string text = std::string(error_text(ERR_DAMAGED)) + ": " + L.disk + " (" + why + ")";
     session.mark_damaged(L.disk, text);
     return session.fail(ERR_DAMAGED, text);
 }
@@ -45,9 +48,9 @@ bool fail_sqlite(KeyedSession& session, const Layout& L, sql::Db& db, const char
     int prim = ext & 0xFF;
     std::string msg = db.errmsg();
     if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
-        return session.fail(ERR_DUPLICATE_KEY, "CREATES DUPLICATE KEY");
+        return session.fail(ERR_DUPLICATE_KEY);
     if (prim == SQLITE_READONLY || prim == SQLITE_PERM || prim == SQLITE_AUTH)
-        return session.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
+        return session.fail(ERR_ACCESS_DENIED);
     if (is_damage(ext)) return fail_damaged(session, L, msg);
     std::string full = full_disk_text(session, db, kRoomToOpen);
     if (!full.empty()) return session.fail(ERR_DISK_FULL, full);
@@ -61,7 +64,7 @@ bool fail_sqlite(KeyedSession& session, const Layout& L, sql::Db& db, const char
 using namespace keyed_detail;
 
 std::string disk_full_text(uint64_t need, std::optional<uint64_t> free) {
-    std::string text = "DISK IS FULL: NEED " + std::to_string((need + 1023) / 1024) + " KB";
+    std::string text = std::string(error_text(ERR_DISK_FULL)) + ": NEED " + std::to_string((need + 1023) / 1024) + " KB";
     if (free) text += ", " + std::to_string(*free / 1024) + " KB FREE";
     return text;
 }

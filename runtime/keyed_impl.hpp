@@ -41,7 +41,8 @@ int bind_record(sql::Stmt& s, int first, const Layout& L, const void* rec);
 int64_t load_record(sql::Stmt& s, const Layout& L, void* rec);
 
 // ---- errors (keyed_errors.cpp)
-extern const char* const kNotOurs;
+// "DATA DIRECTORY IS ON A NETWORK FILE SYSTEM (NFS): ..."
+std::string network_fs_text(const std::string& fs);
 // Damage as SQLite reports it.
 bool is_damage(int ext);
 bool fail_damaged(KeyedSession& session, const Layout& L, const std::string& why);

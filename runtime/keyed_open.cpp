@@ -92,7 +92,7 @@ bool KeyedFile::open(Access mode) {
             session_.ok();
             return true;
         }
-        return session_.fail(ERR_ALREADY_OPEN, "FILE ALREADY OPEN");
+        return session_.fail(ERR_ALREADY_OPEN);
     }
     if (!open_impl(mode, false)) return false;
     // Reservations left by stations that died go at once. The file is open
@@ -106,19 +106,17 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
     Impl& m = *impl_;
     const std::string& net = session_.network_fs();
     if (!net.empty())
-        return session_.fail(ERR_NETWORK_FS, "DATA DIRECTORY IS ON A NETWORK FILE SYSTEM (" + net +
-                                                  "): KEEP THE DATA ON A LOCAL DISK; STATIONS ON OTHER "
-                                                  "MACHINES NEED THE DATABASE SERVER");
+        return session_.fail(ERR_NETWORK_FS, network_fs_text(net));
     std::filesystem::path p = path();
     struct stat st;
     if (::stat(p.c_str(), &st) != 0) {
-        if (errno == ENOENT) return session_.fail(ERR_FILE_NOT_FOUND, "FILE NOT FOUND");
-        if (errno == EACCES) return session_.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
+        if (errno == ENOENT) return session_.fail(ERR_FILE_NOT_FOUND);
+        if (errno == EACCES) return session_.fail(ERR_ACCESS_DENIED);
         return session_.fail(ERR_DATABASE, std::string(layout_.disk) + ": " + std::strerror(errno));
     }
-    if (!S_ISREG(st.st_mode)) return session_.fail(ERR_NOT_OURS, kNotOurs);
+    if (!S_ISREG(st.st_mode)) return session_.fail(ERR_NOT_OURS);
     if (::access(p.c_str(), R_OK | W_OK) != 0 || ::access(session_.dir().c_str(), W_OK | X_OK) != 0)
-        return session_.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
+        return session_.fail(ERR_ACCESS_DENIED);
 
     // Exclusive use: every station keeps a shared flock on the sidecar while
     // the file is open; exclusive use takes it exclusively, on a descriptor
@@ -126,7 +124,7 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
     std::string lck = p.string() + ".lck";
     m.lck_fd = ::open(lck.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (m.lck_fd < 0) m.lck_fd = ::open(lck.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m.lck_fd < 0) return session_.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
+    if (m.lck_fd < 0) return session_.fail(ERR_ACCESS_DENIED);
     // A station alone on the file that finds its journal left behind knows
     // the last station to use it did not close it (it died, or the machine
     // went down): the file is checked once before use, below.
@@ -139,13 +137,13 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
     if (mode == Access::Shared && alone && ::flock(m.lck_fd, LOCK_SH | LOCK_NB) != 0) alone = false;
     if (!alone && ::flock(m.lck_fd, (mode == Access::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         m.close_all();
-        return session_.fail(ERR_SHARING_VIOLATION, "SHARING VIOLATION");
+        return session_.fail(ERR_SHARING_VIOLATION);
     }
 
     switch (read_header(p)) {
         case Header::OURS: break;
-        case Header::FOREIGN: m.close_all(); return session_.fail(ERR_NOT_OURS, kNotOurs);
-        case Header::UNREADABLE: m.close_all(); return session_.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
+        case Header::FOREIGN: m.close_all(); return session_.fail(ERR_NOT_OURS);
+        case Header::UNREADABLE: m.close_all(); return session_.fail(ERR_ACCESS_DENIED);
     }
 
     // The station is told while a file left by a dead station is recovered
@@ -170,7 +168,7 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
     }
     if (sqlite3_db_readonly(m.db.get(), "main") == 1) {
         m.close_all();
-        return session_.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
+        return session_.fail(ERR_ACCESS_DENIED);
     }
     m.db.busy_deadline(kBusyMs);
 
@@ -189,11 +187,11 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
         q = sql::Stmt();
         if (app != ORB_APPLICATION_ID) {
             m.close_all();
-            return session_.fail(ERR_NOT_OURS, kNotOurs);
+            return session_.fail(ERR_NOT_OURS);
         }
         if (ver != layout_.version) {
             m.close_all();
-            return session_.fail(ERR_LAYOUT_VERSION, "DATA FILE HAS LAYOUT VERSION " + std::to_string(ver) +
+            return session_.fail(ERR_LAYOUT_VERSION, std::string(error_text(ERR_LAYOUT_VERSION)) + " " + std::to_string(ver) +
                                                          ", THIS PROGRAM USES " +
                                                          std::to_string(layout_.version));
         }
@@ -222,7 +220,7 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
         }
         if (!table || !table_ok) {
             m.close_all();
-            return session_.fail(ERR_NOT_OURS, table ? "DATA FILE DOES NOT MATCH ITS LAYOUT" : kNotOurs);
+            return session_.fail(ERR_NOT_OURS, table ? "DATA FILE DOES NOT MATCH ITS LAYOUT" : error_text(ERR_NOT_OURS));
         }
         if (found.size() != impl_->queries.indexes.size()) keys_ok = false;
         for (const auto& want : impl_->queries.indexes) {
@@ -246,7 +244,7 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
     }
     if (!keys_ok && mode == Access::Shared && !for_rebuild) {
         m.close_all();
-        return session_.fail(ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT");
+        return session_.fail(ERR_REBUILD_KEYS);
     }
     {
         sql::Stmt jm(m.db.get(), "PRAGMA journal_mode");
@@ -283,17 +281,15 @@ bool KeyedFile::ensure_open() {
 }
 
 bool KeyedFile::create() {
-    if (is_open()) return session_.fail(ERR_ALREADY_OPEN, "FILE ALREADY OPEN");
+    if (is_open()) return session_.fail(ERR_ALREADY_OPEN);
     const std::string& net = session_.network_fs();
     if (!net.empty())
-        return session_.fail(ERR_NETWORK_FS, "DATA DIRECTORY IS ON A NETWORK FILE SYSTEM (" + net +
-                                                  "): KEEP THE DATA ON A LOCAL DISK; STATIONS ON OTHER "
-                                                  "MACHINES NEED THE DATABASE SERVER");
+        return session_.fail(ERR_NETWORK_FS, network_fs_text(net));
     std::filesystem::path p = path();
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) {
-        if (read_header(p) == Header::OURS) return session_.fail(ERR_FILE_EXISTS, "FILE ALREADY EXISTS");
-        return session_.fail(ERR_NOT_OURS, kNotOurs);
+        if (read_header(p) == Header::OURS) return session_.fail(ERR_FILE_EXISTS);
+        return session_.fail(ERR_NOT_OURS);
     }
     // Built under a name of its own and then moved into place without
     // replacing anything, so that a half-made file never carries the real name.
@@ -316,7 +312,7 @@ bool KeyedFile::create() {
             std::filesystem::remove(tmp, ec);
             if (!full.empty()) return session_.fail(ERR_DISK_FULL, full);
             if (prim == SQLITE_CANTOPEN || prim == SQLITE_READONLY || prim == SQLITE_PERM)
-                return session_.fail(ERR_ACCESS_DENIED, "ACCESS DENIED");
+                return session_.fail(ERR_ACCESS_DENIED);
             return session_.fail(ERR_DATABASE, "create: " + msg);
         }
         db.close();
@@ -330,10 +326,10 @@ bool KeyedFile::create() {
                 session_.ok();
                 return true;
             }
-            return session_.fail(ERR_NOT_OURS, kNotOurs);
+            return session_.fail(ERR_NOT_OURS);
         }
-        return session_.fail(e == EACCES ? ERR_ACCESS_DENIED : ERR_DATABASE,
-                             e == EACCES ? "ACCESS DENIED" : std::string("create: ") + std::strerror(e));
+        if (e == EACCES) return session_.fail(ERR_ACCESS_DENIED);
+        return session_.fail(ERR_DATABASE, std::string("create: ") + std::strerror(e));
     }
     session_.ok();
     return true;
@@ -421,7 +417,7 @@ FileCheck check_file(const std::filesystem::path& dir, const Layout& layout) {
     if (!std::filesystem::is_regular_file(std::filesystem::status(p, ec))) return {FileCheck::NOT_OURS, "not a file"};
     switch (read_header(p)) {
         case Header::OURS: break;
-        case Header::FOREIGN: return {FileCheck::NOT_OURS, kNotOurs};
+        case Header::FOREIGN: return {FileCheck::NOT_OURS, error_text(ERR_NOT_OURS)};
         case Header::UNREADABLE: return {FileCheck::UNREADABLE, "cannot be read"};
     }
     struct stat wst;

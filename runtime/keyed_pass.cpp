@@ -23,7 +23,7 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
     c = PassCount{};
     if (refuse_damaged()) return false;
     if (!ensure_open()) return false;
-    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT");
+    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS);
     if (batch < 1) batch = 1;
     if (fields.empty()) return session_.fail(ERR_DATABASE, "rewrite_each: no fields");
     // Only the fields the pass changes are written: an index none of whose

@@ -34,7 +34,7 @@ bool KeyedFile::acquire_hold(int64_t recno, double seconds) {
             case HoldRegistry::Take::BUSY: break;
         }
         int64_t waited = now - start;
-        if (limit_ms >= 0 && waited >= limit_ms) return session_.fail(ERR_HELD, "RECORD IS ALREADY HELD");
+        if (limit_ms >= 0 && waited >= limit_ms) return session_.fail(ERR_HELD);
         int64_t nap = kHoldRetryMs;
         if (limit_ms >= 0 && limit_ms - waited < nap) nap = limit_ms - waited;
         clock.sleep_ms(nap > 0 ? nap : 1);
@@ -90,7 +90,7 @@ bool KeyedFile::del() { return write(W_DEL); }
 bool KeyedFile::write(int kind) {
     if (refuse_damaged()) return false;
     if (!ensure_open()) return false;
-    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT");
+    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS);
     Impl& m = *impl_;
     if (kind == W_ADD || kind == W_RESERVE) {
         HoldRegistry* owner = nullptr;
@@ -164,7 +164,7 @@ bool KeyedFile::write(int kind) {
     }
 
     int64_t r = cur_recno_;
-    if (r <= 0) return session_.fail(ERR_NOT_AVAILABLE, "RECORD NOT AVAILABLE");
+    if (r <= 0) return session_.fail(ERR_NOT_AVAILABLE);
     HoldRegistry* h = session_.holds();
     if (!h) return false;
     Clock& clock = session_.clock();
@@ -185,13 +185,13 @@ bool KeyedFile::write(int kind) {
             h->rollback();
             m.abort();
             held_recno_ = 0;
-            return session_.fail(ERR_HELD, "RECORD IS ALREADY HELD");
+            return session_.fail(ERR_HELD);
         }
         if (st == HoldRegistry::State::FOREIGN) {
             h->rollback();
             m.abort();
             int64_t waited = now_ms_of(clock) - start;
-            if (waited >= session_.write_wait_ms()) return session_.fail(ERR_HELD, "RECORD IS ALREADY HELD");
+            if (waited >= session_.write_wait_ms()) return session_.fail(ERR_HELD);
             clock.sleep_ms(kHoldRetryMs);
             continue;
         }
@@ -216,7 +216,7 @@ bool KeyedFile::write(int kind) {
         if (m.db.changes() == 0) {
             h->rollback();
             m.abort();
-            return session_.fail(ERR_RECORD_NOT_FOUND, "RECORD NOT FOUND");
+            return session_.fail(ERR_RECORD_NOT_FOUND);
         }
         // Saved or deleted, a reserved record is a reservation no more.
         if (!drop_mark(m, r)) {
