@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/holds.hpp"
 #include "runtime/keyed.hpp"
 #include "runtime/keyed_sqlite.hpp"
 #include "runtime/sqlite.hpp"
@@ -147,6 +148,71 @@ struct KeyedFile::Impl {
         stop_reads();
         return run(begin, "BEGIN IMMEDIATE");
     }
+};
+
+// A write transaction of an open file and, once begin_holds() has joined
+// it, the holds' transaction with it: whatever is not committed when it goes
+// out of scope is rolled back, the holds first (the reverse of the lock
+// order: the data file first, then the holds).
+class WriteTxn {
+public:
+    explicit WriteTxn(KeyedFile::Impl& m) : m_(m) {}
+    ~WriteTxn() { rollback(); }
+    WriteTxn(const WriteTxn&) = delete;
+    WriteTxn& operator=(const WriteTxn&) = delete;
+
+    // Ends a pass of reads and begins the write.
+    bool begin() { return file_ = m_.begin_write(); }
+    // The caller began it itself (a script of its own).
+    void began() { file_ = true; }
+    bool begin_holds(HoldRegistry& h) {
+        if (!h.begin()) return false;
+        holds_ = &h;
+        return true;
+    }
+    // Commits the file's transaction; when that fails it stays open, to be
+    // rolled back.
+    bool commit() {
+        if (!m_.run(m_.commit, "COMMIT")) return false;
+        file_ = false;
+        return true;
+    }
+    void committed() { file_ = false; }
+    // Commits the holds' transaction; what a failed commit leaves is the
+    // caller's.
+    bool commit_holds() {
+        HoldRegistry* h = holds_;
+        holds_ = nullptr;
+        return h->commit();
+    }
+    void rollback() {
+        if (holds_) holds_->rollback();
+        holds_ = nullptr;
+        if (file_) m_.abort();
+        file_ = false;
+    }
+
+private:
+    KeyedFile::Impl& m_;
+    HoldRegistry* holds_ = nullptr;
+    bool file_ = false;
+};
+
+// Closes an open that did not get through: the file's connection and its
+// sidecar go unless keep() was called.
+class CloseUnlessKept {
+public:
+    explicit CloseUnlessKept(KeyedFile::Impl& m) : m_(m) {}
+    ~CloseUnlessKept() {
+        if (!kept_) m_.close_all();
+    }
+    CloseUnlessKept(const CloseUnlessKept&) = delete;
+    CloseUnlessKept& operator=(const CloseUnlessKept&) = delete;
+    void keep() { kept_ = true; }
+
+private:
+    KeyedFile::Impl& m_;
+    bool kept_ = false;
 };
 
 }  // namespace orb

@@ -72,15 +72,12 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
     };
     for (;;) {
         // Lock order as in write(): the data file first, then the holds.
-        if (!m.begin_write()) return fail_db();
+        WriteTxn txn(m);
+        if (!txn.begin()) return fail_db();
         int n = 0;
         {
             sql::Stmt* s = m.prep(m.pass_read, impl_->queries.rec_gt);
-            if (!s) {
-                fail_db();
-                m.abort();
-                return false;
-            }
+            if (!s) return fail_db();
             sql::Use u(*s);
             s->bind(1, after);
             s->bind(2, static_cast<int64_t>(batch));
@@ -89,36 +86,18 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
                 recnos[static_cast<size_t>(n)] = load_record(*s, layout_, recs.data() + static_cast<size_t>(n) * words);
                 ++n;
             }
-            if (rc != SQLITE_DONE) {
-                fail_db();
-                m.abort();
-                return false;
-            }
+            if (rc != SQLITE_DONE) return fail_db();
         }
         if (n == 0) {
-            if (name.empty()) {
-                m.abort();
-                break;
-            }
-            if (!progress(true, c.rewritten) || !m.run(m.commit, "COMMIT")) {
-                fail_db();
-                m.abort();
-                return false;
-            }
+            // Nothing was written: a pass without a name has nothing to commit.
+            if (name.empty()) break;
+            if (!progress(true, c.rewritten) || !txn.commit()) return fail_db();
             break;
         }
-        if (!h->begin()) {
-            m.abort();
-            return session_.fail(ERR_DATABASE, h->last_error());
-        }
+        if (!txn.begin_holds(*h)) return session_.fail(ERR_DATABASE, h->last_error());
         sql::Stmt upd(m.db.get(), text);
         sql::Stmt* up = upd.ok() ? &upd : nullptr;
-        if (!up) {
-            fail_db();
-            h->rollback();
-            m.abort();
-            return false;
-        }
+        if (!up) return fail_db();
         const int64_t now = now_ms_of(clock);
         int64_t written = 0, held = 0;
         for (int i = 0; i < n; ++i) {
@@ -139,12 +118,7 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
                 up->bind(p, r);
                 rc = up->step();
             }
-            if (rc != SQLITE_DONE) {
-                fail_db();
-                h->rollback();
-                m.abort();
-                return false;
-            }
+            if (rc != SQLITE_DONE) return fail_db();
             ++written;
         }
         // The last batch: no record follows it (a full one may be the last too).
@@ -156,27 +130,11 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
                 more.bind(1, recnos[static_cast<size_t>(n - 1)]);
                 mrc = more.step();
             }
-            if (mrc != SQLITE_ROW && mrc != SQLITE_DONE) {
-                fail_db();
-                h->rollback();
-                m.abort();
-                return false;
-            }
+            if (mrc != SQLITE_ROW && mrc != SQLITE_DONE) return fail_db();
             last = mrc == SQLITE_DONE;
         }
-        if (!progress(last, c.rewritten + written)) {
-            fail_db();
-            h->rollback();
-            m.abort();
-            return false;
-        }
-        if (!m.run(m.commit, "COMMIT")) {
-            fail_db();
-            h->rollback();
-            m.abort();
-            return false;
-        }
-        h->commit();
+        if (!progress(last, c.rewritten + written) || !txn.commit()) return fail_db();
+        txn.commit_holds();
         c.rewritten += written;
         c.held += held;
         after = recnos[static_cast<size_t>(n - 1)];

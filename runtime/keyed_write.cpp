@@ -98,22 +98,15 @@ bool KeyedFile::write(int kind) {
             if (sweep_reservations() < 0) return false;
             if (!(owner = session_.holds())) return false;
         }
-        if (!m.begin_write()) return fail_db();
+        WriteTxn txn(m);
+        if (!txn.begin()) return fail_db();
         sql::Stmt* nr = m.prep(m.next_recno, impl_->queries.next_recno);
         sql::Stmt* ins = m.prep(m.insert, impl_->queries.insert);
-        if (!nr || !ins) {
-            fail_db();
-            m.abort();
-            return false;
-        }
+        if (!nr || !ins) return fail_db();
         int64_t r = 0;
         {
             sql::Use u(*nr);
-            if (nr->step() != SQLITE_ROW) {
-                fail_db();
-                m.abort();
-                return false;
-            }
+            if (nr->step() != SQLITE_ROW) return fail_db();
             r = nr->int64(0);
         }
         int rc;
@@ -124,11 +117,7 @@ bool KeyedFile::write(int kind) {
             bind_record(*ins, 3, layout_, buf_);
             rc = ins->step();
         }
-        if (rc != SQLITE_DONE) {
-            fail_db();
-            m.abort();
-            return false;
-        }
+        if (rc != SQLITE_DONE) return fail_db();
         if (owner) {
             // The mark goes in with the record: no crash can leave an
             // unmarked placeholder.
@@ -145,17 +134,9 @@ bool KeyedFile::write(int kind) {
                 mk->bind(3, owner->session_id());
                 mrc = mk->step();
             }
-            if (mrc != SQLITE_DONE) {
-                fail_db();
-                m.abort();
-                return false;
-            }
+            if (mrc != SQLITE_DONE) return fail_db();
         }
-        if (!m.run(m.commit, "COMMIT")) {
-            fail_db();
-            m.abort();
-            return false;
-        }
+        if (!txn.commit()) return fail_db();
         if (owner) m.resv_session = owner->session_id();
         m.drop_batch();
         cur_recno_ = r;
@@ -174,22 +155,17 @@ bool KeyedFile::write(int kind) {
         // Lock order: the data file first, then the holds. A station taking
         // a hold never has the data file locked, so this cannot deadlock, and
         // no hold can be taken or broken between our check and our commit.
-        if (!m.begin_write()) return fail_db();
-        if (!h->begin()) {
-            m.abort();
-            return session_.fail(ERR_DATABASE, h->last_error());
-        }
+        WriteTxn txn(m);
+        if (!txn.begin()) return fail_db();
+        if (!txn.begin_holds(*h)) return session_.fail(ERR_DATABASE, h->last_error());
         HoldRegistry::State st =
             h->state(layout_.disk, r, mine ? held_token_ : 0, now_ms_of(clock), session_.hold_limit());
         if (st == HoldRegistry::State::LOST) {
-            h->rollback();
-            m.abort();
             held_recno_ = 0;
             return session_.fail(ERR_HELD);
         }
         if (st == HoldRegistry::State::FOREIGN) {
-            h->rollback();
-            m.abort();
+            txn.rollback();   // not kept while waiting
             int64_t waited = now_ms_of(clock) - start;
             if (waited >= session_.write_wait_ms()) return session_.fail(ERR_HELD);
             clock.sleep_ms(kHoldRetryMs);
@@ -207,35 +183,16 @@ bool KeyedFile::write(int kind) {
             }
             rc = s->step();
         }
-        if (rc != SQLITE_DONE) {
-            fail_db();
-            h->rollback();
-            m.abort();
-            return false;
-        }
-        if (m.db.changes() == 0) {
-            h->rollback();
-            m.abort();
-            return session_.fail(ERR_RECORD_NOT_FOUND);
-        }
+        if (rc != SQLITE_DONE) return fail_db();
+        if (m.db.changes() == 0) return session_.fail(ERR_RECORD_NOT_FOUND);
         // Saved or deleted, a reserved record is a reservation no more.
-        if (!drop_mark(m, r)) {
-            fail_db();
-            h->rollback();
-            m.abort();
-            return false;
-        }
-        if (!m.run(m.commit, "COMMIT")) {
-            fail_db();
-            h->rollback();
-            m.abort();
-            return false;
-        }
+        if (!drop_mark(m, r)) return fail_db();
+        if (!txn.commit()) return fail_db();
         if (mine) {
             h->release(layout_.disk, r, held_token_);
             held_recno_ = 0;
         }
-        if (!h->commit()) {
+        if (!txn.commit_holds()) {
             // The record is written; only dropping our hold failed. Try once more on its own.
             h->rollback();
             if (mine) h->release(layout_.disk, r, held_token_);
@@ -314,19 +271,17 @@ int64_t KeyedFile::sweep_reservations() {
 
     // Again inside one write transaction: what was seen above may have been
     // saved, deleted or swept by another station meanwhile.
-    if (!m.begin_write()) {
+    WriteTxn txn(m);
+    if (!txn.begin()) {
         fail_db();
         return -1;
     }
-    if (!h->begin()) {
-        m.abort();
+    if (!txn.begin_holds(*h)) {
         session_.fail(ERR_DATABASE, h->last_error());
         return -1;
     }
     auto undo = [&] {
         fail_db();
-        h->rollback();
-        m.abort();
         return int64_t{-1};
     };
     if (!read_marks(marks)) return undo();
@@ -347,8 +302,8 @@ int64_t KeyedFile::sweep_reservations() {
         if (!drop_mark(m, k.recno)) return undo();
         ++gone;
     }
-    if (!m.run(m.commit, "COMMIT")) return undo();
-    h->commit();
+    if (!txn.commit()) return undo();
+    txn.commit_holds();
     m.drop_batch();
     session_.ok();
     return gone;
@@ -361,8 +316,8 @@ void KeyedFile::drop_own_reservations() {
     if (!m.resv_session || !m.db.is_open()) return;
     const int64_t session = m.resv_session;
     m.resv_session = 0;
-    m.stop_reads();
-    if (!m.run(m.begin, "BEGIN IMMEDIATE")) return;
+    WriteTxn txn(m);
+    if (!txn.begin()) return;
     sql::Stmt recs(m.db.get(), "DELETE FROM " + impl_->queries.table +
                                    " WHERE recno IN (SELECT recno FROM orb_reserved WHERE session=?1)");
     sql::Stmt marks(m.db.get(), "DELETE FROM orb_reserved WHERE session=?1");
@@ -374,7 +329,7 @@ void KeyedFile::drop_own_reservations() {
     }
     recs = sql::Stmt();
     marks = sql::Stmt();
-    if (!ok || !m.run(m.commit, "COMMIT")) m.abort();
+    if (ok) txn.commit();
     m.drop_batch();
 }
 
