@@ -209,6 +209,10 @@ public:
     CloseUnlessKept(const CloseUnlessKept&) = delete;
     CloseUnlessKept& operator=(const CloseUnlessKept&) = delete;
     void keep() { kept_ = true; }
+    void close_now() {
+        m_.close_all();
+        kept_ = true;
+    }
 
 private:
     KeyedFile::Impl& m_;

@@ -159,17 +159,12 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
             if (on && s.on_check) s.on_check(disk, false);
         }
     } notice(session_, layout_.disk, unclean);
+    // From here every failure closes the file again (before the notice ends).
+    CloseUnlessKept closer(m);
 
     int rc = m.db.open(p.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    if (rc != SQLITE_OK) {
-        fail_db("open");
-        m.close_all();
-        return false;
-    }
-    if (sqlite3_db_readonly(m.db.get(), "main") == 1) {
-        m.close_all();
-        return session_.fail(ERR_ACCESS_DENIED);
-    }
+    if (rc != SQLITE_OK) return fail_db("open");
+    if (sqlite3_db_readonly(m.db.get(), "main") == 1) return session_.fail(ERR_ACCESS_DENIED);
     m.db.busy_deadline(kBusyMs);
 
     // Is it the file the layout declares? Nothing is written before this.
@@ -177,30 +172,16 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
     {
         sql::Stmt q(m.db.get(), "SELECT (SELECT application_id FROM pragma_application_id),"
                                 " (SELECT user_version FROM pragma_user_version)");
-        if (!q.ok() || q.step() != SQLITE_ROW) {
-            fail_db("open");
-            q = sql::Stmt();
-            m.close_all();
-            return false;
-        }
+        if (!q.ok() || q.step() != SQLITE_ROW) return fail_db("open");
         int64_t app = q.int64(0), ver = q.int64(1);
         q = sql::Stmt();
-        if (app != ORB_APPLICATION_ID) {
-            m.close_all();
-            return session_.fail(ERR_NOT_OURS);
-        }
-        if (ver != layout_.version) {
-            m.close_all();
-            return session_.fail(ERR_LAYOUT_VERSION, std::string(error_text(ERR_LAYOUT_VERSION)) + " " + std::to_string(ver) +
-                                                         ", THIS PROGRAM USES " +
+        if (app != ORB_APPLICATION_ID) return session_.fail(ERR_NOT_OURS);
+        if (ver != layout_.version)
+            return session_.fail(ERR_LAYOUT_VERSION, std::string(error_text(ERR_LAYOUT_VERSION)) + " " +
+                                                         std::to_string(ver) + ", THIS PROGRAM USES " +
                                                          std::to_string(layout_.version));
-        }
         sql::Stmt s(m.db.get(), "SELECT type, name, tbl_name, sql FROM sqlite_schema");
-        if (!s.ok()) {
-            fail_db("open");
-            m.close_all();
-            return false;
-        }
+        if (!s.ok()) return fail_db("open");
         bool table = false, table_ok = false;
         std::vector<std::pair<std::string, std::string>> found;
         while ((rc = s.step()) == SQLITE_ROW) {
@@ -213,15 +194,9 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
             }
         }
         s = sql::Stmt();
-        if (rc != SQLITE_DONE) {
-            fail_db("open");
-            m.close_all();
-            return false;
-        }
-        if (!table || !table_ok) {
-            m.close_all();
+        if (rc != SQLITE_DONE) return fail_db("open");
+        if (!table || !table_ok)
             return session_.fail(ERR_NOT_OURS, table ? "DATA FILE DOES NOT MATCH ITS LAYOUT" : error_text(ERR_NOT_OURS));
-        }
         if (found.size() != impl_->queries.indexes.size()) keys_ok = false;
         for (const auto& want : impl_->queries.indexes) {
             bool hit = false;
@@ -238,25 +213,20 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
         if (verdict != "ok") {
             // Keep the journal as it is, so that the next open checks again.
             sqlite3_db_config(m.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            m.close_all();
+            closer.close_now();   // closed before the station is told of the damage
             return fail_damaged(session_, layout_, verdict);
         }
     }
-    if (!keys_ok && mode == Access::Shared && !for_rebuild) {
-        m.close_all();
-        return session_.fail(ERR_REBUILD_KEYS);
-    }
+    if (!keys_ok && mode == Access::Shared && !for_rebuild) return session_.fail(ERR_REBUILD_KEYS);
     {
         sql::Stmt jm(m.db.get(), "PRAGMA journal_mode");
         bool wal = jm.ok() && jm.step() == SQLITE_ROW && jm.text(0) == "wal";
         jm = sql::Stmt();
         if ((!wal && m.db.exec("PRAGMA journal_mode=WAL") != SQLITE_OK) ||
-            m.db.exec("PRAGMA synchronous=NORMAL") != SQLITE_OK) {
-            fail_db("open");
-            m.close_all();
-            return false;
-        }
+            m.db.exec("PRAGMA synchronous=NORMAL") != SQLITE_OK)
+            return fail_db("open");
     }
+    closer.keep();
     mode_ = mode;
     keys_ok_ = keys_ok;
     m.seq_key = RECORD_ORDER;
@@ -350,25 +320,14 @@ bool KeyedFile::rebuild(bool vacuum) {
         for (auto& s : a) s = sql::Stmt();
     m.stop_reads();
     if (m.db.exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail_db("rebuild");
-    for (const auto& d : drop) {
-        if (m.db.exec("DROP INDEX " + sql::quote_id(d)) != SQLITE_OK) {
-            fail_db("rebuild");
-            m.abort();
-            return false;
-        }
-    }
-    for (const auto& ix : impl_->queries.indexes) {
-        if (m.db.exec(ix.second) != SQLITE_OK) {
-            fail_db("rebuild");
-            m.abort();
-            return false;
-        }
-    }
-    if (m.db.exec("COMMIT") != SQLITE_OK) {
-        fail_db("rebuild");
-        m.abort();
-        return false;
-    }
+    WriteTxn txn(m);
+    txn.began();
+    for (const auto& d : drop)
+        if (m.db.exec("DROP INDEX " + sql::quote_id(d)) != SQLITE_OK) return fail_db("rebuild");
+    for (const auto& ix : impl_->queries.indexes)
+        if (m.db.exec(ix.second) != SQLITE_OK) return fail_db("rebuild");
+    if (m.db.exec("COMMIT") != SQLITE_OK) return fail_db("rebuild");
+    txn.committed();
     keys_ok_ = true;
     if (vacuum && m.db.exec("VACUUM") != SQLITE_OK) return fail_db("pack");
     session_.ok();
