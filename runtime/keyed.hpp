@@ -1,8 +1,8 @@
 // Keyed record files.
 //
 // A data file is declared once as a Layout (its fields, memo and keys, see
-// data/layouts.hpp); everything else comes from that declaration: the schema,
-// loading and storing a row into the record struct, clear(-1/0/+1), comparing
+// data/layouts.hpp); everything else comes from that declaration: the files'
+// schema, loading and storing a record struct, clear(-1/0/+1), comparing
 // whole records and the order of every key. How a file is stored is the
 // storage's own business (keyed_sqlite.hpp: each file is one SQLite database
 // in the data directory under its disk name, "CLIENTS.DAT").
@@ -461,9 +461,9 @@ private:
 const char* network_fs_name(int64_t f_type);
 
 // ---------------------------------------------------------------- checking on request
-// The full check of one data file (PRAGMA integrity_check, seconds on a big
-// file): nothing is written to it. DETAIL is SQLite's first message for a
-// damaged file, the reason for one that is not ours.
+// The full check of one data file (the storage's whole check, seconds on a
+// big file): nothing is written to it. DETAIL is the storage's first finding
+// in a damaged file, the reason for one that is not ours.
 struct FileCheck {
     enum Verdict { OK, DAMAGED, MISSING, NOT_OURS, UNREADABLE } verdict = OK;
     std::string detail;
