@@ -46,55 +46,32 @@ std::string placeholders(size_t n) {
     return s;
 }
 
-LayoutSql derive(const Layout& layout) {
+LayoutSql derive(const Layout& L) {
     LayoutSql out;
-    const char* name = layout.name;
-    const char* prefix = layout.prefix;
-    const auto& fields = layout.fields;
-    const auto& memo = layout.memo;
-    const auto& keys = layout.keys;
-    auto& table = out.table;
-    auto& create_table = out.create_table;
-    auto& indexes = out.indexes;
-    auto& select_cols = out.select_cols;
-    auto& insert = out.insert;
-    auto& update = out.update;
-    auto& remove = out.remove;
-    auto& by_recno = out.by_recno;
-    auto& next_recno = out.next_recno;
-    auto& count = out.count;
-    auto& rec_first = out.rec_first;
-    auto& rec_last = out.rec_last;
-    auto& rec_gt = out.rec_gt;
-    auto& rec_ge = out.rec_ge;
-    auto& rec_lt = out.rec_lt;
-    auto& rec_le = out.rec_le;
-    auto& key_sql = out.key_sql;
-    auto& field_nocase = out.field_nocase;
     // A text column collates without regard to case when a case-insensitive
     // key uses it; a key of the other kind reads it through a generated
     // column of its own collation, so that index and query always agree.
-    field_nocase.assign(fields.size(), false);
-    for (const KeyDef& k : keys)
+    out.field_nocase.assign(L.fields.size(), false);
+    for (const KeyDef& k : L.keys)
         for (int p : k.parts)
-            if (fields[p].kind == FieldKind::STRING && k.nocase) field_nocase[p] = true;
+            if (L.fields[p].kind == FieldKind::STRING && k.nocase) out.field_nocase[p] = true;
 
-    table = sql::quote_id(name);
+    out.table = sql::quote_id(L.name);
     std::vector<std::string> cols{"recno INTEGER PRIMARY KEY AUTOINCREMENT", "rk INTEGER NOT NULL"};
     std::vector<std::string> names;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        cols.push_back(column_decl(fields[i], field_nocase[i]));
-        names.push_back(sql::quote_id(fields[i].name));
+    for (size_t i = 0; i < L.fields.size(); ++i) {
+        cols.push_back(column_decl(L.fields[i], out.field_nocase[i]));
+        names.push_back(sql::quote_id(L.fields[i].name));
     }
-    if (memo) {
-        cols.push_back(column_decl(*memo, false));
-        names.push_back(sql::quote_id(memo->name));
+    if (L.memo) {
+        cols.push_back(column_decl(*L.memo, false));
+        names.push_back(sql::quote_id(L.memo->name));
     }
     // Generated columns for text components whose key collates otherwise.
     std::vector<std::string> generated;
     auto expr_for = [&](int p, bool nocase) -> std::string {
-        const FieldDef& f = fields[p];
-        if (f.kind != FieldKind::STRING || field_nocase[p] == nocase) return sql::quote_id(f.name);
+        const FieldDef& f = L.fields[p];
+        if (f.kind != FieldKind::STRING || out.field_nocase[p] == nocase) return sql::quote_id(f.name);
         std::string g = std::string(f.name) + (nocase ? ":NOCASE" : ":BINARY");
         std::string decl = sql::quote_id(g) + " TEXT COLLATE " + (nocase ? "NOCASE" : "BINARY") +
                            " GENERATED ALWAYS AS (" + sql::quote_id(f.name) + ") VIRTUAL";
@@ -103,42 +80,42 @@ LayoutSql derive(const Layout& layout) {
         if (!seen) generated.push_back(decl);
         return sql::quote_id(g);
     };
-    key_sql.clear();
-    for (const KeyDef& k : keys) {
+    out.key_sql.clear();
+    for (const KeyDef& k : L.keys) {
         KeySql ks;
-        ks.index_name = std::string(prefix) + ":" + k.name;
+        ks.index_name = std::string(L.prefix) + ":" + k.name;
         for (int p : k.parts) ks.cols.push_back(expr_for(p, k.nocase));
         // A unique key needs no record number to order equal values, and a
         // UNIQUE index must hold the key columns alone.
         if (k.uniq != Uniq::UNIQUE) ks.cols.push_back("rk");
-        key_sql.push_back(std::move(ks));
+        out.key_sql.push_back(std::move(ks));
     }
     for (auto& g : generated) cols.push_back(g);
-    create_table = "CREATE TABLE " + table + "(" + join(cols, ", ") + ")";
+    out.create_table = "CREATE TABLE " + out.table + "(" + join(cols, ", ") + ")";
 
-    select_cols = "recno, " + join(names, ", ");
-    std::string from = " FROM " + table;
-    insert = "INSERT INTO " + table + "(recno, rk, " + join(names, ", ") + ") VALUES(" +
-             placeholders(names.size() + 2) + ")";
-    update = "UPDATE " + table + " SET " + join(names, ", ", "=?") + " WHERE recno=?";
-    remove = "DELETE FROM " + table + " WHERE recno=?";
-    by_recno = "SELECT " + select_cols + from + " WHERE recno=?";
+    out.select_cols = "recno, " + join(names, ", ");
+    std::string from = " FROM " + out.table;
+    out.insert = "INSERT INTO " + out.table + "(recno, rk, " + join(names, ", ") + ") VALUES(" +
+                 placeholders(names.size() + 2) + ")";
+    out.update = "UPDATE " + out.table + " SET " + join(names, ", ", "=?") + " WHERE recno=?";
+    out.remove = "DELETE FROM " + out.table + " WHERE recno=?";
+    out.by_recno = "SELECT " + out.select_cols + from + " WHERE recno=?";
     // Record numbers are never reused, also after the last record was deleted.
-    next_recno = "SELECT max(coalesce((SELECT max(recno)" + from +
-                 "),0), coalesce((SELECT seq FROM sqlite_sequence WHERE name='" + name + "'),0)) + 1";
-    count = "SELECT count(*)" + from;
-    std::string sel = "SELECT " + select_cols + from;
-    rec_first = sel + " ORDER BY recno LIMIT ?";
-    rec_last = sel + " ORDER BY recno DESC LIMIT ?";
-    rec_gt = sel + " WHERE recno > ? ORDER BY recno LIMIT ?";
-    rec_ge = sel + " WHERE recno >= ? ORDER BY recno LIMIT ?";
-    rec_lt = sel + " WHERE recno < ? ORDER BY recno DESC LIMIT ?";
-    rec_le = sel + " WHERE recno <= ? ORDER BY recno DESC LIMIT ?";
+    out.next_recno = "SELECT max(coalesce((SELECT max(recno)" + from +
+                     "),0), coalesce((SELECT seq FROM sqlite_sequence WHERE name='" + L.name + "'),0)) + 1";
+    out.count = "SELECT count(*)" + from;
+    std::string sel = "SELECT " + out.select_cols + from;
+    out.rec_first = sel + " ORDER BY recno LIMIT ?";
+    out.rec_last = sel + " ORDER BY recno DESC LIMIT ?";
+    out.rec_gt = sel + " WHERE recno > ? ORDER BY recno LIMIT ?";
+    out.rec_ge = sel + " WHERE recno >= ? ORDER BY recno LIMIT ?";
+    out.rec_lt = sel + " WHERE recno < ? ORDER BY recno DESC LIMIT ?";
+    out.rec_le = sel + " WHERE recno <= ? ORDER BY recno DESC LIMIT ?";
 
-    indexes.clear();
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const KeyDef& k = keys[i];
-        KeySql& ks = key_sql[i];
+    out.indexes.clear();
+    for (size_t i = 0; i < L.keys.size(); ++i) {
+        const KeyDef& k = L.keys[i];
+        KeySql& ks = out.key_sql[i];
         std::string tuple = "(" + join(ks.cols, ", ") + ")";
         std::string tup_params = "(" + placeholders(ks.cols.size()) + ")";
         std::string asc = " ORDER BY " + join(ks.cols, ", ");
@@ -154,13 +131,13 @@ LayoutSql derive(const Layout& layout) {
         ks.eq = sel + " WHERE " + join(eqs, " AND ") + asc + " LIMIT 1";
         ks.dup = "SELECT recno" + from + " WHERE " + join(eqs, " AND ") + " AND recno<>? LIMIT 1";
         std::string idx = std::string(k.uniq == Uniq::UNIQUE ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-                          sql::quote_id(ks.index_name) + " ON " + table + tuple;
-        indexes.emplace_back(ks.index_name, idx);
+                          sql::quote_id(ks.index_name) + " ON " + out.table + tuple;
+        out.indexes.emplace_back(ks.index_name, idx);
         if (k.uniq == Uniq::UNIQUE_NONBLANK) {
             std::string col = ks.cols[0];
-            indexes.emplace_back(ks.index_name + ":UNIQUE", "CREATE UNIQUE INDEX " +
+            out.indexes.emplace_back(ks.index_name + ":UNIQUE", "CREATE UNIQUE INDEX " +
                                                               sql::quote_id(ks.index_name + ":UNIQUE") + " ON " +
-                                                              table + "(" + col + ") WHERE " + col + " <> ''");
+                                                              out.table + "(" + col + ") WHERE " + col + " <> ''");
         }
     }
     return out;
