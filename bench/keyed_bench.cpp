@@ -19,6 +19,7 @@
 #include "data/layouts.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/keyed.hpp"
+#include "runtime/keyed_sqlite.hpp"
 
 using namespace orb;
 
@@ -111,7 +112,7 @@ struct RowSink {
     }
 };
 
-const std::string kSelectOrders = "SELECT " + layout_of<OrdersRec>().select_cols + " FROM ORDERS";
+const std::string kSelectOrders = "SELECT " + sqlite_layout(layout_of<OrdersRec>()).select_cols + " FROM ORDERS";
 
 // ---------------------------------------------------------------- key step
 void BM_KeyStep_TypeKey_Keyed(benchmark::State& state) {

@@ -1,11 +1,11 @@
 // Keyed record files.
 //
 // A data file is declared once as a Layout (its fields, memo and keys, see
-// data/layouts.hpp); everything else comes from that declaration: the schema,
-// loading and storing a row into the record struct, clear(-1/0/+1), comparing
-// whole records and the order of every key. Each file is one SQLite database
-// in the data directory under its disk name ("CLIENTS.DAT"), the record number
-// its INTEGER PRIMARY KEY.
+// data/layouts.hpp); everything else comes from that declaration: the files'
+// schema, loading and storing a record struct, clear(-1/0/+1), comparing
+// whole records and the order of every key. How a file is stored is the
+// storage's own business (keyed_sqlite.hpp: each file is one SQLite database
+// in the data directory under its disk name, "CLIENTS.DAT").
 //
 // A KeyedSession is one station on one data directory: it owns the station's
 // identity for holds, the hold limit and the error of the last operation.
@@ -33,22 +33,54 @@ namespace orb {
 
 // ---------------------------------------------------------------- error codes
 constexpr int ERR_NONE = 0;
-constexpr int ERR_FILE_NOT_FOUND = 2;        // "FILE NOT FOUND"
-constexpr int ERR_ACCESS_DENIED = 5;         // "ACCESS DENIED": no read/write permission
-constexpr int ERR_SHARING_VIOLATION = 32;    // "SHARING VIOLATION": another station has it open (exclusively)
-constexpr int ERR_NOT_AVAILABLE = 33;        // "RECORD NOT AVAILABLE": no record follows/precedes, or none read
-constexpr int ERR_RECORD_NOT_FOUND = 35;     // "RECORD NOT FOUND"
-constexpr int ERR_NOT_OURS = 36;             // "NOT AN ORBWORKS DATA FILE" (not SQLite, another program's, wrong table)
-constexpr int ERR_DUPLICATE_KEY = 40;        // "CREATES DUPLICATE KEY"
-constexpr int ERR_HELD = 43;                 // "RECORD IS ALREADY HELD"
-constexpr int ERR_REBUILD_KEYS = 46;         // "KEY FILE MUST BE REBUILT"
+constexpr int ERR_FILE_NOT_FOUND = 2;
+constexpr int ERR_ACCESS_DENIED = 5;         // no read/write permission
+constexpr int ERR_SHARING_VIOLATION = 32;    // another station has it open (exclusively)
+constexpr int ERR_NOT_AVAILABLE = 33;        // no record follows/precedes, or none read
+constexpr int ERR_RECORD_NOT_FOUND = 35;
+constexpr int ERR_NOT_OURS = 36;             // not a database, another program's, wrong table
+constexpr int ERR_DUPLICATE_KEY = 40;
+constexpr int ERR_HELD = 43;
+constexpr int ERR_REBUILD_KEYS = 46;
 constexpr int ERR_LAYOUT_VERSION = 47;       // ours, but written for another layout version
-constexpr int ERR_ALREADY_OPEN = 52;         // "FILE ALREADY OPEN" (in the other mode)
-constexpr int ERR_FILE_EXISTS = 54;          // "FILE ALREADY EXISTS": create() never replaces a file
+constexpr int ERR_ALREADY_OPEN = 52;         // in the other mode
+constexpr int ERR_FILE_EXISTS = 54;          // create() never replaces a file
 constexpr int ERR_NETWORK_FS = 75;           // data directory on NFS/SMB: refused
-constexpr int ERR_DISK_FULL = 39;            // "DISK IS FULL": no room for the file (or its journal) on the disk
-constexpr int ERR_DAMAGED = 91;              // "DATA FILE IS DAMAGED": SQLite met damage in it, or its check failed
-constexpr int ERR_DATABASE = 90;             // anything else; the text is SQLite's (or the system's) message
+constexpr int ERR_DISK_FULL = 39;            // no room for the file (or its journal) on the disk
+constexpr int ERR_DAMAGED = 91;              // the storage met damage in it, or its check failed
+constexpr int ERR_DATABASE = 90;             // anything else; the text is the storage's (or the system's) message
+
+// The text of every code, written here and nowhere else. A failure that
+// says more starts with it: "DATA FILE IS DAMAGED: CLIENTS.DAT (...)".
+struct ErrorText {
+    int code;
+    const char* text;
+};
+inline constexpr ErrorText ERROR_TEXTS[] = {
+    {ERR_FILE_NOT_FOUND, "FILE NOT FOUND"},
+    {ERR_ACCESS_DENIED, "ACCESS DENIED"},
+    {ERR_SHARING_VIOLATION, "SHARING VIOLATION"},
+    {ERR_NOT_AVAILABLE, "RECORD NOT AVAILABLE"},
+    {ERR_RECORD_NOT_FOUND, "RECORD NOT FOUND"},
+    {ERR_NOT_OURS, "NOT AN ORBWORKS DATA FILE"},
+    {ERR_DUPLICATE_KEY, "CREATES DUPLICATE KEY"},
+    {ERR_HELD, "RECORD IS ALREADY HELD"},
+    {ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT"},
+    {ERR_LAYOUT_VERSION, "DATA FILE HAS LAYOUT VERSION"},
+    {ERR_ALREADY_OPEN, "FILE ALREADY OPEN"},
+    {ERR_FILE_EXISTS, "FILE ALREADY EXISTS"},
+    {ERR_NETWORK_FS, "DATA DIRECTORY IS ON A NETWORK FILE SYSTEM"},
+    {ERR_DISK_FULL, "DISK IS FULL"},
+    {ERR_DAMAGED, "DATA FILE IS DAMAGED"},
+};
+// "" for ERR_NONE and ERR_DATABASE.
+constexpr const char* error_text(int code) {
+    for (const ErrorText& e : ERROR_TEXTS)
+        if (e.code == code) return e.text;
+    return "";
+}
+// An argument a failure needs but did not get.
+inline constexpr const char* NO_SUCH_KEY_TEXT = "NO SUCH KEY";
 
 // Room on the disk that opening a file needs: the shared-memory index every
 // open file keeps beside it (32 KB) and the start of its journal.
@@ -123,13 +155,6 @@ struct KeyDef {
     bool nocase = true;       // text components compare without regard to (ASCII) case
 };
 
-// SQL derived from a layout (built by Layout::finish()).
-struct KeySql {
-    std::string index_name;                 // "CLI:CLIENT_KEY"
-    std::vector<std::string> cols;          // column expressions of the order, rk last unless unique
-    std::string first, last, gt, ge, lt, le, eq, dup;
-};
-
 struct Layout {
     const char* name = "";     // "CLIENTS"
     const char* disk = "";     // "CLIENTS.DAT"
@@ -140,7 +165,7 @@ struct Layout {
     std::optional<FieldDef> memo;   // a STRING member of the struct, not part of any key
     std::vector<KeyDef> keys;
 
-    // Checks the declaration and derives the SQL below. Call once.
+    // Checks the declaration (throws std::logic_error). Call once.
     void finish();
 
     int field_index(std::string_view name) const;   // -1 when absent
@@ -152,16 +177,6 @@ struct Layout {
     // Compares A and B in the order of KEY (its first PARTS components, all
     // when -1), as the file's index orders them: <0, 0, >0.
     int compare_key(int key, const void* a, const void* b, int parts = -1) const;
-
-    // ---- derived (filled by finish())
-    std::string table;                  // quoted table name
-    std::string create_table;           // CREATE TABLE statement as stored in sqlite_schema
-    std::vector<std::pair<std::string, std::string>> indexes;  // (name, CREATE INDEX sql)
-    std::string select_cols;            // recno, fields..., memo
-    std::string insert, update, remove, by_recno, next_recno, count;
-    std::string rec_first, rec_last, rec_gt, rec_ge, rec_lt, rec_le;  // record-number order
-    std::vector<KeySql> key_sql;
-    std::vector<bool> field_nocase;     // column collation of each field
 };
 
 // ---------------------------------------------------------------- session
@@ -195,6 +210,8 @@ public:
 
     // ---- used by the keyed layer
     void ok() { code_ = 0; text_.clear(); }
+    // The code with its text from ERROR_TEXTS.
+    bool fail(int code) { return fail(code, error_text(code)); }
     bool fail(int code, std::string text) {
         code_ = code;
         text_ = std::move(text);
@@ -382,9 +399,6 @@ public:
     int errorcode() const { return session_.errorcode(); }
     const std::string& error() const { return session_.error(); }
 
-    // For tests and tools: the query text behind each cursor step of KEY.
-    const KeySql& key_sql(int key) const { return layout_.key_sql.at(static_cast<size_t>(key)); }
-
     struct Impl;   // the open file: connection, statements, cursor
 
 private:
@@ -447,9 +461,9 @@ private:
 const char* network_fs_name(int64_t f_type);
 
 // ---------------------------------------------------------------- checking on request
-// The full check of one data file (PRAGMA integrity_check, seconds on a big
-// file): nothing is written to it. DETAIL is SQLite's first message for a
-// damaged file, the reason for one that is not ours.
+// The full check of one data file (the storage's whole check, seconds on a
+// big file): nothing is written to it. DETAIL is the storage's first finding
+// in a damaged file, the reason for one that is not ours.
 struct FileCheck {
     enum Verdict { OK, DAMAGED, MISSING, NOT_OURS, UNREADABLE } verdict = OK;
     std::string detail;

@@ -8,6 +8,7 @@
 
 #include "support/child_station.hpp"
 #include "support/keyed.hpp"
+#include "runtime/keyed_sqlite.hpp"
 
 namespace orb::testing {
 namespace {
@@ -234,7 +235,7 @@ TEST_P(DamagedKeysTest, SharedOpenSays46AndBuildKeysRepairs) {
     auto schema = raw_query(dir.path() / "ORDERS.DAT",
                             "SELECT name, sql FROM sqlite_schema WHERE type='index' ORDER BY name");
     const Layout& L = layout_of<OrdersRec>();
-    ASSERT_EQ(schema.size(), L.indexes.size());
+    ASSERT_EQ(schema.size(), sqlite_layout(L).indexes.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(

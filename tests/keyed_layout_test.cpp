@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "support/keyed.hpp"
+#include "runtime/keyed_sqlite.hpp"
 
 namespace orb::testing {
 namespace {
@@ -37,7 +38,7 @@ TEST_P(KeyPlanTest, EveryCursorQuerySeeksOnEveryComponent) {
     const Layout& L = *GetParam();
     std::filesystem::path file = dir.path() / L.disk;
     for (size_t k = 0; k < L.keys.size(); ++k) {
-        const KeySql& ks = L.key_sql[k];
+        const KeySql& ks = sqlite_layout(L).key_sql[k];
         std::string cols;
         for (size_t i = 0; i < ks.cols.size(); ++i) cols += (i ? "," : "") + strip_quotes(ks.cols[i]);
         SCOPED_TRACE(std::string(L.name) + ":" + L.keys[k].name);
@@ -67,7 +68,7 @@ TEST_P(KeyPlanTest, EveryCursorQuerySeeksOnEveryComponent) {
         }
     }
     // Record-number order seeks on the record number.
-    std::string plan = plan_of(file, L.rec_gt);
+    std::string plan = plan_of(file, sqlite_layout(L).rec_gt);
     EXPECT_NE(plan.find("SEARCH"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
@@ -78,16 +79,16 @@ INSTANTIATE_TEST_SUITE_P(AllFiles, KeyPlanTest, ::testing::ValuesIn(all_layouts(
 // The open key compares exactly in its index and in its queries alike.
 TEST_F(KeyedTest, OpenKeyIsCaseSensitiveInIndexAndQuery) {
     const Layout& L = layout_of<OrdersRec>();
-    const KeySql& ks = L.key_sql[ORDERS_KEYS::OPEN_KEY];
+    const KeySql& ks = sqlite_layout(L).key_sql[ORDERS_KEYS::OPEN_KEY];
     std::string sqltext;
-    for (auto& ix : L.indexes)
+    for (auto& ix : sqlite_layout(L).indexes)
         if (ix.first == ks.index_name) sqltext = ix.second;
     EXPECT_NE(sqltext.find("\"CLIENT:BINARY\""), std::string::npos) << sqltext;
-    EXPECT_NE(L.create_table.find("\"CLIENT:BINARY\" TEXT COLLATE BINARY GENERATED ALWAYS AS (\"CLIENT\")"),
+    EXPECT_NE(sqlite_layout(L).create_table.find("\"CLIENT:BINARY\" TEXT COLLATE BINARY GENERATED ALWAYS AS (\"CLIENT\")"),
               std::string::npos);
     // The other keys over CLIENT use the case-insensitive column itself.
-    EXPECT_EQ(L.key_sql[ORDERS_KEYS::TYPE_KEY].cols[1], "\"CLIENT\"");
-    EXPECT_NE(L.create_table.find("\"CLIENT\" TEXT NOT NULL DEFAULT '' COLLATE NOCASE"), std::string::npos);
+    EXPECT_EQ(sqlite_layout(L).key_sql[ORDERS_KEYS::TYPE_KEY].cols[1], "\"CLIENT\"");
+    EXPECT_NE(sqlite_layout(L).create_table.find("\"CLIENT\" TEXT NOT NULL DEFAULT '' COLLATE NOCASE"), std::string::npos);
 }
 
 TEST(LayoutClear, ModesGiveLowestBlankAndHighestValues) {
