@@ -7,6 +7,7 @@
 
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 
 namespace orb {
 
@@ -38,7 +39,7 @@ void watch_data_files(Station& st) {
             return;
         }
         *notice = st.con.open_window(WindowSpec{.row = 25, .col = 1, .rows = 1, .cols = 80,
-                                                .frame = Frame::None, .fg = 7, .bg = 0});
+                                                .frame = Frame::None, .fg = kPlainFg, .bg = kPlainBg});
         st.con.show_centered(25, "CHECKING FILE: " + disk);
         st.con.refresh();
     };
@@ -55,7 +56,7 @@ void show_file_alerts(Station& st) {
         const auto [what, why] = st.file_alerts.front();
         st.file_alerts.erase(st.file_alerts.begin());
         Window w = st.con.open_window(WindowSpec{.row = 10, .col = 3, .rows = 7, .cols = 76,
-                                                 .frame = Frame::Double, .fg = 15, .bg = 4});
+                                                 .frame = Frame::Double, .fg = kAlertFg, .bg = kAlertBg});
         st.con.show_centered(12, what.substr(0, 72));
         st.con.show_centered(13, why.substr(0, 72));
         st.con.show_centered(15, "Press Enter to continue");

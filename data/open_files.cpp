@@ -6,6 +6,7 @@
 #include "data/station.hpp"
 #include "runtime/help.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 #include "runtime/warning.hpp"
 
@@ -57,7 +58,7 @@ Window alert_window(Station& st, const std::string& title, const std::string& te
     const int top = 10 - (n - 1) / 2;
     Window w = st.con.open_window(WindowSpec{.row = top, .col = 3, .rows = n + 5, .cols = 76,
                                              .frame = Frame::Double, .title = title,
-                                             .fg = 15, .bg = 4});
+                                             .fg = kAlertFg, .bg = kAlertBg});
     for (int i = 0; i < n; ++i) st.con.show_centered(top + 2 + i, lines[static_cast<size_t>(i)]);
     st.con.show_centered(top + 3 + n, keys);
     st.con.hide_cursor();
@@ -102,7 +103,7 @@ void G_OPENFILES(Station& st) {
         // An exclusive open succeeds on a file whose keys need rebuilding.
         int code = !opened ? st.errorcode() : !f->keys_ok() ? ERR_REBUILD_KEYS : ERR_NONE;
         if (code == ERR_REBUILD_KEYS) {
-            st.con.set_colors(0, 7);
+            st.con.set_colors(kPlainBg, kPlainFg);
             line25(st, "REBUILDING KEY FILES FOR " + name);
             f->close();
             if (!f->open(Access::Exclusive)) {
@@ -138,7 +139,7 @@ void G_OPENFILES(Station& st) {
 
 void PACKDATA(Station& st) {
     if (!warning_accepted(st.con, {.row = 7, .col = 10, .rows = 11, .cols = 62, .frame = Frame::Double,
-                               .title = " WARNING ", .fg = 15, .bg = 4},
+                               .title = " WARNING ", .fg = kAlertFg, .bg = kAlertBg},
                           "MUHELP",
                           {{3, 5, "If you are operating ORB on a NETWORK, ALL users must"},
                            {4, 5, "first exit to the DOS prompt BEFORE attempting to"},

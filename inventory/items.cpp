@@ -7,6 +7,7 @@
 #include "data/station.hpp"
 #include "parties/vendors.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
@@ -17,7 +18,6 @@ namespace {
 
 using I = InvntoryRec;
 
-constexpr int kKeyFg = 14;   // the keys named on a legend stand out
 
 const WindowSpec kFullScreen{.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double};
 

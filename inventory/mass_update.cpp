@@ -8,6 +8,7 @@
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
 #include "runtime/warning.hpp"
 
@@ -15,7 +16,7 @@ namespace orb {
 
 void MASS_UPDATE(Station& st) {
     if (!warning_accepted(st.con, {.row = 1, .col = 9, .rows = 18, .cols = 64, .frame = Frame::Double,
-                               .title = {}, .fg = 15, .bg = 4},
+                               .title = {}, .fg = kAlertFg, .bg = kAlertBg},
                           "MASSUPD",
                           {{2, 3, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *"},
                            {4, 7, "If you continue, ORB will recaclulate ALL inventory"},
@@ -34,7 +35,7 @@ void MASS_UPDATE(Station& st) {
 void reprice_all_items(Station& st, int batch, const std::function<void(int64_t)>& after_batch) {
 
     Screen progress(st.con, {.row = 1, .col = 21, .rows = 7, .cols = 38, .frame = Frame::Double,
-                             .title = {}, .fg = 15, .bg = 1},
+                             .title = {}, .fg = kPanelFg, .bg = kPanelBg},
                     "MASSUPD");
     progress.text(4, 4, "Updating all inventory pricing");
     progress.open();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "data/station.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
@@ -14,7 +15,6 @@ namespace {
 
 using I = InvntoryRec;
 
-constexpr int kKeyFg = 14;   // the keys named on a legend stand out
 
 // Quantities may go below zero (sales of stock not yet received).
 Picture quantity() { return Picture::number(10, 2).with_sign(); }

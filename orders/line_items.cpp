@@ -10,6 +10,7 @@
 #include "data/station.hpp"
 #include "inventory/items.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
@@ -21,7 +22,6 @@ namespace {
 using I = InvntoryRec;
 using L = ItemOrdRec;
 
-constexpr int kKeyFg = 14;   // the keys named on a legend stand out
 
 // Money and quantities are shown with two decimals.
 Picture amount() { return Picture::number(10, 2); }
@@ -260,7 +260,7 @@ void PICK_ITEM(Station& st) {
 void NO_PRODUCT(Station& st) {
     st.con.beep();
     Screen s(st.con, {.row = 9, .col = 21, .rows = 7, .cols = 40, .frame = Frame::Double, .title = "WARNING",
-                      .fg = 15, .bg = 4},
+                      .fg = kAlertFg, .bg = kAlertBg},
              "UPITHELP");
     s.text(3, 4, "YOU DO NOT HAVE ENOUGH INVENTORY!");
     s.pause(5, 8, "PRESS ANY KEY TO CONTINUE.");

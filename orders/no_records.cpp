@@ -3,13 +3,14 @@
 
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
 
 namespace orb {
 
 void NO_RECORDS(Station& st) {
     Screen s(st.con, {.row = 9, .col = 22, .rows = 7, .cols = 37, .frame = Frame::Double,
-                      .title = {}, .fg = 15, .bg = 4},
+                      .title = {}, .fg = kAlertFg, .bg = kAlertBg},
              "NORECORDS");
     s.text(3, 4, "YOU HAVE NO RECORDS TO DISPLAY!");
     s.text(5, 7, "[ESC]TO EXIT THIS SCREEN");

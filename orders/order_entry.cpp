@@ -11,6 +11,7 @@
 #include "orders/order_totals.hpp"
 #include "orders/quotations.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/orb.hpp"
@@ -20,7 +21,7 @@ namespace orb {
 
 namespace {
 
-constexpr int kNotesFg = 15, kNotesBg = 1;   // the comment area
+constexpr int kNotesFg = kPanelFg, kNotesBg = kPanelBg;   // the comment area
 constexpr int kValueCol = 20, kRightLabelCol = 55, kRightValueCol = 72, kMoneyCol = 68;
 constexpr int kFirstLineRow = 10, kLineRows = 9;
 

@@ -8,6 +8,7 @@
 #include "data/station.hpp"
 #include "parties/clients.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
@@ -18,7 +19,6 @@ namespace {
 
 using O = OrdersRec;
 
-constexpr int kKeyFg = 14;   // the keys named on a legend stand out
 constexpr const char* kQuotation = "QUOTATION";
 
 const WindowSpec kFullScreen{.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double};
@@ -198,7 +198,7 @@ void copy_into_new(Station& st, BrowseList& bl) {
 
     {
         Window w = st.con.open_window({.row = 11, .col = 29, .rows = 3, .cols = 22, .frame = Frame::Single,
-                                       .title = {}, .fg = 15, .bg = 1});
+                                       .title = {}, .fg = kPanelFg, .bg = kPanelBg});
         st.con.show(12, 30, center("Copying Quote...", 20));
         st.con.hide_cursor();
         st.con.refresh();

@@ -7,6 +7,7 @@
 #include "output/report_build.hpp"
 #include "parties/clients.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 #include "shell/sub_menu.hpp"
 
@@ -75,7 +76,7 @@ void add_comment_lines(Band& b, int col, int lines, std::function<std::string_vi
 
 void LABELS(Station& st) {
     Window w = st.con.open_window({.row = 8, .col = 16, .rows = 10, .cols = 50, .frame = Frame::Double,
-                                   .title = {}, .fg = 15, .bg = 1});
+                                   .title = {}, .fg = kPanelFg, .bg = kPanelBg});
     auto at = [&](int row, int col, std::string_view text) { st.con.show(8 + row - 1, 16 + col - 1, text); };
     at(2, 4, "Be sure your printer is loaded with standard");
     at(3, 4, "sized mailing labels and the printer head is");
@@ -235,7 +236,7 @@ void CLI_REP_1LN(Station& st) {
 void CLI_RPT_MNU(Station& st) {
     static const SubMenuDef menu{
         .window = {.row = 6, .col = 21, .rows = 15, .cols = 40, .frame = Frame::Double,
-                   .title = " CLIENT REPORTS ", .fg = 15, .bg = 1},
+                   .title = " CLIENT REPORTS ", .fg = kPanelFg, .bg = kPanelBg},
         .help = "CLIRPT",
         .first_row = 3,
         .row_step = 2,

@@ -4,6 +4,7 @@
 #include "data/station.hpp"
 #include "output/route_file.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 
 namespace orb {
@@ -46,7 +47,7 @@ bool ReportBuild::start(const PageLayout& layout, const Band& reset) {
     // 1. No pages yet; the progress window.
     st_.GLO.PAGES = 0;
     window_ = st_.con.open_window({.row = kWinRow, .col = kWinCol, .rows = kWinRows, .cols = kWinCols,
-                                   .frame = Frame::Double, .title = {}, .fg = 15, .bg = 1});
+                                   .frame = Frame::Double, .title = {}, .fg = kPanelFg, .bg = kPanelBg});
     st_.con.show(kWinRow + 2, kWinCol + 10, "Building report ....");
     st_.con.show(kWinRow + 4, kWinCol + 9, "(Press ESC to Cancel)");
     st_.con.hide_cursor();

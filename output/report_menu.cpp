@@ -5,6 +5,7 @@
 #include "output/client_reports.hpp"
 #include "output/vendor_reports.hpp"
 #include "shell/sub_menu.hpp"
+#include "runtime/palette.hpp"
 
 namespace orb {
 
@@ -13,7 +14,7 @@ void REPORT_MENU(Station& st) {
     // their reports arrive; until then their items show the notice.
     static const SubMenuDef menu{
         .window = {.row = 5, .col = 21, .rows = 17, .cols = 40, .frame = Frame::Double,
-                   .title = " REPORTS ", .fg = 15, .bg = 1},
+                   .title = " REPORTS ", .fg = kPanelFg, .bg = kPanelBg},
         .help = "RMHELP",
         .first_row = 3,
         .row_step = 2,

@@ -17,6 +17,7 @@
 #include "output/show_file.hpp"
 #include "runtime/interrupt.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/printer_port.hpp"
 #include "runtime/screen.hpp"
 #include "runtime/text.hpp"
@@ -27,7 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kKeyFg = 14;   // key names on the legends stand out
 
 // The system's error codes for file names.
 constexpr int kErrPathNotFound = 3;

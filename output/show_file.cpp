@@ -27,6 +27,7 @@
 
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 
 namespace orb {
@@ -387,8 +388,7 @@ void SHOWTEXT(Station& st, const std::string& name, int16_t row, int16_t col, in
 
 void SHOW_FILE(Station& st, uint8_t mode, const std::string& name) {
     (void)mode;   // full screen is the only mode
-    constexpr int kFg = 15, kBg = 1;            // the report's text
-    constexpr int kKeyFg = 14;                  // key names in the legend
+    constexpr int kFg = kPanelFg, kBg = kPanelBg;           // the report's text
     Console& con = st.con;
     Window frame = con.open_window({.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::None,
                                     .title = {}, .fg = kFg, .bg = kBg, .clear = true});
@@ -420,7 +420,7 @@ void SHOW_FILE(Station& st, uint8_t mode, const std::string& name) {
     SHOWTEXT(st, name, 1, 1, 24, 80, kFg, kBg);
     if (st.errorcode() != 0) {
         Window err = con.open_window({.row = 9, .col = 20, .rows = 7, .cols = 42, .frame = Frame::Double,
-                                      .title = {}, .fg = 15, .bg = 4, .clear = true});
+                                      .title = {}, .fg = kAlertFg, .bg = kAlertBg, .clear = true});
         con.hide_cursor();
         con.show(10, 21, center("**ERROR **", 40));
         con.show(12, 21, center(st.error(), 40));

@@ -5,6 +5,7 @@
 #include "data/station.hpp"
 #include "output/client_reports.hpp"
 #include "output/report_build.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 #include "shell/sub_menu.hpp"
 
@@ -86,7 +87,7 @@ void VENDOR_LAB(Station& st) {
 void VEN_RPT_MNU(Station& st) {
     static const SubMenuDef menu{
         .window = {.row = 7, .col = 21, .rows = 11, .cols = 40, .frame = Frame::Double,
-                   .title = " VENDOR REPORTS ", .fg = 15, .bg = 1},
+                   .title = " VENDOR REPORTS ", .fg = kPanelFg, .bg = kPanelBg},
         .help = "VENRPT",
         .first_row = 3,
         .row_step = 2,

@@ -4,6 +4,7 @@
 #include "parties/parties.hpp"
 #include "parties/vendors.hpp"
 #include "shell/sub_menu.hpp"
+#include "runtime/palette.hpp"
 
 namespace orb {
 
@@ -11,7 +12,7 @@ namespace orb {
 void VIEW_CLI_VEN(Station& st) {
     static const SubMenuDef menu{
         .window = {.row = 7, .col = 24, .rows = 11, .cols = 34, .frame = Frame::Double,
-                   .title = " CLIENT / VENDOR DATA ", .fg = 15, .bg = 1},
+                   .title = " CLIENT / VENDOR DATA ", .fg = kPanelFg, .bg = kPanelBg},
         .help = "CLI_VENM",
         .first_row = 3,
         .row_step = 2,

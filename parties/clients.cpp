@@ -5,6 +5,7 @@
 #include "data/station.hpp"
 #include "orders/no_records.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
 
@@ -14,7 +15,6 @@ namespace {
 
 using C = ClientsRec;
 
-constexpr int kKeyFg = 14;   // the keys named on a legend stand out
 constexpr int kNameWidth = 32;
 constexpr int kLabelCol = 11;
 

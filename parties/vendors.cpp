@@ -5,6 +5,7 @@
 #include "data/station.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
+#include "runtime/palette.hpp"
 
 namespace orb {
 
@@ -12,7 +13,6 @@ namespace {
 
 using V = VendorsRec;
 
-constexpr int kKeyFg = 14;   // the keys named on a legend stand out
 constexpr int kNameWidth = 32;
 
 const WindowSpec kFullScreen{.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double};

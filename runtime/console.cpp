@@ -5,6 +5,7 @@
 #include "runtime/clock.hpp"
 #include "runtime/help.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 
 namespace orb {
@@ -144,7 +145,7 @@ void Console::set_colors(int fg, int bg) {
     bg_ = bg & 15;
 }
 
-void Console::default_colors() { set_colors(7, 0); }
+void Console::default_colors() { set_colors(kPlainFg, kPlainBg); }
 
 void Console::set_cursor(int row, int col) {
     if (row < 1 || row > kRows || col < 1 || col > kCols) { hide_cursor(); return; }

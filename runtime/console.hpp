@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/palette.hpp"
 #include "runtime/term.hpp"
 
 namespace orb {
@@ -30,7 +31,7 @@ struct WindowSpec {
     int row = 1, col = 1, rows = kRows, cols = kCols;
     Frame frame = Frame::Single;
     std::string title{};     // centered in the top frame line
-    int fg = 7, bg = 0;
+    int fg = kPlainFg, bg = kPlainBg;
     bool clear = true;       // blank the inside when opening
 };
 

@@ -7,6 +7,7 @@
 
 #include "runtime/console.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 
 namespace orb {
@@ -175,7 +176,7 @@ void run_help_window(Console& con, const HelpFile* file, const std::filesystem::
     const int last_top = std::max(0, total - kTextRows);
     int top = 0;
     for (;;) {
-        con.set_colors(15, 1);
+        con.set_colors(kPanelFg, kPanelBg);
         for (int r = 0; r < kTextRows; ++r) {
             int i = top + r;
             con.show(kTextRow + r, kTextCol, fit(i < total ? lines[static_cast<size_t>(i)] : std::string(), kTextWidth));

@@ -3,11 +3,11 @@
 #include "settings/lookup_tables.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
+#include "runtime/palette.hpp"
 
 namespace orb {
 
 namespace {
-constexpr int kKeyFg = 14;
 }
 
 void EDIT_METHODS(Station& st) {

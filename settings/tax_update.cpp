@@ -7,6 +7,7 @@
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
 #include "runtime/text.hpp"
 #include "settings/utilities.hpp"
@@ -16,7 +17,7 @@ namespace orb {
 
 void TAX_UPDATE(Station& st) {
     if (!warning_accepted(st.con, {.row = 4, .col = 6, .rows = 17, .cols = 70, .frame = Frame::Double,
-                               .title = {}, .fg = 15, .bg = 4},
+                               .title = {}, .fg = kAlertFg, .bg = kAlertBg},
                           "TAXUPD",
                           {{2, 0, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *"},
                            {4, 0, "If you continue, ORB will update ALL Sales Tax Rates"},
@@ -31,7 +32,7 @@ void TAX_UPDATE(Station& st) {
         return;
 
     Window w = st.con.open_window({.row = 10, .col = 26, .rows = 4, .cols = 29, .frame = Frame::Single,
-                                   .title = {}, .fg = 15, .bg = 1});
+                                   .title = {}, .fg = kPanelFg, .bg = kPanelBg});
     st.con.show(11, 28, center("Updating all Client Sales", 25));
     st.con.show(12, 28, center("Tax Rates", 25));
     st.con.hide_cursor();

@@ -8,6 +8,7 @@
 #include "settings/lookup_tables.hpp"
 #include "shell/orb.hpp"
 #include "shell/sub_menu.hpp"
+#include "runtime/palette.hpp"
 
 namespace orb {
 
@@ -17,7 +18,7 @@ void MENU_UTILS(Station& st) {
     // always maintains the names.
     static const SubMenuDef menu{
         .window = {.row = 5, .col = 18, .rows = 17, .cols = 46, .frame = Frame::Double,   // the key line fits inside
-                   .title = " UTILITIES ", .fg = 15, .bg = 1},
+                   .title = " UTILITIES ", .fg = kPanelFg, .bg = kPanelBg},
         .help = "MUHELP",
         .first_row = 3,
         .row_step = 2,

@@ -9,6 +9,7 @@
 #include "parties/parties.hpp"
 #include "runtime/dates.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
 #include "runtime/text.hpp"
 #include "settings/utilities.hpp"
@@ -40,7 +41,7 @@ void not_available_notice(Station& st, const char* what) {
     std::string text = std::string(what) + " is not available yet.  Press any key.";
     int width = static_cast<int>(text.size()) + 4;
     Window w = st.con.open_window({.row = 20, .col = 1 + (80 - width) / 2, .rows = 3, .cols = width,
-                                   .frame = Frame::Single, .title = {}, .fg = 15, .bg = 4});
+                                   .frame = Frame::Single, .title = {}, .fg = kAlertFg, .bg = kAlertBg});
     st.con.show(21, 3 + (80 - width) / 2, text);
     st.con.hide_cursor();
     st.con.wait_key();
@@ -54,7 +55,7 @@ constexpr int kLeftCol = 14, kRightCol = 48, kFirstRow = 7, kRowStep = 2, kLeftC
 void MAIN_MENU(Station& st) {
     // 1. The menu screen.
     Screen s(st.con, {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double,
-                      .title = "THE COMPLETE ORBWORKS", .fg = 7, .bg = 0},
+                      .title = "THE COMPLETE ORBWORKS", .fg = kPlainFg, .bg = kPlainBg},
              "MAINHELP");
     s.text(2, 37, std::string("Ver ") + program_version());
     s.text(2, 71, "F1-HELP");

@@ -7,6 +7,7 @@
 #include "inventory/mass_update.hpp"
 #include "settings/utilities.hpp"
 #include "runtime/keys.hpp"
+#include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
 #include "shell/orb.hpp"
 #include "shell/version.hpp"
@@ -32,7 +33,7 @@ void MAIN_SCR(Station& st) {
     // 1. The opening screen.
     const std::string title = std::string("ORBWORKS Ver. ") + program_version();
     Screen s(st.con, {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double, .title = title,
-                      .fg = 7, .bg = 0},
+                      .fg = kPlainFg, .bg = kPlainBg},
              "OPENHELP");
     auto centered = [&](int row, const std::string& text) {
         s.text(row, 1 + (80 - static_cast<int>(text.size())) / 2, text);
@@ -95,7 +96,7 @@ void MAIN_SCR(Station& st) {
 
 void ABOUT_ORB(Station& st) {
     Screen s(st.con, {.row = 1, .col = 6, .rows = 15, .cols = 70, .frame = Frame::Double,
-                      .title = "About ORBWORKS", .fg = 15, .bg = 1},
+                      .title = "About ORBWORKS", .fg = kPanelFg, .bg = kPanelBg},
              "ABOUTHELP");
     const std::string ver = std::string("ORBWORKS  Version ") + program_version();
     s.text(3, 1 + (70 - static_cast<int>(ver.size())) / 2, ver);

@@ -3,6 +3,7 @@
 
 #include "data/station.hpp"
 #include "runtime/help.hpp"
+#include "runtime/palette.hpp"
 #include "shell/report_file.hpp"
 
 namespace orb {
@@ -12,7 +13,7 @@ void ORB(Station& st) {
     ReportFileClaim report = ReportFileClaim::claim(st.dir);
     st.GLO.REPORTFILE = report.name();
     // 2. White on black, a clear screen.
-    st.con.set_colors(7, 0);
+    st.con.set_colors(kPlainFg, kPlainBg);
     st.con.clear_screen();
     // 3. The help file of the run: in the data directory, else beside the program.
     st.GLO.HELPFILE = "ORBHELP.HLP";
