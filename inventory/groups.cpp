@@ -3,6 +3,7 @@
 #include "data/station.hpp"
 #include "inventory/items.hpp"
 #include "shell/browse_list.hpp"
+#include "runtime/windows.hpp"
 
 namespace orb {
 
@@ -44,7 +45,7 @@ void VIEW_GROUP(Station& st) {
         .file = &DataFiles::INVNTORY,
         .key = INVNTORY_KEYS::BY_GROUP,
         .help = "GRPHELP",
-        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double},
+        .window = full_screen(),
         .texts = group_texts(22, "Locate Item By Group, Then Press [ESC] To Access Detail By Part Number"),
         .area = {.row = 5, .col = 2, .rows = 16, .cols = 78},
         .columns = group_columns(var(&I::CLASS1)),
@@ -59,8 +60,7 @@ void PICK_GROUP(Station& st) {
         .file = &DataFiles::INVNTORY,
         .key = INVNTORY_KEYS::BY_GROUP,
         .help = "GRPHELP",
-        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double,
-                   .title = " Group Selection Screen "},
+        .window = full_screen(" Group Selection Screen "),
         .texts = group_texts(21, "Locate Item By Group, Then Press [ESC] To Locate Part Number For Order"),
         .area = {.row = 5, .col = 2, .rows = 15, .cols = 78},
         .columns = group_columns(order_price),

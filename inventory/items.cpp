@@ -9,6 +9,7 @@
 #include "runtime/keys.hpp"
 #include "runtime/palette.hpp"
 #include "runtime/text.hpp"
+#include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
 
@@ -18,8 +19,6 @@ namespace {
 
 using I = InvntoryRec;
 
-
-const WindowSpec kFullScreen{.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double};
 
 // Money and quantities are shown with two decimals.
 Picture amount() { return Picture::number(10, 2); }
@@ -96,8 +95,7 @@ FormDef item_form(ItemRun& run) {
     return FormDef{
         .file = &DataFiles::INVNTORY,
         .help = "UIHELP",
-        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double,
-                   .title = " INVENTORY ITEM "},
+        .window = full_screen(" INVENTORY ITEM "),
         .message_row = 2,
         .texts = {
             {4, 57, "PRESS [F5] TO VIEW", kKeyFg},
@@ -198,7 +196,7 @@ const ListDef& inventory_list() {
         .file = &DataFiles::INVNTORY,
         .key = INVNTORY_KEYS::BY_PARTNUM,
         .help = "VIHELP",
-        .window = kFullScreen,
+        .window = full_screen(),
         .texts = {
             {2, 3, "Find Part Number :"},
             {4, 3, "Part Number"}, {4, 22, "Group"}, {4, 33, "Product Descripton"},

@@ -6,6 +6,7 @@
 #include "data/station.hpp"
 #include "runtime/palette.hpp"
 #include "runtime/text.hpp"
+#include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
 
@@ -56,7 +57,7 @@ void INVENTORY(Station& st) {
         .file = &DataFiles::INVNTORY,
         .key = INVNTORY_KEYS::BY_PARTNUM,
         .help = "INVHELP",
-        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double, .title = " INVENTORY "},
+        .window = full_screen(" INVENTORY "),
         .texts = {{2, 3, "Find Part Number :"},
                   {4, 3, "Part"}, {5, 3, "Number"},
                   {4, 20, "Group"}, {5, 20, "Name"},

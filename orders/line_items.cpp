@@ -12,6 +12,7 @@
 #include "runtime/keys.hpp"
 #include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
+#include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
 
@@ -232,7 +233,7 @@ void PICK_ITEM(Station& st) {
         .file = &DataFiles::INVNTORY,
         .key = INVNTORY_KEYS::BY_PARTNUM,
         .help = "PIHELP",
-        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double},
+        .window = full_screen(),
         .texts = {
             {2, 3, "Find :"},
             {4, 3, "Part Number"}, {4, 22, "Group"}, {4, 33, "Product Description"},

@@ -13,6 +13,7 @@
 #include "runtime/keys.hpp"
 #include "runtime/palette.hpp"
 #include "runtime/text.hpp"
+#include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/orb.hpp"
 #include "shell/update_form.hpp"
@@ -41,7 +42,7 @@ public:
         : st_(st),
           request_(st.GLO.REQUEST),
           lines_def_(make_lines_def()),
-          s_(st.con, {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::None}, "OEHELP"),
+          s_(st.con, bare_screen(), "OEHELP"),
           bl_(st, lines_def_) {}
 
     void run();

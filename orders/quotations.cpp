@@ -10,6 +10,7 @@
 #include "runtime/keys.hpp"
 #include "runtime/palette.hpp"
 #include "runtime/text.hpp"
+#include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
 
@@ -20,8 +21,6 @@ namespace {
 using O = OrdersRec;
 
 constexpr const char* kQuotation = "QUOTATION";
-
-const WindowSpec kFullScreen{.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double};
 
 // ---------------------------------------------------------------- the lines of an order
 
@@ -224,7 +223,7 @@ const ListDef& quotation_list() {
         .file = &DataFiles::ORDERS,
         .key = ORDERS_KEYS::TYPE_KEY,
         .help = "VOHELP",
-        .window = kFullScreen,
+        .window = full_screen(),
         .texts = {
             {2, 3, "Find Quote :"},
             {4, 3, "Ordered By"}, {4, 36, "Quotation Reference"}, {4, 66, "Date"}, {4, 75, "Quote"},

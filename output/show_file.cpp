@@ -29,6 +29,7 @@
 #include "runtime/keys.hpp"
 #include "runtime/palette.hpp"
 #include "runtime/text.hpp"
+#include "runtime/windows.hpp"
 
 namespace orb {
 
@@ -390,8 +391,7 @@ void SHOW_FILE(Station& st, uint8_t mode, const std::string& name) {
     (void)mode;   // full screen is the only mode
     constexpr int kFg = kPanelFg, kBg = kPanelBg;           // the report's text
     Console& con = st.con;
-    Window frame = con.open_window({.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::None,
-                                    .title = {}, .fg = kFg, .bg = kBg, .clear = true});
+    Window frame = con.open_window(bare_screen(kFg, kBg));
     con.hide_cursor();
     con.frame(1, 1, 24, 80, Frame::Double);
     // the legend on row 25

@@ -6,6 +6,7 @@
 #include "orders/no_records.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/palette.hpp"
+#include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
 
@@ -18,8 +19,6 @@ using C = ClientsRec;
 constexpr int kNameWidth = 32;
 constexpr int kLabelCol = 11;
 
-const WindowSpec kFullScreen{.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double};
-
 // The choosing lists' window: the find field on line 2, eight rows below.
 const WindowSpec kPickWindow{.row = 6, .col = 14, .rows = 13, .cols = 52, .frame = Frame::Double,
                              .title = " CLIENTS "};
@@ -30,7 +29,7 @@ void UPD_CLI(Station& st) {
     static const FormDef form{
         .file = &DataFiles::CLIENTS,
         .help = "UCHELP",
-        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double, .title = " CLIENT "},
+        .window = full_screen(" CLIENT "),
         .message_row = 2,
         .texts = {
             {8, 44, ","},
@@ -72,7 +71,7 @@ const ListDef& client_list() {
         .file = &DataFiles::CLIENTS,
         .key = CLIENTS_KEYS::CLIENT_KEY,
         .help = "VCHELP",
-        .window = kFullScreen,
+        .window = full_screen(),
         .texts = {
             {2, 3, "Find Client :"},
             {4, 4, "Client Name"}, {4, 46, "Phone Number"},

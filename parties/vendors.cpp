@@ -6,6 +6,7 @@
 #include "shell/browse_list.hpp"
 #include "shell/update_form.hpp"
 #include "runtime/palette.hpp"
+#include "runtime/windows.hpp"
 
 namespace orb {
 
@@ -14,8 +15,6 @@ namespace {
 using V = VendorsRec;
 
 constexpr int kNameWidth = 32;
-
-const WindowSpec kFullScreen{.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double};
 
 // Line 22 of the two full-screen lists.
 const std::vector<TextAt> kMaintenanceLegend = {
@@ -35,7 +34,7 @@ void EDIT_VENDORS(Station& st) {
     static const FormDef form{
         .file = &DataFiles::VENDORS,
         .help = "EVHELP",
-        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double, .title = " VENDOR "},
+        .window = full_screen(" VENDOR "),
         .message_row = 2,
         .texts = {
             {17, 6, "COMMENTS:"},
@@ -69,7 +68,7 @@ void VIEW_VENDORS(Station& st) {
         .file = &DataFiles::VENDORS,
         .key = VENDORS_KEYS::VEN_KEY,
         .help = "VVHELP",
-        .window = kFullScreen,
+        .window = full_screen(),
         .texts = with({{2, 3, "Find Vendor :"}, {4, 4, "Vendor Name"}, {4, 46, "Phone Number"}},
                       kMaintenanceLegend),
         .area = {.row = 5, .col = 3, .rows = 16, .cols = 76},
@@ -87,7 +86,7 @@ void VIEW_VEN_NUM(Station& st) {
         .file = &DataFiles::VENDORS,
         .key = VENDORS_KEYS::VEN_NUM_KEY,
         .help = "VVNMHELP",
-        .window = kFullScreen,
+        .window = full_screen(),
         .texts = with({{2, 3, "Find Vendor Number:"}, {4, 4, "Number  Vendor Name"}, {4, 54, "Vendor Phone"}},
                       kMaintenanceLegend),
         .area = {.row = 5, .col = 3, .rows = 16, .cols = 76},

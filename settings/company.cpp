@@ -5,6 +5,7 @@
 #include "data/open_files.hpp"
 #include "data/station.hpp"
 #include "shell/update_form.hpp"
+#include "runtime/windows.hpp"
 
 namespace orb {
 
@@ -25,8 +26,7 @@ const FormDef& company_form() {
     static const FormDef form{
         .file = &DataFiles::COMPANY,
         .help = "COMPANY",
-        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double,
-                   .title = " COMPANY INFORMATION "},
+        .window = full_screen(" COMPANY INFORMATION "),
         .message_row = 24,
         .texts = {
             {10, 11, "Enter Comments Unique To Your Company To Be Printed On Invoices."},

@@ -12,6 +12,7 @@
 #include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
 #include "runtime/text.hpp"
+#include "runtime/windows.hpp"
 #include "settings/utilities.hpp"
 #include "shell/orb.hpp"
 #include "shell/version.hpp"
@@ -54,8 +55,7 @@ constexpr int kLeftCol = 14, kRightCol = 48, kFirstRow = 7, kRowStep = 2, kLeftC
 
 void MAIN_MENU(Station& st) {
     // 1. The menu screen.
-    Screen s(st.con, {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double,
-                      .title = "THE COMPLETE ORBWORKS", .fg = kPlainFg, .bg = kPlainBg},
+    Screen s(st.con, full_screen("THE COMPLETE ORBWORKS"),
              "MAINHELP");
     s.text(2, 37, std::string("Ver ") + program_version());
     s.text(2, 71, "F1-HELP");

@@ -9,6 +9,7 @@
 #include "runtime/keys.hpp"
 #include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
+#include "runtime/windows.hpp"
 #include "shell/orb.hpp"
 #include "shell/version.hpp"
 
@@ -32,8 +33,7 @@ bool wait_at_pause(Screen& s) {
 void MAIN_SCR(Station& st) {
     // 1. The opening screen.
     const std::string title = std::string("ORBWORKS Ver. ") + program_version();
-    Screen s(st.con, {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double, .title = title,
-                      .fg = kPlainFg, .bg = kPlainBg},
+    Screen s(st.con, full_screen(title),
              "OPENHELP");
     auto centered = [&](int row, const std::string& text) {
         s.text(row, 1 + (80 - static_cast<int>(text.size())) / 2, text);

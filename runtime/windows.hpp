@@ -1,0 +1,20 @@
+// The windows that many screens share, declared once.
+#pragma once
+#include <string>
+
+#include "runtime/console.hpp"
+#include "runtime/palette.hpp"
+
+namespace orb {
+
+// The whole screen inside a double frame: the usual window of a form or a list.
+inline WindowSpec full_screen(std::string title = {}) {
+    return {.row = 1, .col = 1, .rows = kRows, .cols = kCols, .frame = Frame::Double, .title = std::move(title)};
+}
+
+// The whole screen without a frame, in the given colours.
+inline WindowSpec bare_screen(int fg = kPlainFg, int bg = kPlainBg) {
+    return {.row = 1, .col = 1, .rows = kRows, .cols = kCols, .frame = Frame::None, .fg = fg, .bg = bg};
+}
+
+}  // namespace orb
