@@ -141,11 +141,7 @@ void PACKDATA(Station& st) {
     if (!warning_accepted(st.con, {.row = 7, .col = 10, .rows = 11, .cols = 62, .frame = Frame::Double,
                                .title = " WARNING ", .fg = kAlertFg, .bg = kAlertBg},
                           "MUHELP",
-                          {{3, 5, "If you are operating ORB on a NETWORK, ALL users must"},
-                           {4, 5, "first exit to the DOS prompt BEFORE attempting to"},
-                           {5, 5, "continue. Assure this to be true BEFORE continuing!"},
-                           {7, 5, "Failure to do so will produce a DOS error!"},
-                           {9, 5, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!"}}))
+                          with_network_notice({}, {{{3, 5}, {4, 5}, {5, 5}, {7, 5}, {9, 5}}})))
         return;
     Window w = st.con.open_window(WindowSpec{.row = 11, .col = 25, .rows = 3, .cols = 31,
                                              .frame = Frame::Single, .title = ""});

@@ -18,16 +18,13 @@ void MASS_UPDATE(Station& st) {
     if (!warning_accepted(st.con, {.row = 1, .col = 9, .rows = 18, .cols = 64, .frame = Frame::Double,
                                .title = {}, .fg = kAlertFg, .bg = kAlertBg},
                           "MASSUPD",
-                          {{2, 3, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *"},
-                           {4, 7, "If you continue, ORB will recaclulate ALL inventory"},
-                           {5, 4, "prices to equal the exact prices for the default margins."},
-                           {7, 4, "BE CERTAIN THIS IS WHAT YOU WANT TO DO BEFORE CONTINUING!"},
-                           {9, 16, "THIS PROCEDURE IS NOT REVERSABLE !"},
-                           {11, 6, "If you are operating ORB on a NETWORK, ALL users must"},
-                           {12, 8, "first exit to the DOS prompt BEFORE attempting to"},
-                           {13, 7, "continue. Assure this to be true BEFORE continuing!"},
-                           {14, 12, "Failure to do so will produce a DOS error!"},
-                           {16, 10, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!"}}))
+                          with_network_notice(
+                              {{2, 3, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *"},
+                               {4, 7, "If you continue, ORB will recaclulate ALL inventory"},
+                               {5, 4, "prices to equal the exact prices for the default margins."},
+                               {7, 4, "BE CERTAIN THIS IS WHAT YOU WANT TO DO BEFORE CONTINUING!"},
+                               {9, 16, "THIS PROCEDURE IS NOT REVERSABLE !"}},
+                              {{{11, 6}, {12, 8}, {13, 7}, {14, 12}, {16, 10}}})))
         return;
     reprice_all_items(st);
 }

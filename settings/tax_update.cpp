@@ -19,16 +19,13 @@ void TAX_UPDATE(Station& st) {
     if (!warning_accepted(st.con, {.row = 4, .col = 6, .rows = 17, .cols = 70, .frame = Frame::Double,
                                .title = {}, .fg = kAlertFg, .bg = kAlertBg},
                           "TAXUPD",
-                          {{2, 0, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *"},
-                           {4, 0, "If you continue, ORB will update ALL Sales Tax Rates"},
-                           {5, 0, "for ALL Clients!"},
-                           {7, 0, "BE CERTAIN THIS IS WHAT YOU WANT TO DO BEFORE CONTINUING!"},
-                           {9, 0, "THIS PROCEDURE IS NOT REVERSABLE !"},
-                           {11, 0, "If you are operating ORB on a NETWORK, ALL users must"},
-                           {12, 0, "first exit to the DOS prompt BEFORE attempting to"},
-                           {13, 0, "continue. Assure this to be true BEFORE continuing!"},
-                           {14, 0, "Failure to do so will produce a DOS error!"},
-                           {16, 0, "PRESS ANY KEY TO CONTINUE OR [ESC] TO CANCEL!"}}))
+                          with_network_notice(
+                              {{2, 0, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *"},
+                               {4, 0, "If you continue, ORB will update ALL Sales Tax Rates"},
+                               {5, 0, "for ALL Clients!"},
+                               {7, 0, "BE CERTAIN THIS IS WHAT YOU WANT TO DO BEFORE CONTINUING!"},
+                               {9, 0, "THIS PROCEDURE IS NOT REVERSABLE !"}},
+                              {{{11, 0}, {12, 0}, {13, 0}, {14, 0}, {16, 0}}})))
         return;
 
     Window w = st.con.open_window({.row = 10, .col = 26, .rows = 4, .cols = 29, .frame = Frame::Single,
