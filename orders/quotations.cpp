@@ -12,6 +12,7 @@
 #include "runtime/text.hpp"
 #include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
+#include "shell/legend.hpp"
 #include "shell/update_form.hpp"
 
 namespace orb {
@@ -224,14 +225,10 @@ const ListDef& quotation_list() {
         .key = ORDERS_KEYS::TYPE_KEY,
         .help = "VOHELP",
         .window = full_screen(),
-        .texts = {
-            {2, 3, "Find Quote :"},
-            {4, 3, "Ordered By"}, {4, 36, "Quotation Reference"}, {4, 66, "Date"}, {4, 75, "Quote"},
-            {24, 3, "[ENTER]", kKeyFg}, {24, 11, "View Order"},
-            {24, 23, "[INS]", kKeyFg},   {24, 29, "Add New Order"},
-            {24, 44, "[DEL]", kKeyFg},   {24, 50, "Delete Order"},
-            {24, 64, "[F4]", kKeyFg},    {24, 69, "Copy Quote"},
-        },
+        .texts = joined({{2, 3, "Find Quote :"},
+                         {4, 3, "Ordered By"}, {4, 36, "Quotation Reference"}, {4, 66, "Date"}, {4, 75, "Quote"}},
+                        {legend(24, {{3, "[ENTER]", "View Order"}, {23, "[INS]", "Add New Order"},
+                                     {44, "[DEL]", "Delete Order"}, {64, "[F4]", "Copy Quote"}})}),
         .area = {.row = 5, .col = 2, .rows = 18, .cols = 78},
         .columns = {column(2, &O::CLIENT, Picture::text(32)),
                     column(35, &O::ORDERREF, Picture::text(28)),
@@ -268,12 +265,9 @@ void LIST_CLI(Station& st) {
         std::vector<TextAt> texts;
         for (const TextAt& t : d.texts)
             if (t.row < d.area.row) texts.push_back(t);   // the find field's label and the headings
-        const int legend = d.area.row + d.area.rows + 1;
-        texts.push_back({legend, 20, "[ENTER]", kKeyFg});
-        texts.push_back({legend, 28, "Select Client"});
-        texts.push_back({legend, 45, "[INS]", kKeyFg});
-        texts.push_back({legend, 51, "Add New Client"});
-        d.texts = std::move(texts);
+        const int legend_row = d.area.row + d.area.rows + 1;
+        d.texts = joined(std::move(texts),
+                         {legend(legend_row, {{20, "[ENTER]", "Select Client"}, {45, "[INS]", "Add New Client"}})});
         return d;
     }();
     run_list(st, list);
@@ -286,12 +280,10 @@ void PICK_ORD(Station& st, std::string& answer) {
         .help = "C_POHELP",
         .window = {.row = 5, .col = 1, .rows = 16, .cols = 80, .frame = Frame::Double,
                    .title = " Copy From Order "},
-        .texts = {
-            {2, 3, "Find Quote :"},
-            {4, 2, "Order #"}, {4, 9, "Quotation Name / Reference"}, {4, 43, "Date"},
-            {4, 51, "Inv.Num"}, {4, 59, "Type"},
-            {15, 32, "[ENTER]", kKeyFg}, {15, 40, "to Select"},
-        },
+        .texts = joined({{2, 3, "Find Quote :"},
+                         {4, 2, "Order #"}, {4, 9, "Quotation Name / Reference"}, {4, 43, "Date"},
+                         {4, 51, "Inv.Num"}, {4, 59, "Type"}},
+                        {legend(15, {{32, "[ENTER]", "to Select"}})}),
         .area = {.row = 5, .col = 2, .rows = 9, .cols = 78},
         .columns = {column(1, &O::ORDER_NUM, Picture::number(6)),
                     column(8, &O::CLIENT, Picture::text(17)),

@@ -17,10 +17,10 @@
 #include "output/show_file.hpp"
 #include "runtime/interrupt.hpp"
 #include "runtime/keys.hpp"
-#include "runtime/palette.hpp"
 #include "runtime/printer_port.hpp"
 #include "runtime/screen.hpp"
 #include "runtime/text.hpp"
+#include "shell/legend.hpp"
 
 namespace orb {
 
@@ -54,11 +54,6 @@ void separator(Screen& s, int row) {
     std::string line = "╟";
     for (int i = 0; i < s.window().cols - 2; ++i) line += "─";
     s.text(row, 1, line + "╢");
-}
-
-void key_text(Screen& s, int row, int col, std::string_view key, int text_col, std::string_view text) {
-    s.text(row, col, key, kKeyFg, s.window().bg);
-    s.text(row, text_col, text);
 }
 
 std::string trim_blanks(std::string_view s) {
@@ -366,8 +361,7 @@ void ROUTE_FILE(Station& st, const std::string& name) {
     s.text(3, 29, ",");
     s.text(3, 38, ",");
     separator(s, 5);
-    key_text(s, 6, 3, "F1", 6, "Help");
-    key_text(s, 6, 38, "ESC", 42, "Quit");
+    legend(s, 6, {{3, "F1", "Help"}, {38, "ESC", "Quit"}});
     int choice = 1;
     const int menu = s.menu({{3, 23, "Screen"}, {3, 31, "Printer"}, {3, 40, "Disk"}}, &choice);
     // the description follows the highlight
@@ -408,8 +402,7 @@ uint8_t GET_CPY(Station& st) {
     s.text(6, 15, "(Number of pages:");
     s.text(6, 35, ")");
     separator(s, 7);
-    key_text(s, 8, 3, "F1", 6, "Help");
-    key_text(s, 8, 40, "ESC", 44, "Quit");
+    legend(s, 8, {{3, "F1", "Help"}, {40, "ESC", "Quit"}});
     const int copies_field = s.entry(3, 20, Picture::number(1), &copies);
     const int port_field = s.menu({{4, 26, kPorts[0]}, {4, 31, kPorts[1]}, {4, 36, kPorts[2]}, {4, 41, kPorts[3]}}, &port);
     const int go_on = s.pause(8, 14, "Press ENTER to Continue");
@@ -475,8 +468,7 @@ uint8_t PRINTR_READY(Station& st) {
     s.text(4, 5, "Select Action:");
     s.text(4, 26, "or");
     separator(s, 7);
-    key_text(s, 8, 3, "F1", 6, "Help");
-    key_text(s, 8, 26, "ESC", 30, "Cancel");
+    legend(s, 8, {{3, "F1", "Help"}, {26, "ESC", "Cancel"}});
     int choice = 1;
     const int menu = s.menu({{4, 20, "Retry"}, {4, 29, "Cancel"}}, &choice);
     s.before_key = [&] {
@@ -500,8 +492,7 @@ std::string GET_FILENAME(Station& st) {
     std::string name;
     Screen s(st.con, centered(6, 49), "FILENAME");
     s.text(3, 4, "File Name:");
-    key_text(s, 5, 3, "F1", 6, "Help");
-    key_text(s, 5, 40, "ESC", 44, "Quit");
+    legend(s, 5, {{3, "F1", "Help"}, {40, "ESC", "Quit"}});
     const int name_field = s.entry(3, 15, Picture::text(static_cast<int>(kMaxName)), &name, 30);
     const int go_on = s.pause(5, 14, "Press ENTER to continue");
     // why the name was refused, on the row between the name and the legend

@@ -5,9 +5,9 @@
 #include "data/station.hpp"
 #include "orders/no_records.hpp"
 #include "runtime/keys.hpp"
-#include "runtime/palette.hpp"
 #include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
+#include "shell/legend.hpp"
 #include "shell/update_form.hpp"
 
 namespace orb {
@@ -72,13 +72,8 @@ const ListDef& client_list() {
         .key = CLIENTS_KEYS::CLIENT_KEY,
         .help = "VCHELP",
         .window = full_screen(),
-        .texts = {
-            {2, 3, "Find Client :"},
-            {4, 4, "Client Name"}, {4, 46, "Phone Number"},
-            {22, 14, "[ENTER]", kKeyFg}, {22, 22, "to Change"},
-            {22, 35, "[INS]", kKeyFg},   {22, 41, "to Add"},
-            {22, 51, "[DEL]", kKeyFg},   {22, 57, "to Delete"},
-        },
+        .texts = joined({{2, 3, "Find Client :"}, {4, 4, "Client Name"}, {4, 46, "Phone Number"}},
+                        {legend(22, {{14, "[ENTER]", "to Change"}, {35, "[INS]", "to Add"}, {51, "[DEL]", "to Delete"}})}),
         .area = {.row = 5, .col = 3, .rows = 16, .cols = 76},
         .columns = {column(2, &C::CLIENT, Picture::text(kNameWidth)),
                     column(44, &C::DAYPHONE, Picture::phone())},

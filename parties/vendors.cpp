@@ -4,8 +4,8 @@
 
 #include "data/station.hpp"
 #include "shell/browse_list.hpp"
+#include "shell/legend.hpp"
 #include "shell/update_form.hpp"
-#include "runtime/palette.hpp"
 #include "runtime/windows.hpp"
 
 namespace orb {
@@ -17,16 +17,8 @@ using V = VendorsRec;
 constexpr int kNameWidth = 32;
 
 // Line 22 of the two full-screen lists.
-const std::vector<TextAt> kMaintenanceLegend = {
-    {22, 14, "[ENTER]", kKeyFg}, {22, 22, "to Change"},
-    {22, 35, "[INS]", kKeyFg},   {22, 41, "to Add"},
-    {22, 51, "[DEL]", kKeyFg},   {22, 57, "to Delete"},
-};
-
-std::vector<TextAt> with(std::vector<TextAt> a, const std::vector<TextAt>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+const std::vector<TextAt> kMaintenanceLegend =
+    legend(22, {{14, "[ENTER]", "to Change"}, {35, "[INS]", "to Add"}, {51, "[DEL]", "to Delete"}});
 
 }  // namespace
 
@@ -69,8 +61,8 @@ void VIEW_VENDORS(Station& st) {
         .key = VENDORS_KEYS::VEN_KEY,
         .help = "VVHELP",
         .window = full_screen(),
-        .texts = with({{2, 3, "Find Vendor :"}, {4, 4, "Vendor Name"}, {4, 46, "Phone Number"}},
-                      kMaintenanceLegend),
+        .texts = joined({{2, 3, "Find Vendor :"}, {4, 4, "Vendor Name"}, {4, 46, "Phone Number"}},
+                        {kMaintenanceLegend}),
         .area = {.row = 5, .col = 3, .rows = 16, .cols = 76},
         .columns = {column(2, &V::VENDOR, Picture::text(kNameWidth)),
                     column(44, &V::DAYPHONE, Picture::phone())},
@@ -87,8 +79,8 @@ void VIEW_VEN_NUM(Station& st) {
         .key = VENDORS_KEYS::VEN_NUM_KEY,
         .help = "VVNMHELP",
         .window = full_screen(),
-        .texts = with({{2, 3, "Find Vendor Number:"}, {4, 4, "Number  Vendor Name"}, {4, 54, "Vendor Phone"}},
-                      kMaintenanceLegend),
+        .texts = joined({{2, 3, "Find Vendor Number:"}, {4, 4, "Number  Vendor Name"}, {4, 54, "Vendor Phone"}},
+                        {kMaintenanceLegend}),
         .area = {.row = 5, .col = 3, .rows = 16, .cols = 76},
         .columns = {column(1, &V::VENDOR_NUM, Picture::number(6)),
                     column(10, &V::VENDOR, Picture::text(kNameWidth)),
@@ -106,9 +98,8 @@ void PICK_VENDORS(Station& st) {
         .key = VENDORS_KEYS::VEN_KEY,
         .help = "PVHELP",
         .window = {.row = 5, .col = 9, .rows = 16, .cols = 62, .frame = Frame::Double, .title = " VENDORS "},
-        .texts = {{2, 3, "Find Vendor :"}, {4, 4, "Vendor Name"}, {4, 44, "Phone Number"},
-                  {14, 6, "[INS]", kKeyFg}, {14, 12, "to Add New"},
-                  {14, 28, "[CTRL]-[ENTER]", kKeyFg}, {14, 43, "to View Detail"}},
+        .texts = joined({{2, 3, "Find Vendor :"}, {4, 4, "Vendor Name"}, {4, 44, "Phone Number"}},
+                        {legend(14, {{6, "[INS]", "to Add New"}, {28, "[CTRL]-[ENTER]", "to View Detail"}})}),
         .area = {.row = 5, .col = 3, .rows = 8, .cols = 58},
         .columns = {column(2, &V::VENDOR, Picture::text(kNameWidth)),
                     column(42, &V::DAYPHONE, Picture::phone())},
