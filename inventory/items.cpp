@@ -11,6 +11,7 @@
 #include "runtime/text.hpp"
 #include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
+#include "shell/legend.hpp"
 #include "shell/update_form.hpp"
 
 namespace orb {
@@ -197,17 +198,14 @@ const ListDef& inventory_list() {
         .key = INVNTORY_KEYS::BY_PARTNUM,
         .help = "VIHELP",
         .window = full_screen(),
-        .texts = {
-            {2, 3, "Find Part Number :"},
-            {4, 3, "Part Number"}, {4, 22, "Group"}, {4, 33, "Product Descripton"},
-            {4, 60, "On Hand"}, {4, 69, "Sale Price"},
-            {20, 4, "[ENTER]", kKeyFg}, {20, 12, "To View / Edit Item"},
-            {20, 42, "[F3]", kKeyFg}, {20, 49, "To View Extended Description"},
-            {21, 4, "[INS]", kKeyFg}, {21, 12, "To Add A New Item"},
-            {21, 42, "[F4]", kKeyFg}, {21, 49, "To View Product Notes"},
-            {22, 4, "[DEL]", kKeyFg}, {22, 12, "To Delete This Item"},
-            {22, 42, "[ALT-G]", kKeyFg}, {22, 50, "To View Inventory By Groups"},
-        },
+        .texts = joined({{2, 3, "Find Part Number :"},
+                         {4, 3, "Part Number"}, {4, 22, "Group"}, {4, 33, "Product Descripton"},
+                         {4, 60, "On Hand"}, {4, 69, "Sale Price"}},
+                        {legend(20, {{4, "[ENTER]", "To View / Edit Item"},
+                                     {42, "[F3]", "To View Extended Description", 49}}),
+                         legend(21, {{4, "[INS]", "To Add A New Item", 12}, {42, "[F4]", "To View Product Notes", 49}}),
+                         legend(22, {{4, "[DEL]", "To Delete This Item", 12},
+                                     {42, "[ALT-G]", "To View Inventory By Groups", 50}})}),
         .area = {.row = 5, .col = 2, .rows = 14, .cols = 78},
         .columns = {column(2, &I::PARTNUM, Picture::text(18)),
                     column(21, &I::GROUPNAME, Picture::text(10)),

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "data/station.hpp"
-#include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 #include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
+#include "shell/legend.hpp"
 #include "shell/update_form.hpp"
 
 namespace orb {
@@ -58,14 +58,14 @@ void INVENTORY(Station& st) {
         .key = INVNTORY_KEYS::BY_PARTNUM,
         .help = "INVHELP",
         .window = full_screen(" INVENTORY "),
-        .texts = {{2, 3, "Find Part Number :"},
-                  {4, 3, "Part"}, {5, 3, "Number"},
-                  {4, 20, "Group"}, {5, 20, "Name"},
-                  {4, 34, "Product"}, {5, 34, "Description"},
-                  {4, 59, "On"}, {5, 57, "Hand"},
-                  {4, 68, "On"}, {5, 65, "Order"},
-                  {4, 76, "Min"}, {5, 76, "Qty"},
-                  {24, 26, "[ENTER]", kKeyFg}, {24, 34, "To Edit Quantities"}},
+        .texts = joined({{2, 3, "Find Part Number :"},
+                         {4, 3, "Part"}, {5, 3, "Number"},
+                         {4, 20, "Group"}, {5, 20, "Name"},
+                         {4, 34, "Product"}, {5, 34, "Description"},
+                         {4, 59, "On"}, {5, 57, "Hand"},
+                         {4, 68, "On"}, {5, 65, "Order"},
+                         {4, 76, "Min"}, {5, 76, "Qty"}},
+                        {legend(24, {{26, "[ENTER]", "To Edit Quantities"}})}),
         .area = {.row = 6, .col = 2, .rows = 16, .cols = 78},
         // The stored texts are wider than the screen: each column shows as
         // much of its field as fits.

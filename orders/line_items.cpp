@@ -14,6 +14,7 @@
 #include "runtime/screen.hpp"
 #include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
+#include "shell/legend.hpp"
 #include "shell/update_form.hpp"
 
 namespace orb {
@@ -234,17 +235,13 @@ void PICK_ITEM(Station& st) {
         .key = INVNTORY_KEYS::BY_PARTNUM,
         .help = "PIHELP",
         .window = full_screen(),
-        .texts = {
-            {2, 3, "Find :"},
-            {4, 3, "Part Number"}, {4, 22, "Group"}, {4, 33, "Product Description"},
-            {4, 60, "On Hand"}, {4, 69, "Item Price"},
-            {22, 4, "[ENTER]", kKeyFg}, {22, 12, "To Select Item"},
-            {22, 42, "[F3]", kKeyFg}, {22, 47, "To View Extended Description"},
-            {23, 4, "[INS]", kKeyFg}, {23, 10, "To Add a New Item"},
-            {23, 42, "[F4]", kKeyFg}, {23, 47, "To View Product Notes"},
-            {24, 4, "[CTRL-ENTER]", kKeyFg}, {24, 17, "To View / Edit Item"},
-            {24, 42, "[ALT-G] ", kKeyFg}, {24, 50, "View Inventory By Groups"},
-        },
+        .texts = joined({{2, 3, "Find :"},
+                         {4, 3, "Part Number"}, {4, 22, "Group"}, {4, 33, "Product Description"},
+                         {4, 60, "On Hand"}, {4, 69, "Item Price"}},
+                        {legend(22, {{4, "[ENTER]", "To Select Item"}, {42, "[F3]", "To View Extended Description"}}),
+                         legend(23, {{4, "[INS]", "To Add a New Item"}, {42, "[F4]", "To View Product Notes"}}),
+                         legend(24, {{4, "[CTRL-ENTER]", "To View / Edit Item"},
+                                     {42, "[ALT-G] ", "View Inventory By Groups", 50}})}),
         .area = {.row = 5, .col = 2, .rows = 16, .cols = 78},
         .columns = {column(2, &I::PARTNUM, Picture::text(18)),
                     column(21, &I::GROUPNAME, Picture::text(10)),

@@ -2,8 +2,8 @@
 #include "data/station.hpp"
 #include "settings/lookup_tables.hpp"
 #include "shell/browse_list.hpp"
+#include "shell/legend.hpp"
 #include "shell/update_form.hpp"
-#include "runtime/palette.hpp"
 
 namespace orb {
 
@@ -38,12 +38,10 @@ void VIEW_METHODS(Station& st) {
         .key = PAYMETHD_KEYS::METHOD_KEY,
         .help = "VMHELP",
         .window = {.row = 4, .col = 25, .rows = 18, .cols = 30, .frame = Frame::Double},
-        .texts = {
-            {4, 8, "PAYMENT METHODS"},
-            {15, 4, "[ENTER]", kKeyFg}, {15, 12, "Select"},
-            {16, 4, "[INS]", kKeyFg},   {16, 12, "Add"},
-            {17, 4, "[DEL]", kKeyFg},   {17, 12, "Delete"},
-        },
+        .texts = joined({{4, 8, "PAYMENT METHODS"}},
+                        {legend(15, {{4, "[ENTER]", "Select"}}),
+                         legend(16, {{4, "[INS]", "Add", 12}}),
+                         legend(17, {{4, "[DEL]", "Delete", 12}})}),
         .area = {.row = 6, .col = 3, .rows = 8, .cols = 26},
         .columns = {column(3, &PaymethdRec::METHOD_PAY, Picture::text(20))},
         .locator = {.row = 2, .col = 5, .width = 20, .field = PAYMETHD_FIELDS::METHOD_PAY},

@@ -2,8 +2,8 @@
 #include "data/station.hpp"
 #include "settings/lookup_tables.hpp"
 #include "shell/browse_list.hpp"
+#include "shell/legend.hpp"
 #include "shell/update_form.hpp"
-#include "runtime/palette.hpp"
 
 namespace orb {
 
@@ -32,12 +32,10 @@ void VIEW_SALESP(Station& st) {
         .key = SALESPER_KEYS::SALES_KEY,
         .help = "VSHELP",
         .window = {.row = 4, .col = 19, .rows = 17, .cols = 42, .frame = Frame::Double},
-        .texts = {
-            {3, 5, "Salesperson "}, {3, 17, "Name"},
-            {13, 4, "[ENTER]", kKeyFg}, {13, 12, "to Select This Name"},
-            {14, 4, "[INS]", kKeyFg},   {14, 12, "to Add A New Name"},
-            {15, 4, "[DEL]", kKeyFg},   {15, 12, "to Delete This Name"},
-        },
+        .texts = joined({{3, 5, "Salesperson "}, {3, 17, "Name"}},
+                        {legend(13, {{4, "[ENTER]", "to Select This Name"}}),
+                         legend(14, {{4, "[INS]", "to Add A New Name", 12}}),
+                         legend(15, {{4, "[DEL]", "to Delete This Name", 12}})}),
         .area = {.row = 5, .col = 4, .rows = 7, .cols = 36},
         .columns = {column(2, &SalesperRec::SALESPERSON, Picture::text(32))},
         .locator = {.row = 2, .col = 5, .width = 32, .field = SALESPER_FIELDS::SALESPERSON},

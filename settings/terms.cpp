@@ -2,8 +2,8 @@
 #include "data/station.hpp"
 #include "settings/lookup_tables.hpp"
 #include "shell/browse_list.hpp"
+#include "shell/legend.hpp"
 #include "shell/update_form.hpp"
-#include "runtime/palette.hpp"
 
 namespace orb {
 
@@ -32,12 +32,10 @@ void VIEW_TERMS(Station& st) {
         .key = TERMS_KEYS::TERM_KEY,
         .help = "VTHELP",
         .window = {.row = 4, .col = 30, .rows = 18, .cols = 21, .frame = Frame::Double},
-        .texts = {
-            {4, 7, "PAYMENT"}, {5, 8, "TERMS"},
-            {14, 3, "[ENTER]", kKeyFg}, {14, 11, "Select"},
-            {15, 3, "[INS]", kKeyFg},   {15, 11, "Add"},
-            {16, 3, "[DEL]", kKeyFg},   {16, 11, "Del"},
-        },
+        .texts = joined({{4, 7, "PAYMENT"}, {5, 8, "TERMS"}},
+                        {legend(14, {{3, "[ENTER]", "Select"}}),
+                         legend(15, {{3, "[INS]", "Add", 11}}),
+                         legend(16, {{3, "[DEL]", "Del", 11}})}),
         .area = {.row = 6, .col = 3, .rows = 7, .cols = 17},
         .columns = {column(3, &TermsRec::TERMS, Picture::text(13))},
         .locator = {.row = 2, .col = 5, .width = 13, .field = TERMS_FIELDS::TERMS},
