@@ -8,6 +8,7 @@
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
 #include "runtime/palette.hpp"
+#include "runtime/windows.hpp"
 
 namespace orb {
 
@@ -55,8 +56,7 @@ void show_file_alerts(Station& st) {
     while (!st.file_alerts.empty()) {
         const auto [what, why] = st.file_alerts.front();
         st.file_alerts.erase(st.file_alerts.begin());
-        Window w = st.con.open_window(WindowSpec{.row = 10, .col = 3, .rows = 7, .cols = 76,
-                                                 .frame = Frame::Double, .fg = kAlertFg, .bg = kAlertBg});
+        Window w = st.con.open_window(alert_box(10, 7, 76));
         st.con.show_centered(12, what.substr(0, 72));
         st.con.show_centered(13, why.substr(0, 72));
         st.con.show_centered(15, "Press Enter to continue");

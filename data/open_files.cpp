@@ -9,6 +9,7 @@
 #include "runtime/palette.hpp"
 #include "runtime/text.hpp"
 #include "runtime/warning.hpp"
+#include "runtime/windows.hpp"
 
 namespace orb {
 
@@ -138,8 +139,7 @@ void G_OPENFILES(Station& st) {
 }
 
 void PACKDATA(Station& st) {
-    if (!warning_accepted(st.con, {.row = 7, .col = 10, .rows = 11, .cols = 62, .frame = Frame::Double,
-                               .title = " WARNING ", .fg = kAlertFg, .bg = kAlertBg},
+    if (!warning_accepted(st.con, alert_box(7, 11, 62, " WARNING "),
                           "MUHELP",
                           with_network_notice({}, {{{3, 5}, {4, 5}, {5, 5}, {7, 5}, {9, 5}}})))
         return;

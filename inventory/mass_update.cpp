@@ -11,12 +11,12 @@
 #include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
 #include "runtime/warning.hpp"
+#include "runtime/windows.hpp"
 
 namespace orb {
 
 void MASS_UPDATE(Station& st) {
-    if (!warning_accepted(st.con, {.row = 1, .col = 9, .rows = 18, .cols = 64, .frame = Frame::Double,
-                               .title = {}, .fg = kAlertFg, .bg = kAlertBg},
+    if (!warning_accepted(st.con, alert_box(1, 18, 64),
                           "MASSUPD",
                           with_network_notice(
                               {{2, 3, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *"},

@@ -10,7 +10,6 @@
 #include "data/station.hpp"
 #include "inventory/items.hpp"
 #include "runtime/keys.hpp"
-#include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
 #include "runtime/windows.hpp"
 #include "shell/browse_list.hpp"
@@ -257,8 +256,7 @@ void PICK_ITEM(Station& st) {
 
 void NO_PRODUCT(Station& st) {
     st.con.beep();
-    Screen s(st.con, {.row = 9, .col = 21, .rows = 7, .cols = 40, .frame = Frame::Double, .title = "WARNING",
-                      .fg = kAlertFg, .bg = kAlertBg},
+    Screen s(st.con, alert_box(9, 7, 40, "WARNING"),
              "UPITHELP");
     s.text(3, 4, "YOU DO NOT HAVE ENOUGH INVENTORY!");
     s.pause(5, 8, "PRESS ANY KEY TO CONTINUE.");

@@ -3,14 +3,13 @@
 
 #include "data/station.hpp"
 #include "runtime/keys.hpp"
-#include "runtime/palette.hpp"
 #include "runtime/screen.hpp"
+#include "runtime/windows.hpp"
 
 namespace orb {
 
 void NO_RECORDS(Station& st) {
-    Screen s(st.con, {.row = 9, .col = 22, .rows = 7, .cols = 37, .frame = Frame::Double,
-                      .title = {}, .fg = kAlertFg, .bg = kAlertBg},
+    Screen s(st.con, alert_box(9, 7, 37),
              "NORECORDS");
     s.text(3, 4, "YOU HAVE NO RECORDS TO DISPLAY!");
     s.text(5, 7, "[ESC]TO EXIT THIS SCREEN");

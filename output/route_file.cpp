@@ -45,7 +45,7 @@ static_assert(kCancelSize == 20);
 const char* const kPorts[] = {"LPT1", "LPT2", "LPT3", "LPT4"};
 
 WindowSpec centered(int rows, int cols) {
-    return {.row = 1 + (25 - rows) / 2, .col = 1 + (80 - cols) / 2, .rows = rows, .cols = cols,
+    return {.row = 1 + (kRows - rows) / 2, .col = 1 + (kCols - cols) / 2, .rows = rows, .cols = cols,
             .frame = Frame::Double};
 }
 

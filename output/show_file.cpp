@@ -419,8 +419,7 @@ void SHOW_FILE(Station& st, uint8_t mode, const std::string& name) {
 
     SHOWTEXT(st, name, 1, 1, 24, 80, kFg, kBg);
     if (st.errorcode() != 0) {
-        Window err = con.open_window({.row = 9, .col = 20, .rows = 7, .cols = 42, .frame = Frame::Double,
-                                      .title = {}, .fg = kAlertFg, .bg = kAlertBg, .clear = true});
+        Window err = con.open_window(alert_box(9, 7, 42));
         con.hide_cursor();
         con.show(10, 21, center("**ERROR **", 40));
         con.show(12, 21, center(st.error(), 40));

@@ -17,4 +17,11 @@ inline WindowSpec bare_screen(int fg = kPlainFg, int bg = kPlainBg) {
     return {.row = 1, .col = 1, .rows = kRows, .cols = kCols, .frame = Frame::None, .fg = fg, .bg = bg};
 }
 
+// A double-framed white-on-red box centred across the screen, its top on ROW:
+// the warnings and the messages that stop the user.
+inline WindowSpec alert_box(int row, int rows, int cols, std::string title = {}) {
+    return {.row = row, .col = 1 + (kCols - cols) / 2, .rows = rows, .cols = cols, .frame = Frame::Double,
+            .title = std::move(title), .fg = kAlertFg, .bg = kAlertBg};
+}
+
 }  // namespace orb

@@ -12,12 +12,12 @@
 #include "runtime/text.hpp"
 #include "settings/utilities.hpp"
 #include "runtime/warning.hpp"
+#include "runtime/windows.hpp"
 
 namespace orb {
 
 void TAX_UPDATE(Station& st) {
-    if (!warning_accepted(st.con, {.row = 4, .col = 6, .rows = 17, .cols = 70, .frame = Frame::Double,
-                               .title = {}, .fg = kAlertFg, .bg = kAlertBg},
+    if (!warning_accepted(st.con, alert_box(4, 17, 70),
                           "TAXUPD",
                           with_network_notice(
                               {{2, 0, "* * * * * * * * * * * * WARNING ! * * * * * * * * * * * * *"},
