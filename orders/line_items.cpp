@@ -143,7 +143,7 @@ void take_item(Station& st) {
     st.ITE.CLIENT_NO = st.ORD.CLIENT_NO;
     // A credit line (a negative quantity) brings goods back: no warning.
     if (st.INV.STOCK_ADJUST == "YES" && st.ITE.QTY > 0 && st.ITE.QTY > st.INV.ON_HAND) {
-        const int16_t request = st.GLO.REQUEST;
+        const Request request = st.GLO.REQUEST;
         NO_PRODUCT(st);
         st.GLO.REQUEST = request;
     }
@@ -168,7 +168,7 @@ FormDef line_form(LineRun& run) {
             entry(5, 69, &L::ORDERPRICE, amount())
                 .on_complete([&run](Station& st, FormCtx&) { run.note_typed(st); }),
         },
-        .on_open = [&run](Station& st) { run.start(st, st.GLO.REQUEST == 1); },
+        .on_open = [&run](Station& st) { run.start(st, st.GLO.REQUEST == Request::Add); },
         .defaults = [&run](Station& st) {
             st.ITE.ORDERPRICE = 0;
             st.ITE.QTY = 0;
@@ -203,12 +203,12 @@ ListKey by_groups() {
                            bl.refill();
                            return;
                        }
-                       const int16_t request = st.GLO.REQUEST;
-                       st.GLO.REQUEST = 4;
+                       const Request request = st.GLO.REQUEST;
+                       st.GLO.REQUEST = Request::Choose;
                        PICK_GROUP(st);
-                       const bool chosen = st.GLO.REQUEST == 0;
+                       const bool chosen = st.GLO.REQUEST == Request::Done;
                        st.GLO.REQUEST = request;
-                       if (chosen && bl.request() == 4) {
+                       if (chosen && bl.request() == Request::Choose) {
                            bl.leave(true);
                            return;
                        }
@@ -268,7 +268,7 @@ void NO_PRODUCT(Station& st) {
     // The pause field takes Enter and Ctrl-Enter, Esc and Ctrl-Esc leave it,
     // any other key sounds the bell.
     const int k = s.accept();
-    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = 0;
+    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = Request::Done;
 }
 
 }  // namespace orb

@@ -31,7 +31,7 @@ Picture quantity() { return Picture::number(8).with_sign(); }
 // (GLO:REQUEST 0), Esc or Ctrl-Esc; the pause field beeps at anything else.
 void close_on_pause(Station& st, Screen& s) {
     const int k = s.accept();
-    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = 0;
+    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = Request::Done;
 }
 
 class OrderScreen {
@@ -86,7 +86,7 @@ private:
     void store_totals_now();
 
     Station& st_;
-    const int16_t request_;   // GLO:REQUEST as the screen was called
+    const Request request_;   // GLO:REQUEST as the screen was called
     double extension_ = 0;    // the row being made
     int32_t current_ = 0;     // the order being edited
     int64_t order_recno_ = 0;
@@ -222,9 +222,9 @@ bool OrderScreen::choose_order() {
     st_.ORDERS.clear();
     st_.ORD.ORDER_NUM = typed;
     st_.ORDERS.get(ORDERS_KEYS::ORDER_KEY);   // positions the list
-    st_.GLO.REQUEST = 4;
+    st_.GLO.REQUEST = Request::Choose;
     VIEW_ORDS(st_);
-    const bool picked = st_.GLO.REQUEST == 0;
+    const bool picked = st_.GLO.REQUEST == Request::Done;
     st_.GLO.REQUEST = request_;
     if (!picked) return false;
     current_ = st_.ORD.ORDER_NUM;
@@ -268,9 +268,9 @@ void OrderScreen::enter_list() {
 bool OrderScreen::add_line() {
     st_.ITEM_ORD.clear();
     st_.ITE.ORDER_NUM = current_;
-    st_.GLO.REQUEST = 1;
+    st_.GLO.REQUEST = Request::Add;
     UPDATE_ITEMS(st_);
-    const bool added = st_.GLO.REQUEST == 0;
+    const bool added = st_.GLO.REQUEST == Request::Done;
     st_.GLO.REQUEST = request_;
     if (!added) return false;
     running_ += line_extension();
@@ -284,9 +284,9 @@ void OrderScreen::change_line() {
         return;
     }
     const double before = line_extension();
-    st_.GLO.REQUEST = 2;
+    st_.GLO.REQUEST = Request::Change;
     UPDATE_ITEMS(st_);
-    const bool changed = st_.GLO.REQUEST == 0;
+    const bool changed = st_.GLO.REQUEST == Request::Done;
     st_.GLO.REQUEST = request_;
     if (!changed) return;
     running_ += line_extension() - before;
@@ -299,9 +299,9 @@ void OrderScreen::delete_line() {
         return;
     }
     const double before = line_extension();
-    st_.GLO.REQUEST = 3;
+    st_.GLO.REQUEST = Request::Delete;
     UPDATE_ITEMS(st_);
-    const bool deleted = st_.GLO.REQUEST == 0;
+    const bool deleted = st_.GLO.REQUEST == Request::Done;
     st_.GLO.REQUEST = request_;
     if (!deleted) return;
     running_ -= before;
@@ -346,7 +346,7 @@ void OrderScreen::totals_into_order() {
 bool OrderScreen::store_totals() {
     const OrdersRec totals = st_.ORD;
     if (!hold_record(st_, st_.ORDERS, order_recno_)) {
-        stop_on_error(st_, st_.ORDERS, 2);
+        stop_on_error(st_, st_.ORDERS, Request::Change);
         return false;
     }
     st_.ORD.COST = totals.COST;
@@ -355,7 +355,7 @@ bool OrderScreen::store_totals() {
     st_.ORD.TAX = totals.TAX;
     st_.ORD.TOTAL = totals.TOTAL;
     if (!st_.ORDERS.put()) {
-        stop_on_error(st_, st_.ORDERS, 2);
+        stop_on_error(st_, st_.ORDERS, Request::Change);
         return false;
     }
     return true;
@@ -387,7 +387,7 @@ void OrderScreen::save_order() {
         st_.PMT.DATE = st_.ORD.DATE;
         st_.PMT.REFERENCE = "DEPOSIT";
         st_.PMT.PAYMENT = st_.GLO.DEPOSIT;
-        if (!st_.PAYMENTS.add()) stop_on_error(st_, st_.PAYMENTS, 1);
+        if (!st_.PAYMENTS.add()) stop_on_error(st_, st_.PAYMENTS, Request::Add);
     }
     st_.GLO.DEPOSIT = 0;
     unsaved_ = false;

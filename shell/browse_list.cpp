@@ -111,10 +111,10 @@ bool choose_through_list(Station& st, KeyedFile& file, int key, const std::funct
         file.clear();
         restore_record(file, typed);
     }
-    const int16_t saved = st.GLO.REQUEST;
-    st.GLO.REQUEST = 4;
+    const Request saved = st.GLO.REQUEST;
+    st.GLO.REQUEST = Request::Choose;
     list(st);
-    const bool chosen = st.GLO.REQUEST == 0;
+    const bool chosen = st.GLO.REQUEST == Request::Done;
     st.GLO.REQUEST = saved;
     return chosen;
 }
@@ -466,22 +466,22 @@ void BrowseList::insert() {
     if (!def_.form) return;
     if (def_.number_key < 0) {
         file_.clear();
-        st_.GLO.REQUEST = 1;
+        st_.GLO.REQUEST = Request::Add;
         def_.form(st_);
-        const bool saved = st_.GLO.REQUEST == 0;
+        const bool saved = st_.GLO.REQUEST == Request::Done;
         st_.GLO.REQUEST = request_;
         if (saved) page_around(file_.recno());
         return;
     }
     if (reserve_number(file_, def_.number_key) == 0) {
-        stop_on_error(st_, file_, 1);
+        stop_on_error(st_, file_, Request::Add);
         refill();
         return;
     }
     const int64_t reserved = file_.recno();
-    st_.GLO.REQUEST = 5;
+    st_.GLO.REQUEST = Request::AddReserved;
     def_.form(st_);
-    const bool saved = st_.GLO.REQUEST == 0;
+    const bool saved = st_.GLO.REQUEST == Request::Done;
     st_.GLO.REQUEST = request_;
     if (saved) {
         page_around(file_.recno());
@@ -489,9 +489,9 @@ void BrowseList::insert() {
     }
     // Cancelled: the reservation goes again.
     if (hold_record(st_, file_, reserved)) {
-        if (!file_.del()) stop_on_error(st_, file_, 3);   // the hold goes with the message
+        if (!file_.del()) stop_on_error(st_, file_, Request::Delete);   // the hold goes with the message
     } else if (file_.errorcode() != ERR_RECORD_NOT_FOUND) {
-        stop_on_error(st_, file_, 3);
+        stop_on_error(st_, file_, Request::Delete);
     }
     refill();
 }
@@ -504,9 +504,9 @@ void BrowseList::change() {
         refill();
         return;
     }
-    st_.GLO.REQUEST = 2;
+    st_.GLO.REQUEST = Request::Change;
     def_.form(st_);
-    const bool saved = st_.GLO.REQUEST == 0;
+    const bool saved = st_.GLO.REQUEST == Request::Done;
     st_.GLO.REQUEST = request_;
     page_around(saved ? file_.recno() : rn);
 }
@@ -518,9 +518,9 @@ void BrowseList::remove() {
         refill();
         return;
     }
-    st_.GLO.REQUEST = 3;
+    st_.GLO.REQUEST = Request::Delete;
     def_.form(st_);
-    const bool saved = st_.GLO.REQUEST == 0;
+    const bool saved = st_.GLO.REQUEST == Request::Done;
     st_.GLO.REQUEST = request_;
     if (saved) refill();
 }
@@ -562,7 +562,7 @@ bool BrowseList::on_key(int k) {
         if (!loc_.empty()) search();
     }
     locator_key(k);   // any other key clears the locator
-    const bool choosing = request_ == 4;
+    const bool choosing = request_ == Request::Choose;
     if (choosing && (k == K_ENTER || (k == K_CTRL_ENTER && def_.ctrl_enter == CtrlEnter::AsEnter))) {
         if (read_highlighted()) return true;
         refill();   // gone meanwhile
@@ -587,21 +587,21 @@ bool BrowseList::on_key(int k) {
 // ---------------------------------------------------------------- the list
 
 void run_list(Station& st, const ListDef& def) {
-    if (def.add_first_when_empty && def.form && st.GLO.REQUEST != 4) {
+    if (def.add_first_when_empty && def.form && st.GLO.REQUEST != Request::Choose) {
         KeyedFile& f = def.file(st);
         f.set(def.key);
         if (!f.next() && f.errorcode() == ERR_NOT_AVAILABLE) {
-            const int16_t called_with = st.GLO.REQUEST;
+            const Request called_with = st.GLO.REQUEST;
             f.clear();
-            st.GLO.REQUEST = 1;
+            st.GLO.REQUEST = Request::Add;
             def.form(st);
-            const bool added = st.GLO.REQUEST == 0;
+            const bool added = st.GLO.REQUEST == Request::Done;
             st.GLO.REQUEST = called_with;
             if (!added) return;
         }
     }
     BrowseList bl(st, def);
-    const int16_t called_with = bl.request();
+    const Request called_with = bl.request();
 
     Screen s(st.con, def.window, def.help);
     for (const TextAt& t : def.texts) add_text(s, t);
@@ -621,7 +621,7 @@ void run_list(Station& st, const ListDef& def) {
         if (def.on_refresh) def.on_refresh(st, bl);
     };
 
-    if (called_with == 4) bl.page_from_buffer();
+    if (called_with == Request::Choose) bl.page_from_buffer();
     else bl.first_page();
     s.open();
     bl.draw();
@@ -663,7 +663,7 @@ void run_list(Station& st, const ListDef& def) {
         s.select(lf);
     }
     if (chosen) {
-        st.GLO.REQUEST = 0;
+        st.GLO.REQUEST = Request::Done;
         return;
     }
     bl.read_highlighted();   // the list is left on the highlighted record

@@ -9,8 +9,8 @@
 namespace orb {
 
 void call_for_maintenance(Station& st, void (*list)(Station&)) {
-    const int16_t saved = st.GLO.REQUEST;
-    st.GLO.REQUEST = 0;
+    const Request saved = st.GLO.REQUEST;
+    st.GLO.REQUEST = Request::Done;
     list(st);
     st.GLO.REQUEST = saved;
 }
