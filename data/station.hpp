@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,5 +71,12 @@ struct Station : DataFiles {
     // next key (data/file_alerts.hpp).
     std::vector<std::pair<std::string, std::string>> file_alerts;
 };
+
+// Calls PROC with GLO:REQUEST set to REQUEST and returns what PROC left in it.
+// Afterwards GLO:REQUEST holds GIVE_BACK (by default the caller's request as
+// it was), also when PROC throws.
+Request call_with(Station& st, Request request, const std::function<void(Station&)>& proc);
+Request call_with(Station& st, Request request, const std::function<void(Station&)>& proc,
+                  Request give_back);
 
 }  // namespace orb

@@ -184,9 +184,7 @@ FormDef item_form(ItemRun& run) {
             // goes into the record first; the item form saves them with the rest.
             {K_F(5), [](Station& st, FormCtx& c) {
                  c.screen.update();
-                 const Request request = st.GLO.REQUEST;
-                 UPD_QUANTITY(st);
-                 st.GLO.REQUEST = request;
+                 call_with(st, st.GLO.REQUEST, UPD_QUANTITY);
                  c.select(c.field);
              }},
         },

@@ -143,9 +143,7 @@ void take_item(Station& st) {
     st.ITE.CLIENT_NO = st.ORD.CLIENT_NO;
     // A credit line (a negative quantity) brings goods back: no warning.
     if (st.INV.STOCK_ADJUST == "YES" && st.ITE.QTY > 0 && st.ITE.QTY > st.INV.ON_HAND) {
-        const Request request = st.GLO.REQUEST;
-        NO_PRODUCT(st);
-        st.GLO.REQUEST = request;
+        call_with(st, st.GLO.REQUEST, NO_PRODUCT);   // what the warning leaves is not kept
     }
 }
 
@@ -203,11 +201,7 @@ ListKey by_groups() {
                            bl.refill();
                            return;
                        }
-                       const Request request = st.GLO.REQUEST;
-                       st.GLO.REQUEST = Request::Choose;
-                       PICK_GROUP(st);
-                       const bool chosen = st.GLO.REQUEST == Request::Done;
-                       st.GLO.REQUEST = request;
+                       const bool chosen = call_with(st, Request::Choose, PICK_GROUP) == Request::Done;
                        if (chosen && bl.request() == Request::Choose) {
                            bl.leave(true);
                            return;

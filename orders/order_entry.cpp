@@ -222,10 +222,7 @@ bool OrderScreen::choose_order() {
     st_.ORDERS.clear();
     st_.ORD.ORDER_NUM = typed;
     st_.ORDERS.get(ORDERS_KEYS::ORDER_KEY);   // positions the list
-    st_.GLO.REQUEST = Request::Choose;
-    VIEW_ORDS(st_);
-    const bool picked = st_.GLO.REQUEST == Request::Done;
-    st_.GLO.REQUEST = request_;
+    const bool picked = call_with(st_, Request::Choose, VIEW_ORDS, request_) == Request::Done;
     if (!picked) return false;
     current_ = st_.ORD.ORDER_NUM;
     order_recno_ = st_.ORDERS.recno();
@@ -268,10 +265,7 @@ void OrderScreen::enter_list() {
 bool OrderScreen::add_line() {
     st_.ITEM_ORD.clear();
     st_.ITE.ORDER_NUM = current_;
-    st_.GLO.REQUEST = Request::Add;
-    UPDATE_ITEMS(st_);
-    const bool added = st_.GLO.REQUEST == Request::Done;
-    st_.GLO.REQUEST = request_;
+    const bool added = call_with(st_, Request::Add, UPDATE_ITEMS, request_) == Request::Done;
     if (!added) return false;
     running_ += line_extension();
     bl_.page_around(st_.ITEM_ORD.recno());
@@ -284,10 +278,7 @@ void OrderScreen::change_line() {
         return;
     }
     const double before = line_extension();
-    st_.GLO.REQUEST = Request::Change;
-    UPDATE_ITEMS(st_);
-    const bool changed = st_.GLO.REQUEST == Request::Done;
-    st_.GLO.REQUEST = request_;
+    const bool changed = call_with(st_, Request::Change, UPDATE_ITEMS, request_) == Request::Done;
     if (!changed) return;
     running_ += line_extension() - before;
     bl_.page_around(st_.ITEM_ORD.recno());
@@ -299,10 +290,7 @@ void OrderScreen::delete_line() {
         return;
     }
     const double before = line_extension();
-    st_.GLO.REQUEST = Request::Delete;
-    UPDATE_ITEMS(st_);
-    const bool deleted = st_.GLO.REQUEST == Request::Done;
-    st_.GLO.REQUEST = request_;
+    const bool deleted = call_with(st_, Request::Delete, UPDATE_ITEMS, request_) == Request::Done;
     if (!deleted) return;
     running_ -= before;
     bl_.refill();

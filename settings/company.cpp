@@ -75,9 +75,10 @@ void UPD_COMPANY(Station& st) {
     // Always a change of record 1 with its re-read and compare: a request
     // left over from elsewhere must not add or delete the company record,
     // and a save must not overwrite what another station saved meanwhile.
-    st.GLO.REQUEST = Request::Change;
-    run_form(st, company_form());
-    st.GLO.REQUEST = st.GLO.REQUEST == Request::Done ? Request::Change : entered;
+    // Saved: the request stays a change; cancelled: the caller's comes back.
+    if (call_with(st, Request::Change, [](Station& s) { run_form(s, company_form()); }, entered) ==
+        Request::Done)
+        st.GLO.REQUEST = Request::Change;
 }
 
 }  // namespace orb

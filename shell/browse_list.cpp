@@ -111,12 +111,7 @@ bool choose_through_list(Station& st, KeyedFile& file, int key, const std::funct
         file.clear();
         restore_record(file, typed);
     }
-    const Request saved = st.GLO.REQUEST;
-    st.GLO.REQUEST = Request::Choose;
-    list(st);
-    const bool chosen = st.GLO.REQUEST == Request::Done;
-    st.GLO.REQUEST = saved;
-    return chosen;
+    return call_with(st, Request::Choose, list) == Request::Done;
 }
 
 // ---------------------------------------------------------------- the page
@@ -455,6 +450,12 @@ void BrowseList::draw() {
 
 // ---------------------------------------------------------------- Ins, Enter, Del
 
+// The list's form with REQUEST; the list's own request is given back.
+// True when the form wrote the record.
+bool BrowseList::call_form(Request request) {
+    return call_with(st_, request, def_.form, request_) == Request::Done;
+}
+
 void BrowseList::insert() {
     if (def_.on_insert) {
         const bool added = def_.on_insert(st_, *this);
@@ -466,10 +467,7 @@ void BrowseList::insert() {
     if (!def_.form) return;
     if (def_.number_key < 0) {
         file_.clear();
-        st_.GLO.REQUEST = Request::Add;
-        def_.form(st_);
-        const bool saved = st_.GLO.REQUEST == Request::Done;
-        st_.GLO.REQUEST = request_;
+        const bool saved = call_form(Request::Add);
         if (saved) page_around(file_.recno());
         return;
     }
@@ -479,10 +477,7 @@ void BrowseList::insert() {
         return;
     }
     const int64_t reserved = file_.recno();
-    st_.GLO.REQUEST = Request::AddReserved;
-    def_.form(st_);
-    const bool saved = st_.GLO.REQUEST == Request::Done;
-    st_.GLO.REQUEST = request_;
+    const bool saved = call_form(Request::AddReserved);
     if (saved) {
         page_around(file_.recno());
         return;
@@ -504,10 +499,7 @@ void BrowseList::change() {
         refill();
         return;
     }
-    st_.GLO.REQUEST = Request::Change;
-    def_.form(st_);
-    const bool saved = st_.GLO.REQUEST == Request::Done;
-    st_.GLO.REQUEST = request_;
+    const bool saved = call_form(Request::Change);
     page_around(saved ? file_.recno() : rn);
 }
 
@@ -518,10 +510,7 @@ void BrowseList::remove() {
         refill();
         return;
     }
-    st_.GLO.REQUEST = Request::Delete;
-    def_.form(st_);
-    const bool saved = st_.GLO.REQUEST == Request::Done;
-    st_.GLO.REQUEST = request_;
+    const bool saved = call_form(Request::Delete);
     if (saved) refill();
 }
 
@@ -591,13 +580,8 @@ void run_list(Station& st, const ListDef& def) {
         KeyedFile& f = def.file(st);
         f.set(def.key);
         if (!f.next() && f.errorcode() == ERR_NOT_AVAILABLE) {
-            const Request called_with = st.GLO.REQUEST;
             f.clear();
-            st.GLO.REQUEST = Request::Add;
-            def.form(st);
-            const bool added = st.GLO.REQUEST == Request::Done;
-            st.GLO.REQUEST = called_with;
-            if (!added) return;
+            if (call_with(st, Request::Add, def.form) != Request::Done) return;
         }
     }
     BrowseList bl(st, def);

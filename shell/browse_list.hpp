@@ -213,6 +213,7 @@ public:
     }
     bool leaving() const { return leaving_; }
     // The list's own Ins/Enter/Del.
+    bool call_form(Request request);
     void insert();
     void change();
     void remove();

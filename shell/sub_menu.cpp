@@ -9,10 +9,7 @@
 namespace orb {
 
 void call_for_maintenance(Station& st, void (*list)(Station&)) {
-    const Request saved = st.GLO.REQUEST;
-    st.GLO.REQUEST = Request::Done;
-    list(st);
-    st.GLO.REQUEST = saved;
+    call_with(st, Request::Done, list);
 }
 
 void run_sub_menu(Station& st, const SubMenuDef& def) {
