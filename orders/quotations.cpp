@@ -153,10 +153,8 @@ FormDef header_form(HeaderRun& run) {
 // entered anew. Esc in the pick list leaves the quotation list.
 void copy_into_new(Station& st, BrowseList& bl) {
     if (!bl.read_highlighted()) st.ORDERS.clear();   // the pick list opens at the first order
-    std::string answer;
     st.GLO.REQUEST = Request::Choose;
-    PICK_ORD(st, answer);
-    if (answer == "ESC") {
+    if (PICK_ORD(st) == Pick::Left) {
         bl.leave();
         return;
     }
@@ -280,7 +278,7 @@ void LIST_CLI(Station& st) {
     run_list(st, list);
 }
 
-void PICK_ORD(Station& st, std::string& answer) {
+Pick PICK_ORD(Station& st) {
     static const ListDef list{
         .file = &DataFiles::ORDERS,
         .key = ORDERS_KEYS::ORDER_KEY,
@@ -303,10 +301,9 @@ void PICK_ORD(Station& st, std::string& answer) {
                     column(68, &O::TOTAL, Picture::money(11))},
         .locator = {.row = 2, .col = 16, .width = 7, .field = ORDERS_FIELDS::ORDER_NUM, .numeric = true},
     };
-    answer.clear();
     const Request called_with = st.GLO.REQUEST;
     run_list(st, list);
-    if (called_with != Request::Choose || st.GLO.REQUEST != Request::Done) answer = "ESC";
+    return called_with == Request::Choose && st.GLO.REQUEST == Request::Done ? Pick::Chosen : Pick::Left;
 }
 
 void COPY_ORD(Station& st) {
@@ -328,10 +325,8 @@ void COPY_ORD(Station& st) {
     }
 
     // 2.-3. The order to copy from, and its lines.
-    std::string answer;
     st.GLO.REQUEST = Request::Choose;
-    PICK_ORD(st, answer);
-    if (answer != "ESC") copy_order_lines(st, st.ORD.ORDER_NUM, target);
+    if (PICK_ORD(st) == Pick::Chosen) copy_order_lines(st, st.ORD.ORDER_NUM, target);
 
     // 4. The order again (as it was written, should another station have
     // deleted it meanwhile).

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 #include "support/forms.hpp"
 #include "orders/quotations.hpp"
 #include "runtime/sqlite.hpp"
@@ -651,16 +653,16 @@ TEST_F(Quotes, PickOrdListsEveryOrderByNumberAndAnswersEscWhenLeft) {
     struct Case {
         const char* what;
         std::vector<int> keys;
-        std::string answer;
+        Pick answer;
         Request request;
         int32_t in_buffer;
     };
     const std::vector<Case> cases = {
-        {"Enter on the first", {K_ENTER}, "", Request::Done, 1},
-        {"found by number", {'1', '2', K_ENTER}, "", Request::Done, 12},
-        {"Ins, Del, Ctrl-Enter open nothing", {K_INS, K_DEL, K_CTRL_ENTER, K_DOWN, K_ENTER}, "", Request::Done, 2},
-        {"Esc twice", {K_ESC, K_ESC}, "ESC", Request::Choose, 1},
-        {"Ctrl-Esc", {K_DOWN, K_CTRL_ESC}, "ESC", Request::Choose, 2},
+        {"Enter on the first", {K_ENTER}, Pick::Chosen, Request::Done, 1},
+        {"found by number", {'1', '2', K_ENTER}, Pick::Chosen, Request::Done, 12},
+        {"Ins, Del, Ctrl-Enter open nothing", {K_INS, K_DEL, K_CTRL_ENTER, K_DOWN, K_ENTER}, Pick::Chosen, Request::Done, 2},
+        {"Esc twice", {K_ESC, K_ESC}, Pick::Left, Request::Choose, 1},
+        {"Ctrl-Esc", {K_DOWN, K_CTRL_ESC}, Pick::Left, Request::Choose, 2},
     };
     bool looked = false;
     t.then([&] {
@@ -687,8 +689,8 @@ TEST_F(Quotes, PickOrdListsEveryOrderByNumberAndAnswersEscWhenLeft) {
         for (int k : c.keys) t.key(k);
         a->ORDERS.clear();   // opens at the first order
         a->GLO.REQUEST = Request::Choose;
-        std::string answer = "junk";
-        drive(a, [&](Station& st) { PICK_ORD(st, answer); });
+        std::optional<Pick> answer;
+        drive(a, [&](Station& st) { answer = PICK_ORD(st); });
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(a->GLO.REQUEST, c.request);
         EXPECT_EQ(a->ORD.ORDER_NUM, c.in_buffer);
@@ -806,7 +808,7 @@ TEST_F(Quotes, F1ShowsEachScreensTopic) {
         {"VIEW_ORDS", [](Station& st) { st.GLO.REQUEST = Request::Done; VIEW_ORDS(st); }, {K_ESC, K_ESC}, "The quotation list"},
         {"ADD_ORDERS", [](Station& st) { st.ORDERS.clear(); st.GLO.REQUEST = Request::Add; ADD_ORDERS(st); }, {K_CTRL_ESC},
          "The new order form"},
-        {"PICK_ORD", [](Station& st) { std::string s; st.GLO.REQUEST = Request::Choose; PICK_ORD(st, s); }, {K_CTRL_ESC},
+        {"PICK_ORD", [](Station& st) { st.GLO.REQUEST = Request::Choose; PICK_ORD(st); }, {K_CTRL_ESC},
          "Choosing the order to copy from"},
         {"LIST_CLI", [](Station& st) { st.GLO.REQUEST = Request::Choose; LIST_CLI(st); }, {K_CTRL_ESC},
          "Choosing the client of an order"},
