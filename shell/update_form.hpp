@@ -263,7 +263,8 @@ inline constexpr const char* kChangedElsewhere = "CHANGED BY ANOTHER STATION";
 bool hold_record(Station& st, KeyedFile& file, int64_t recno, const std::function<void()>& waiting = {});
 
 // "Error: " + the file's error text + " " + "Adding to " / "Changing " /
-// "Deleting from " (by REQUEST 1/2/3) + the file name, as a stop message.
+// "Deleting from " (by REQUEST: Add, Delete, anything else a change) + the
+// file name, as a stop message.
 // A record FILE holds is released before the message waits for its key (the
 // text is taken first: the release clears the error).
 void stop_on_error(Station& st, KeyedFile& file, Request request);
