@@ -17,4 +17,20 @@ Station::~Station() {
     con.set_before_key(nullptr);
 }
 
+Request call_with(Station& st, Request request, const std::function<void(Station&)>& proc) {
+    return call_with(st, request, proc, st.GLO.REQUEST);
+}
+
+Request call_with(Station& st, Request request, const std::function<void(Station&)>& proc,
+                  Request give_back) {
+    struct GiveBack {
+        Station& st;
+        Request request;
+        ~GiveBack() { st.GLO.REQUEST = request; }
+    } guard{st, give_back};
+    st.GLO.REQUEST = request;
+    proc(st);
+    return st.GLO.REQUEST;
+}
+
 }  // namespace orb

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,9 +16,21 @@
 
 namespace orb {
 
+// GLO:REQUEST, the request/result code of forms and lists. A form or list is
+// called with one of these; Done on return means the record was written or
+// chosen. Any other value reaching a form makes it return at once.
+enum class Request : int16_t {
+    Done = 0,         // on return: written or chosen
+    Add = 1,          // add the record in the buffer
+    Change = 2,       // change the record in the buffer
+    Delete = 3,       // delete the record in the buffer
+    Choose = 4,       // a list called to choose a record
+    AddReserved = 5,  // change a record just reserved, shown as an add
+};
+
 // The global variables of the system.
 struct Glo {
-    int16_t REQUEST = 0;          // request/result code of forms and lists
+    Request REQUEST = Request::Done;  // request/result code of forms and lists
     Str<30> MESSAGE;              // message line of update forms
     Str<30> REPORTFILE;           // this station's temporary report file, "RP3nnnn.TMP"
     std::string HELPFILE;         // the run's help file, "ORBHELP.HLP"
@@ -58,5 +71,12 @@ struct Station : DataFiles {
     // next key (data/file_alerts.hpp).
     std::vector<std::pair<std::string, std::string>> file_alerts;
 };
+
+// Calls PROC with GLO:REQUEST set to REQUEST and returns what PROC left in it.
+// Afterwards GLO:REQUEST holds GIVE_BACK (by default the caller's request as
+// it was), also when PROC throws.
+Request call_with(Station& st, Request request, const std::function<void(Station&)>& proc);
+Request call_with(Station& st, Request request, const std::function<void(Station&)>& proc,
+                  Request give_back);
 
 }  // namespace orb

@@ -128,7 +128,7 @@ FormDef item_form(ItemRun& run) {
                 .label(8, 41, "TAXABLE ?")
                 .on_complete([&run, done](Station& st, FormCtx& c) {
                     // A new item: the prices the user has not typed follow the cost.
-                    if (st.GLO.REQUEST == 1)
+                    if (st.GLO.REQUEST == Request::Add)
                         for (int n = 1; n <= 3; ++n)
                             if (!run.typed(st, n)) run.set_by_form(st, n, suggestion(st, n));
                     done(st, c);
@@ -183,9 +183,7 @@ FormDef item_form(ItemRun& run) {
             // goes into the record first; the item form saves them with the rest.
             {K_F(5), [](Station& st, FormCtx& c) {
                  c.screen.update();
-                 const int16_t request = st.GLO.REQUEST;
-                 UPD_QUANTITY(st);
-                 st.GLO.REQUEST = request;
+                 call_with(st, st.GLO.REQUEST, UPD_QUANTITY);
                  c.select(c.field);
              }},
         },
@@ -237,7 +235,7 @@ void item_text_window(Station& st, const std::string& title, const char* help,
     s.pause(11, 14, " [ESC] to Exit ");
     s.open();
     const int k = s.accept();   // the pause field beeps at any other key
-    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = 0;
+    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = Request::Done;
 }
 
 // The four 27-character lines of the extended description.

@@ -144,9 +144,7 @@ void take_item(Station& st) {
     st.ITE.CLIENT_NO = st.ORD.CLIENT_NO;
     // A credit line (a negative quantity) brings goods back: no warning.
     if (st.INV.STOCK_ADJUST == "YES" && st.ITE.QTY > 0 && st.ITE.QTY > st.INV.ON_HAND) {
-        const int16_t request = st.GLO.REQUEST;
-        NO_PRODUCT(st);
-        st.GLO.REQUEST = request;
+        call_with(st, st.GLO.REQUEST, NO_PRODUCT);   // what the warning leaves is not kept
     }
 }
 
@@ -169,7 +167,7 @@ FormDef line_form(LineRun& run) {
             entry(5, 69, &L::ORDERPRICE, amount())
                 .on_complete([&run](Station& st, FormCtx&) { run.note_typed(st); }),
         },
-        .on_open = [&run](Station& st) { run.start(st, st.GLO.REQUEST == 1); },
+        .on_open = [&run](Station& st) { run.start(st, st.GLO.REQUEST == Request::Add); },
         .defaults = [&run](Station& st) {
             st.ITE.ORDERPRICE = 0;
             st.ITE.QTY = 0;
@@ -204,12 +202,8 @@ ListKey by_groups() {
                            bl.refill();
                            return;
                        }
-                       const int16_t request = st.GLO.REQUEST;
-                       st.GLO.REQUEST = 4;
-                       PICK_GROUP(st);
-                       const bool chosen = st.GLO.REQUEST == 0;
-                       st.GLO.REQUEST = request;
-                       if (chosen && bl.request() == 4) {
+                       const bool chosen = call_with(st, Request::Choose, PICK_GROUP) == Request::Done;
+                       if (chosen && bl.request() == Request::Choose) {
                            bl.leave(true);
                            return;
                        }
@@ -264,7 +258,7 @@ void NO_PRODUCT(Station& st) {
     // The pause field takes Enter and Ctrl-Enter, Esc and Ctrl-Esc leave it,
     // any other key sounds the bell.
     const int k = s.accept();
-    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = 0;
+    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = Request::Done;
 }
 
 }  // namespace orb

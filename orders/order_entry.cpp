@@ -33,7 +33,7 @@ Picture quantity() { return Picture::number(8).with_sign(); }
 // (GLO:REQUEST 0), Esc or Ctrl-Esc; the pause field beeps at anything else.
 void close_on_pause(Station& st, Screen& s) {
     const int k = s.accept();
-    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = 0;
+    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = Request::Done;
 }
 
 class OrderScreen {
@@ -88,7 +88,7 @@ private:
     void store_totals_now();
 
     Station& st_;
-    const int16_t request_;   // GLO:REQUEST as the screen was called
+    const Request request_;   // GLO:REQUEST as the screen was called
     double extension_ = 0;    // the row being made
     int32_t current_ = 0;     // the order being edited
     int64_t order_recno_ = 0;
@@ -224,10 +224,7 @@ bool OrderScreen::choose_order() {
     st_.ORDERS.clear();
     st_.ORD.ORDER_NUM = typed;
     st_.ORDERS.get(ORDERS_KEYS::ORDER_KEY);   // positions the list
-    st_.GLO.REQUEST = 4;
-    VIEW_ORDS(st_);
-    const bool picked = st_.GLO.REQUEST == 0;
-    st_.GLO.REQUEST = request_;
+    const bool picked = call_with(st_, Request::Choose, VIEW_ORDS, request_) == Request::Done;
     if (!picked) return false;
     current_ = st_.ORD.ORDER_NUM;
     order_recno_ = st_.ORDERS.recno();
@@ -270,10 +267,7 @@ void OrderScreen::enter_list() {
 bool OrderScreen::add_line() {
     st_.ITEM_ORD.clear();
     st_.ITE.ORDER_NUM = current_;
-    st_.GLO.REQUEST = 1;
-    UPDATE_ITEMS(st_);
-    const bool added = st_.GLO.REQUEST == 0;
-    st_.GLO.REQUEST = request_;
+    const bool added = call_with(st_, Request::Add, UPDATE_ITEMS, request_) == Request::Done;
     if (!added) return false;
     running_ += line_extension();
     bl_.page_around(st_.ITEM_ORD.recno());
@@ -286,10 +280,7 @@ void OrderScreen::change_line() {
         return;
     }
     const double before = line_extension();
-    st_.GLO.REQUEST = 2;
-    UPDATE_ITEMS(st_);
-    const bool changed = st_.GLO.REQUEST == 0;
-    st_.GLO.REQUEST = request_;
+    const bool changed = call_with(st_, Request::Change, UPDATE_ITEMS, request_) == Request::Done;
     if (!changed) return;
     running_ += line_extension() - before;
     bl_.page_around(st_.ITEM_ORD.recno());
@@ -301,10 +292,7 @@ void OrderScreen::delete_line() {
         return;
     }
     const double before = line_extension();
-    st_.GLO.REQUEST = 3;
-    UPDATE_ITEMS(st_);
-    const bool deleted = st_.GLO.REQUEST == 0;
-    st_.GLO.REQUEST = request_;
+    const bool deleted = call_with(st_, Request::Delete, UPDATE_ITEMS, request_) == Request::Done;
     if (!deleted) return;
     running_ -= before;
     bl_.refill();
@@ -348,7 +336,7 @@ void OrderScreen::totals_into_order() {
 bool OrderScreen::store_totals() {
     const OrdersRec totals = st_.ORD;
     if (!hold_record(st_, st_.ORDERS, order_recno_)) {
-        stop_on_error(st_, st_.ORDERS, 2);
+        stop_on_error(st_, st_.ORDERS, Request::Change);
         return false;
     }
     st_.ORD.COST = totals.COST;
@@ -357,7 +345,7 @@ bool OrderScreen::store_totals() {
     st_.ORD.TAX = totals.TAX;
     st_.ORD.TOTAL = totals.TOTAL;
     if (!st_.ORDERS.put()) {
-        stop_on_error(st_, st_.ORDERS, 2);
+        stop_on_error(st_, st_.ORDERS, Request::Change);
         return false;
     }
     return true;
@@ -389,7 +377,7 @@ void OrderScreen::save_order() {
         st_.PMT.DATE = st_.ORD.DATE;
         st_.PMT.REFERENCE = "DEPOSIT";
         st_.PMT.PAYMENT = st_.GLO.DEPOSIT;
-        if (!st_.PAYMENTS.add()) stop_on_error(st_, st_.PAYMENTS, 1);
+        if (!st_.PAYMENTS.add()) stop_on_error(st_, st_.PAYMENTS, Request::Add);
     }
     st_.GLO.DEPOSIT = 0;
     unsaved_ = false;

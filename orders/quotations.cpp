@@ -52,10 +52,10 @@ void delete_lines(Station& st, int32_t order) {
     for (int64_t rn : recnos) {
         if (!f.get_recno(rn)) {
             if (f.errorcode() == ERR_RECORD_NOT_FOUND) continue;   // another station deleted it
-            stop_on_error(st, f, 3);
+            stop_on_error(st, f, Request::Delete);
             continue;
         }
-        if (!f.del()) stop_on_error(st, f, 3);
+        if (!f.del()) stop_on_error(st, f, Request::Delete);
     }
 }
 
@@ -133,7 +133,7 @@ FormDef header_form(HeaderRun& run) {
         },
         .on_open = [&run](Station& st) {
             run.client = st.ORD.CLIENT.view();
-            if (st.GLO.REQUEST == 3) return;   // a delete shows the order as it is
+            if (st.GLO.REQUEST == Request::Delete) return;   // a delete shows the order as it is
             st.ORD.TYPE = kQuotation;
             if (st.ORD.DATE == 0) st.ORD.DATE = st.clock->today();
         },
@@ -142,7 +142,7 @@ FormDef header_form(HeaderRun& run) {
             st.ORD.INV_ADJUSTED.clear();
         },
         .after_save = [](Station& st, FormCtx& c) {
-            if (c.action == 3) delete_lines(st, st.ORD.ORDER_NUM);
+            if (c.action == Request::Delete) delete_lines(st, st.ORD.ORDER_NUM);
         },
     };
 }
@@ -153,10 +153,8 @@ FormDef header_form(HeaderRun& run) {
 // entered anew. Esc in the pick list leaves the quotation list.
 void copy_into_new(Station& st, BrowseList& bl) {
     if (!bl.read_highlighted()) st.ORDERS.clear();   // the pick list opens at the first order
-    std::string answer;
-    st.GLO.REQUEST = 4;
-    PICK_ORD(st, answer);
-    if (answer == "ESC") {
+    st.GLO.REQUEST = Request::Choose;
+    if (PICK_ORD(st) == Pick::Left) {
         bl.leave();
         return;
     }
@@ -165,11 +163,11 @@ void copy_into_new(Station& st, BrowseList& bl) {
     auto& f = st.ORDERS;
     const int64_t number = reserve_number(f, ORDERS_KEYS::ORDER_KEY);
     if (number == 0) {
-        stop_on_error(st, f, 1);
+        stop_on_error(st, f, Request::Add);
         bl.refill();
         return;
     }
-    st.GLO.REQUEST = 5;
+    st.GLO.REQUEST = Request::AddReserved;
     ADD_ORDERS(st);
 
     // Saved or not, the copy stays, as a quotation. It is found by its number
@@ -179,7 +177,7 @@ void copy_into_new(Station& st, BrowseList& bl) {
     st.ORD.ORDER_NUM = static_cast<int32_t>(number);
     const bool there = f.get(ORDERS_KEYS::ORDER_KEY);
     if (!there && f.errorcode() != ERR_RECORD_NOT_FOUND) {
-        stop_on_error(st, f, 2);
+        stop_on_error(st, f, Request::Change);
         bl.refill();
         return;
     }
@@ -190,7 +188,7 @@ void copy_into_new(Station& st, BrowseList& bl) {
     st.ORD.INV_ADJUSTED.clear();
     // Gone altogether (deleted by another station): it is added again.
     if (!(there ? f.put() : f.add())) {
-        stop_on_error(st, f, there ? 2 : 1);
+        stop_on_error(st, f, there ? Request::Change : Request::Add);
         bl.refill();
         return;
     }
@@ -273,7 +271,7 @@ void LIST_CLI(Station& st) {
     run_list(st, list);
 }
 
-void PICK_ORD(Station& st, std::string& answer) {
+Pick PICK_ORD(Station& st) {
     static const ListDef list{
         .file = &DataFiles::ORDERS,
         .key = ORDERS_KEYS::ORDER_KEY,
@@ -294,15 +292,14 @@ void PICK_ORD(Station& st, std::string& answer) {
                     column(68, &O::TOTAL, Picture::money(11))},
         .locator = {.row = 2, .col = 16, .width = 7, .field = ORDERS_FIELDS::ORDER_NUM, .numeric = true},
     };
-    answer.clear();
-    const int16_t called_with = st.GLO.REQUEST;
+    const Request called_with = st.GLO.REQUEST;
     run_list(st, list);
-    if (called_with != 4 || st.GLO.REQUEST != 0) answer = "ESC";
+    return called_with == Request::Choose && st.GLO.REQUEST == Request::Done ? Pick::Chosen : Pick::Left;
 }
 
 void COPY_ORD(Station& st) {
     const int32_t target = st.ORD.ORDER_NUM;
-    const int16_t saved = st.GLO.REQUEST;
+    const Request saved = st.GLO.REQUEST;
     auto& f = st.ORDERS;
 
     // 1. The order as it stands in the buffer is written first.
@@ -313,16 +310,14 @@ void COPY_ORD(Station& st) {
     restore_record(f, order);
     if (!found || !f.put()) {
         // Gone or not writable: nothing is copied into it.
-        stop_on_error(st, f, 2);
+        stop_on_error(st, f, Request::Change);
         st.GLO.REQUEST = saved;
         return;
     }
 
     // 2.-3. The order to copy from, and its lines.
-    std::string answer;
-    st.GLO.REQUEST = 4;
-    PICK_ORD(st, answer);
-    if (answer != "ESC") copy_order_lines(st, st.ORD.ORDER_NUM, target);
+    st.GLO.REQUEST = Request::Choose;
+    if (PICK_ORD(st) == Pick::Chosen) copy_order_lines(st, st.ORD.ORDER_NUM, target);
 
     // 4. The order again (as it was written, should another station have
     // deleted it meanwhile).
@@ -345,7 +340,7 @@ int copy_order_lines(Station& st, int32_t from, int32_t to) {
         if (f.add()) ++added;
         else {
             failed = true;
-            stop_on_error(st, f, 1);
+            stop_on_error(st, f, Request::Add);
         }
     }
     return failed ? -1 : added;

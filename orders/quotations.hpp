@@ -34,10 +34,11 @@ void ADD_ORDERS(Station& st);
 void LIST_CLI(Station& st);
 
 // Every order, quotations and invoices alike, by number (ORD:ORDER_KEY),
-// 9 rows, locator "Find Quote :" on the number. ANSWER is set blank on entry
-// and "ESC" when the list is left with Esc or Ctrl-Esc; otherwise the chosen
-// order is in ORDERS.
-void PICK_ORD(Station& st, std::string& answer);
+// 9 rows, locator "Find Quote :" on the number. Returns Left when the list
+// is left with Esc or Ctrl-Esc (or was not called to choose); Chosen with the
+// chosen order in ORDERS.
+enum class Pick : uint8_t { Chosen, Left };
+Pick PICK_ORD(Station& st);
 
 // Copies the lines of an order picked through PICK_ORD into the order in
 // ORDERS (which is rewritten first); returns with that order read again into

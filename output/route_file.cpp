@@ -440,7 +440,7 @@ uint8_t GET_CPY(Station& st) {
             if (port >= 1 && port <= 4) st.GLO.PORT = kPorts[port - 1];
             show_pages();
         } else if (n == go_on) {
-            st.GLO.REQUEST = 0;
+            st.GLO.REQUEST = Request::Done;
             return copies;
         }
     }
@@ -531,7 +531,7 @@ std::string GET_FILENAME(Station& st) {
             else if (name.size() > kMaxName) refuse("THE FULL NAME IS LONGER THAN 78 CHARACTERS");
             else if (std::string why = unwritable(name); !why.empty()) refuse(why);
         } else if (n == go_on) {
-            st.GLO.REQUEST = 0;
+            st.GLO.REQUEST = Request::Done;
             return name;
         }
     }

@@ -159,7 +159,7 @@ void PICK_CLI_FRM(Station& st) {
         }
         // 3. The next field passes only with Enter or Ctrl-Enter (it beeps at anything else).
         if (n == go_on && (k == K_ENTER || k == K_CTRL_ENTER)) {
-            st.GLO.REQUEST = 0;
+            st.GLO.REQUEST = Request::Done;
             return;
         }
     }

@@ -66,7 +66,7 @@ const FormDef& company_form() {
 }  // namespace
 
 void UPD_COMPANY(Station& st) {
-    const int16_t entered = st.GLO.REQUEST;
+    const Request entered = st.GLO.REQUEST;
     // The settings as they are now; G_OPENFILES makes sure record 1 exists.
     if (!st.COMPANY.get_recno(1)) {
         stop_message(st, "Error: " + st.error() + " Reading COMPANY");
@@ -75,9 +75,10 @@ void UPD_COMPANY(Station& st) {
     // Always a change of record 1 with its re-read and compare: a request
     // left over from elsewhere must not add or delete the company record,
     // and a save must not overwrite what another station saved meanwhile.
-    st.GLO.REQUEST = 2;
-    run_form(st, company_form());
-    st.GLO.REQUEST = st.GLO.REQUEST == 0 ? int16_t{2} : entered;
+    // Saved: the request stays a change; cancelled: the caller's comes back.
+    if (call_with(st, Request::Change, [](Station& s) { run_form(s, company_form()); }, entered) ==
+        Request::Done)
+        st.GLO.REQUEST = Request::Change;
 }
 
 }  // namespace orb

@@ -111,12 +111,7 @@ bool choose_through_list(Station& st, KeyedFile& file, int key, const std::funct
         file.clear();
         restore_record(file, typed);
     }
-    const int16_t saved = st.GLO.REQUEST;
-    st.GLO.REQUEST = 4;
-    list(st);
-    const bool chosen = st.GLO.REQUEST == 0;
-    st.GLO.REQUEST = saved;
-    return chosen;
+    return call_with(st, Request::Choose, list) == Request::Done;
 }
 
 // ---------------------------------------------------------------- the page
@@ -455,6 +450,12 @@ void BrowseList::draw() {
 
 // ---------------------------------------------------------------- Ins, Enter, Del
 
+// The list's form with REQUEST; the list's own request is given back.
+// True when the form wrote the record.
+bool BrowseList::call_form(Request request) {
+    return call_with(st_, request, def_.form, request_) == Request::Done;
+}
+
 void BrowseList::insert() {
     if (def_.on_insert) {
         const bool added = def_.on_insert(st_, *this);
@@ -466,32 +467,26 @@ void BrowseList::insert() {
     if (!def_.form) return;
     if (def_.number_key < 0) {
         file_.clear();
-        st_.GLO.REQUEST = 1;
-        def_.form(st_);
-        const bool saved = st_.GLO.REQUEST == 0;
-        st_.GLO.REQUEST = request_;
+        const bool saved = call_form(Request::Add);
         if (saved) page_around(file_.recno());
         return;
     }
     if (reserve_number(file_, def_.number_key) == 0) {
-        stop_on_error(st_, file_, 1);
+        stop_on_error(st_, file_, Request::Add);
         refill();
         return;
     }
     const int64_t reserved = file_.recno();
-    st_.GLO.REQUEST = 5;
-    def_.form(st_);
-    const bool saved = st_.GLO.REQUEST == 0;
-    st_.GLO.REQUEST = request_;
+    const bool saved = call_form(Request::AddReserved);
     if (saved) {
         page_around(file_.recno());
         return;
     }
     // Cancelled: the reservation goes again.
     if (hold_record(st_, file_, reserved)) {
-        if (!file_.del()) stop_on_error(st_, file_, 3);   // the hold goes with the message
+        if (!file_.del()) stop_on_error(st_, file_, Request::Delete);   // the hold goes with the message
     } else if (file_.errorcode() != ERR_RECORD_NOT_FOUND) {
-        stop_on_error(st_, file_, 3);
+        stop_on_error(st_, file_, Request::Delete);
     }
     refill();
 }
@@ -504,10 +499,7 @@ void BrowseList::change() {
         refill();
         return;
     }
-    st_.GLO.REQUEST = 2;
-    def_.form(st_);
-    const bool saved = st_.GLO.REQUEST == 0;
-    st_.GLO.REQUEST = request_;
+    const bool saved = call_form(Request::Change);
     page_around(saved ? file_.recno() : rn);
 }
 
@@ -518,10 +510,7 @@ void BrowseList::remove() {
         refill();
         return;
     }
-    st_.GLO.REQUEST = 3;
-    def_.form(st_);
-    const bool saved = st_.GLO.REQUEST == 0;
-    st_.GLO.REQUEST = request_;
+    const bool saved = call_form(Request::Delete);
     if (saved) refill();
 }
 
@@ -562,7 +551,7 @@ bool BrowseList::on_key(int k) {
         if (!loc_.empty()) search();
     }
     locator_key(k);   // any other key clears the locator
-    const bool choosing = request_ == 4;
+    const bool choosing = request_ == Request::Choose;
     if (choosing && (k == K_ENTER || (k == K_CTRL_ENTER && def_.ctrl_enter == CtrlEnter::AsEnter))) {
         if (read_highlighted()) return true;
         refill();   // gone meanwhile
@@ -587,21 +576,16 @@ bool BrowseList::on_key(int k) {
 // ---------------------------------------------------------------- the list
 
 void run_list(Station& st, const ListDef& def) {
-    if (def.add_first_when_empty && def.form && st.GLO.REQUEST != 4) {
+    if (def.add_first_when_empty && def.form && st.GLO.REQUEST != Request::Choose) {
         KeyedFile& f = def.file(st);
         f.set(def.key);
         if (!f.next() && f.errorcode() == ERR_NOT_AVAILABLE) {
-            const int16_t called_with = st.GLO.REQUEST;
             f.clear();
-            st.GLO.REQUEST = 1;
-            def.form(st);
-            const bool added = st.GLO.REQUEST == 0;
-            st.GLO.REQUEST = called_with;
-            if (!added) return;
+            if (call_with(st, Request::Add, def.form) != Request::Done) return;
         }
     }
     BrowseList bl(st, def);
-    const int16_t called_with = bl.request();
+    const Request called_with = bl.request();
 
     Screen s(st.con, def.window, def.help);
     for (const TextAt& t : def.texts) add_text(s, t);
@@ -621,7 +605,7 @@ void run_list(Station& st, const ListDef& def) {
         if (def.on_refresh) def.on_refresh(st, bl);
     };
 
-    if (called_with == 4) bl.page_from_buffer();
+    if (called_with == Request::Choose) bl.page_from_buffer();
     else bl.first_page();
     s.open();
     bl.draw();
@@ -663,7 +647,7 @@ void run_list(Station& st, const ListDef& def) {
         s.select(lf);
     }
     if (chosen) {
-        st.GLO.REQUEST = 0;
+        st.GLO.REQUEST = Request::Done;
         return;
     }
     bl.read_highlighted();   // the list is left on the highlighted record

@@ -197,7 +197,7 @@ public:
     void set_wanted(int64_t recno) { wanted_ = recno; }
 
     // GLO:REQUEST as the list was called (4: choosing).
-    int16_t request() const { return request_; }
+    Request request() const { return request_; }
     // The list's answer to a key pressed on it, as run_list gives it: an
     // extra key of the declaration, the locator, the moves, Ins, Enter,
     // Ctrl-Enter and Del (any key on an empty list adds). True when the key
@@ -213,6 +213,7 @@ public:
     }
     bool leaving() const { return leaving_; }
     // The list's own Ins/Enter/Del.
+    bool call_form(Request request);
     void insert();
     void change();
     void remove();
@@ -238,7 +239,7 @@ private:
     RecordCopy probe_{};  // a record holding the limit's values
     Screen* screen_ = nullptr;
     int field_ = 0;
-    int16_t request_ = 0;  // GLO:REQUEST as the list was called
+    Request request_ = Request::Done;  // GLO:REQUEST as the list was called
     bool search_pending_ = false;  // the locator changed while keys were waiting
     bool leaving_ = false;  // an extra key ended the list
     bool leave_chosen_ = false;

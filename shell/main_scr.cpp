@@ -91,7 +91,7 @@ void MAIN_SCR(Station& st) {
     s.reopen();
 
     // 6. Wait for Enter.
-    if (wait_at_pause(s)) st.GLO.REQUEST = 0;
+    if (wait_at_pause(s)) st.GLO.REQUEST = Request::Done;
 }
 
 void ABOUT_ORB(Station& st) {
@@ -113,7 +113,7 @@ void ABOUT_ORB(Station& st) {
         ++row;
     }
     s.pause(14, 18, kPressEnter);
-    if (wait_at_pause(s)) st.GLO.REQUEST = 0;
+    if (wait_at_pause(s)) st.GLO.REQUEST = Request::Done;
 }
 
 }  // namespace orb

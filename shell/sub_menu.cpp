@@ -9,10 +9,7 @@
 namespace orb {
 
 void call_for_maintenance(Station& st, void (*list)(Station&)) {
-    const int16_t saved = st.GLO.REQUEST;
-    st.GLO.REQUEST = 0;
-    list(st);
-    st.GLO.REQUEST = saved;
+    call_with(st, Request::Done, list);
 }
 
 void run_sub_menu(Station& st, const SubMenuDef& def) {

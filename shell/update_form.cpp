@@ -83,12 +83,14 @@ bool hold_record(Station&, KeyedFile& file, int64_t recno, const std::function<v
     return ok;
 }
 
-void stop_on_error(Station& st, KeyedFile& file, int request) {
+void stop_on_error(Station& st, KeyedFile& file, Request request) {
     // The reason first: releasing the hold is an operation of its own and
     // clears the error.
     const std::string why = file.error();
     if (file.held_recno()) file.release();   // not kept while the message waits
-    const char* op = request == 1 ? "Adding to " : request == 3 ? "Deleting from " : "Changing ";
+    const char* op = request == Request::Add      ? "Adding to "
+                     : request == Request::Delete ? "Deleting from "
+                                                  : "Changing ";
     stop_message(st, "Error: " + why + " " + op + file.name());
 }
 
@@ -100,11 +102,11 @@ void add_text(Screen& s, const TextAt& t) {
     else s.text(t.row, t.col, t.text, t.fg < 0 ? s.window().fg : t.fg, t.bg < 0 ? s.window().bg : t.bg);
 }
 
-const char* request_message(int request) {
+const char* request_message(Request request) {
     switch (request) {
-        case 1: return "Record will be Added";
-        case 2: return "Record will be Changed";
-        case 3: return "Press Enter to Delete";
+        case Request::Add: return "Record will be Added";
+        case Request::Change: return "Record will be Changed";
+        case Request::Delete: return "Press Enter to Delete";
         default: return "";
     }
 }
@@ -121,7 +123,7 @@ class FormRun {
 public:
     FormRun(Station& st, const FormDef& def)
         : st_(st), def_(def), file_(def.file(st)), s_(st.con, def.window, def.help),
-          ctx_{st, def, s_, file_, 0, 0} {}
+          ctx_{st, def, s_, file_, Request::Done, 0} {}
 
     void run();
 
@@ -134,7 +136,7 @@ private:
     void apply(const Check& c, int n);
     Saved save();
     void cancel();
-    int home_field() const { return ctx_.action == 3 ? final_stop_ : first_data_; }
+    int home_field() const { return ctx_.action == Request::Delete ? final_stop_ : first_data_; }
 
     Station& st_;
     const FormDef& def_;
@@ -218,12 +220,12 @@ FormRun::Saved FormRun::save() {
         }
     }
     if (def_.edit_only) {   // the caller's save writes
-        st_.GLO.REQUEST = 0;
+        st_.GLO.REQUEST = Request::Done;
         if (def_.after_save) def_.after_save(st_, ctx_);
         return Saved::Leave;
     }
-    enum { ADD, PUT, DEL } write = ctx_.action == 1 ? ADD : ctx_.action == 2 ? PUT : DEL;
-    if (ctx_.action != 1) {
+    enum { ADD, PUT, DEL } write = ctx_.action == Request::Add ? ADD : ctx_.action == Request::Change ? PUT : DEL;
+    if (ctx_.action != Request::Add) {
         RecordCopy start, edited = copy_record(file_);
         save_area_.get(1, start);
         save_area_.add(edited);   // entry 2
@@ -240,8 +242,8 @@ FormRun::Saved FormRun::save() {
         if (!read) {
             drop_edits();
             if (file_.errorcode() == ERR_RECORD_NOT_FOUND) {
-                if (ctx_.action == 3) {   // deleted elsewhere: done
-                    st_.GLO.REQUEST = 0;
+                if (ctx_.action == Request::Delete) {   // deleted elsewhere: done
+                    st_.GLO.REQUEST = Request::Done;
                     return Saved::Leave;
                 }
                 restore_record(file_, edited);   // deleted elsewhere: the change is added
@@ -282,7 +284,7 @@ FormRun::Saved FormRun::save() {
         s_.select(home_field());
         return Saved::Stay;
     }
-    st_.GLO.REQUEST = 0;
+    st_.GLO.REQUEST = Request::Done;
     if (def_.after_save) def_.after_save(st_, ctx_);
     return Saved::Leave;
 }
@@ -292,20 +294,20 @@ void FormRun::run() {
     declare();
     // 1.-3. The starting copy, the action, the defaults.
     save_area_.add(copy_record(file_));
-    int action = st_.GLO.REQUEST;
-    if (action == 5) {
-        action = 2;
-        st_.GLO.REQUEST = 1;
+    Request action = st_.GLO.REQUEST;
+    if (action == Request::AddReserved) {
+        action = Request::Change;
+        st_.GLO.REQUEST = Request::Add;
     }
-    if (action < 1 || action > 3) return;
+    if (action != Request::Add && action != Request::Change && action != Request::Delete) return;
     ctx_.action = action;
-    ctx_.recno = action == 1 ? 0 : file_.recno();
+    ctx_.recno = action == Request::Add ? 0 : file_.recno();
     if (def_.on_open) def_.on_open(st_);
-    if (st_.GLO.REQUEST == 1 && def_.defaults) def_.defaults(st_);
-    if (action == 3)
+    if (st_.GLO.REQUEST == Request::Add && def_.defaults) def_.defaults(st_);
+    if (action == Request::Delete)
         for (int n = first_data_; n < save_point_; ++n) s_.disable(n);
     s_.open();
-    s_.select(action == 3 ? final_stop_ : entry_point_);
+    s_.select(action == Request::Delete ? final_stop_ : entry_point_);
 
     // 4. The loop.
     for (;;) {

@@ -132,7 +132,7 @@ struct FormCtx {
     const FormDef& def;
     Screen& screen;
     KeyedFile& file;
-    int action;  // 1 add, 2 change, 3 delete
+    Request action;  // Add, Change or Delete
     int64_t recno;  // the record's number (0 for an add)
     int field = 0;  // the field being completed, or where the key was pressed
     bool keep_message = false;  // set by message(): the line is not reset before the next key
@@ -263,9 +263,10 @@ inline constexpr const char* kChangedElsewhere = "CHANGED BY ANOTHER STATION";
 bool hold_record(Station& st, KeyedFile& file, int64_t recno, const std::function<void()>& waiting = {});
 
 // "Error: " + the file's error text + " " + "Adding to " / "Changing " /
-// "Deleting from " (by REQUEST 1/2/3) + the file name, as a stop message.
+// "Deleting from " (by REQUEST: Add, Delete, anything else a change) + the
+// file name, as a stop message.
 // A record FILE holds is released before the message waits for its key (the
 // text is taken first: the release clears the error).
-void stop_on_error(Station& st, KeyedFile& file, int request);
+void stop_on_error(Station& st, KeyedFile& file, Request request);
 
 }  // namespace orb

@@ -246,10 +246,10 @@ TEST_F(Reports, TheHistoryOfAClientIsNotPrintedWhenThereIsNoClientToChoose) {
 }
 
 TEST_F(Reports, TheHistoryLeavesTheRequestAsItWas) {
-    st->GLO.REQUEST = 7;
+    st->GLO.REQUEST = Request{7};
     t.keys({K_ESC, K_ESC});
     run(PRT_CLI_HIST);
-    EXPECT_EQ(st->GLO.REQUEST, 7);
+    EXPECT_EQ(st->GLO.REQUEST, Request{7});
     EXPECT_EQ(routed.size(), 1u);
 }
 

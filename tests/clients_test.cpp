@@ -19,13 +19,13 @@ std::string number_shown(const HeadlessTerminal& t) { return trimmed(t.text(4, 2
 struct Clients : DeskTest {
 
     void view(int request = 0) {
-        a->GLO.REQUEST = static_cast<int16_t>(request);
+        a->GLO.REQUEST = static_cast<Request>(request);
         drive(a, VIEW_CLI);
     }
     // The client form on record RN with REQUEST.
     void form(int64_t rn, int request = 2) {
         ASSERT_TRUE(a->CLIENTS.get_recno(rn));
-        a->GLO.REQUEST = static_cast<int16_t>(request);
+        a->GLO.REQUEST = static_cast<Request>(request);
         drive(a, UPD_CLI);
     }
     void open_order(int32_t no, const char* client, const char* open) {
@@ -166,7 +166,7 @@ TEST_F(Clients, TwoStationsAddingAtOnceGetDifferentNumbers) {
         .then([&] {
             EXPECT_EQ(number_shown(t), "2");
             b.t().key(K_INS).then([&] { EXPECT_EQ(number_shown(b.t()), "3"); }).key(K_CTRL_ESC).keys({K_ESC, K_ESC});
-            b->GLO.REQUEST = 0;
+            b->GLO.REQUEST = Request::Done;
             drive(b, VIEW_CLI);
         })
         .key(K_CTRL_ESC)
@@ -216,7 +216,7 @@ TEST_F(Clients, OutOfRangeValuesRingTheBellAndKeepTheCursor) {
             })
             .key(K_CTRL_ESC);
         form(rn);
-        EXPECT_EQ(a->GLO.REQUEST, 2) << c.what;
+        EXPECT_EQ(a->GLO.REQUEST, Request::Change) << c.what;
         ClientsRec r = stored_client(*a, rn);
         EXPECT_EQ(r.PRICECLASS, 1) << c.what;
         EXPECT_EQ(r.ROUTE, 0) << c.what;
@@ -228,7 +228,7 @@ TEST_F(Clients, ARouteOf9999AndPriceClassesOneToThreePass) {
     for (int i = 0; i < 12; ++i) t.key(K_ENTER);
     t.type("3").key(K_ENTER).key(K_ENTER).key(K_ENTER).type("9999").key(K_CTRL_ENTER);
     form(rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(stored_client(*a, rn).PRICECLASS, 3);
     EXPECT_EQ(stored_client(*a, rn).ROUTE, 9999);
 }
@@ -299,22 +299,22 @@ TEST_F(Clients, PickClientChoosesAndChangesNothing) {
         })
         .key(K_DOWN)
         .key(K_ENTER);
-    a->GLO.REQUEST = 4;
+    a->GLO.REQUEST = Request::Choose;
     drive(a, PICK_CLIENT);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->CLI.CLIENT, "BAKER");
 }
 
 TEST_F(Clients, TheStatementQuestionWithNoOpenInvoiceShowsTheNotice) {
     open_order(1, "ADAMS", "");
-    a->GLO.REQUEST = 7;
+    a->GLO.REQUEST = Request{7};
     t.then([&] {
          EXPECT_TRUE(t.shows("YOU HAVE NO RECORDS TO DISPLAY!"));
          EXPECT_FALSE(t.shows("Enter Client Name to Base Report On"));
      })
         .key(K_ESC);
     drive(a, PICK_CLI_FRM);
-    EXPECT_EQ(a->GLO.REQUEST, 7);
+    EXPECT_EQ(a->GLO.REQUEST, Request{7});
 }
 
 TEST_F(Clients, TheStatementClientIsChosenAmongTheOpenInvoices) {
@@ -322,20 +322,20 @@ TEST_F(Clients, TheStatementClientIsChosenAmongTheOpenInvoices) {
     open_order(2, "BAKER", "OPEN");
     open_order(3, "DAVIS", "OPEN");
     open_order(4, "BAKER", "OPEN");
-    a->GLO.REQUEST = 7;
+    a->GLO.REQUEST = Request{7};
     t.then([&] {
          EXPECT_TRUE(t.shows("Enter Client Name to Base Report On"));
          EXPECT_TRUE(t.shows("Client Name :"));
      })
         .type("A").key(K_ENTER)
         .then([&] {
-            EXPECT_EQ(a->GLO.REQUEST, 4);
+            EXPECT_EQ(a->GLO.REQUEST, Request::Choose);
             // each open invoice is a row: BAKER twice, ADAMS's closed order not at all
             EXPECT_EQ(list_rows(t, 9, 17, 32, 8), (Names{"BAKER", "BAKER", "DAVIS"}));
         })
         .keys({K_ESC, K_ESC})   // nothing chosen: back on the name
         .then([&] {
-            EXPECT_EQ(a->GLO.REQUEST, 7);
+            EXPECT_EQ(a->GLO.REQUEST, Request{7});
             EXPECT_EQ(t.cursor().row, 11);
             EXPECT_EQ(a->GLO.CLIENT_NAME, "");
         })
@@ -350,17 +350,17 @@ TEST_F(Clients, TheStatementClientIsChosenAmongTheOpenInvoices) {
         .then([&] { EXPECT_EQ(t.beeps(), 1); })
         .key(K_ENTER);
     drive(a, PICK_CLI_FRM);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->GLO.CLIENT_NAME, "DAVIS");
 }
 
 TEST_F(Clients, EscOnTheStatementQuestionLeavesItUnanswered) {
     open_order(2, "BAKER", "OPEN");
-    a->GLO.REQUEST = 7;
+    a->GLO.REQUEST = Request{7};
     a->GLO.CLIENT_NAME = "OLD";
     t.key(K_UP).then([&] { EXPECT_TRUE(t.shows("Client Name :")); }).key(K_ESC);
     drive(a, PICK_CLI_FRM);
-    EXPECT_EQ(a->GLO.REQUEST, 7);
+    EXPECT_EQ(a->GLO.REQUEST, Request{7});
     EXPECT_EQ(a->GLO.CLIENT_NAME, "");
 }
 

@@ -124,11 +124,11 @@ TEST_F(CompanyForm, AMarginOutsideZeroTo99999BeepsAndKeepsTheCursor) {
 }
 
 TEST_F(CompanyForm, MarginsOfZeroAnd99999AreSavedAndShownWhenOpenedAgain) {
-    st->GLO.REQUEST = 0;
+    st->GLO.REQUEST = Request::Done;
     enters(kToMargin1);
     t.type("999.99").key(K_ENTER).type("0").key(K_ENTER).type("12.5").key(K_CTRL_ENTER);
     run(UPD_COMPANY);
-    EXPECT_EQ(st->GLO.REQUEST, 2) << "a save leaves 2";
+    EXPECT_EQ(st->GLO.REQUEST, Request::Change) << "a save leaves 2";
     CompanyRec c = stored();
     EXPECT_DOUBLE_EQ(c.C1MARGIN, 999.99);
     EXPECT_EQ(c.C2MARGIN, 0);
@@ -143,7 +143,7 @@ TEST_F(CompanyForm, MarginsOfZeroAnd99999AreSavedAndShownWhenOpenedAgain) {
      })
         .key(K_ESC);
     run(UPD_COMPANY);
-    EXPECT_EQ(st->GLO.REQUEST, 2) << "Esc leaves the request as it was";
+    EXPECT_EQ(st->GLO.REQUEST, Request::Change) << "Esc leaves the request as it was";
 }
 
 TEST_F(CompanyForm, TextFinancingPrinterAndInvoiceNumberAreSaved) {
@@ -210,19 +210,19 @@ TEST_F(CompanyForm, FinancingFactorsAreLeftWithEnterTypedAndSavedToTenPlaces) {
 
 TEST_F(CompanyForm, WhateverTheRequestItChangesRecordOneAndNothingElse) {
     for (int16_t request : {0, 1, 3, 4, 5}) {
-        st->GLO.REQUEST = request;
+        st->GLO.REQUEST = Request{request};
         t.type("Tax " + std::to_string(request)).key(K_CTRL_ENTER);
         run(UPD_COMPANY);
-        EXPECT_EQ(st->GLO.REQUEST, 2) << request;
+        EXPECT_EQ(st->GLO.REQUEST, Request::Change) << request;
         EXPECT_EQ(st->COMPANY.records(), 1) << request;
         EXPECT_TRUE(stored().COMPANY == "Tax " + std::to_string(request)) << request;
     }
     // and a cancel gives each request back untouched
     for (int16_t request : {0, 1, 3, 4, 5}) {
-        st->GLO.REQUEST = request;
+        st->GLO.REQUEST = Request{request};
         t.type("Never saved").key(K_CTRL_ESC);
         run(UPD_COMPANY);
-        EXPECT_EQ(st->GLO.REQUEST, request);
+        EXPECT_EQ(st->GLO.REQUEST, Request{request});
         EXPECT_TRUE(stored().COMPANY == "Tax 5");
     }
 }
@@ -245,7 +245,7 @@ TEST_F(CompanyForm, ASaveAfterAnotherStationSavedShowsItsValuesAndWritesNothing)
     CompanyRec c = stored();
     EXPECT_TRUE(c.COMPANY == "Mine again");
     EXPECT_EQ(c.TAXPCT, 6) << "the other station's tax is kept";
-    EXPECT_EQ(st->GLO.REQUEST, 2);
+    EXPECT_EQ(st->GLO.REQUEST, Request::Change);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(DamagedClients, TheListSaysWhereTheReadingStopsAndTakesNoAdd) {
         .keys({K_ESC, K_ESC});
     (*a)->CLIENTS.close();
     const std::string before = read_file(dat());
-    (*a)->GLO.REQUEST = 0;
+    (*a)->GLO.REQUEST = Request::Done;
     drive(*a, VIEW_CLI);
     (*a)->CLIENTS.close();
     EXPECT_EQ(read_file(dat()), before) << "the damaged file was written";

@@ -16,10 +16,10 @@ using namespace orb::testing;
 struct Form : DeskTest {
 
     // Runs the test form on station A with REQUEST, the buffer at record RN (0: cleared).
-    void form(int request, int64_t rn = 0) {
+    void form(Request request, int64_t rn = 0) {
         if (rn) ASSERT_TRUE(a->CLIENTS.get_recno(rn));
         else a->CLIENTS.clear();
-        a->GLO.REQUEST = static_cast<int16_t>(request);
+        a->GLO.REQUEST = request;
         drive(a, TEST_CLI_FORM);
     }
     int cursor_row() const { return t.cursor().row; }
@@ -36,8 +36,8 @@ TEST_F(Form, AddTypesEveryFieldAndSavesAfterTheLastOne) {
         .type("ACME").key(K_ENTER)
         .type("2").key(K_ENTER)
         .type("first").key(K_ENTER).type("second").key(K_ENTER);   // two memo lines; the save point follows
-    form(1);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    form(Request::Add);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     ASSERT_EQ(a->CLIENTS.records(), 1);
     ClientsRec r = stored_client(*a, a->CLIENTS.recno());
     EXPECT_EQ(r.CLIENT_NO, 7);
@@ -52,8 +52,8 @@ TEST_F(Form, ChangeRewritesTheRecordInPlace) {
     put_client(*a, 4, "OTHER");
     t.then([&] { EXPECT_EQ(message_line(t), "Record will be Changed"); })
         .key(K_ENTER).type("NEW NAME").key(K_CTRL_ENTER);
-    form(2, rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    form(Request::Change, rn);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->CLIENTS.records(), 2);
     EXPECT_EQ(stored_client(*a, rn).CLIENT, "NEW NAME");
     EXPECT_EQ(stored_client(*a, rn).CLIENT_NO, 3);
@@ -71,16 +71,16 @@ TEST_F(Form, DeleteGoesStraightToTheFinalStopForConfirmation) {
             EXPECT_EQ(a->CLIENTS.records(), 1);
         })
         .key(K_ENTER);
-    form(3, rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    form(Request::Delete, rn);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->CLIENTS.records(), 0);
 }
 
 TEST_F(Form, EscOnADeleteCancelsIt) {
     int64_t rn = put_client(*a, 3, "STAYING");
     t.key(K_ESC);
-    form(3, rn);
-    EXPECT_EQ(a->GLO.REQUEST, 3);
+    form(Request::Delete, rn);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Delete);
     EXPECT_EQ(a->CLIENTS.records(), 1);
 }
 
@@ -89,16 +89,16 @@ TEST_F(Form, EscBackToTheEntryPointCancelsAndPutsTheRecordBack) {
     t.key(K_ENTER).type("TYPED OVER").key(K_ENTER)
         .then([&] { EXPECT_EQ(a->CLI.CLIENT, "TYPED OVER"); })
         .keys({K_ESC, K_ESC, K_ESC});
-    form(2, rn);
-    EXPECT_EQ(a->GLO.REQUEST, 2);
+    form(Request::Change, rn);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Change);
     EXPECT_EQ(stored_client(*a, rn).CLIENT, "KEPT");
     EXPECT_EQ(a->CLI.CLIENT, "KEPT");
 }
 
 TEST_F(Form, CtrlEscLeavesFromAnyFieldWithoutWriting) {
     t.type("9").key(K_ENTER).type("HALF DONE").key(K_CTRL_ESC);
-    form(1);
-    EXPECT_EQ(a->GLO.REQUEST, 1);
+    form(Request::Add);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Add);
     EXPECT_EQ(a->CLIENTS.records(), 0);
 }
 
@@ -109,8 +109,8 @@ TEST_F(Form, UpOnTheFirstFieldDoesNotLeave) {
             EXPECT_TRUE(t.shows("TEST CLIENT"));
         })
         .key(K_CTRL_ESC);
-    form(1);
-    EXPECT_EQ(a->GLO.REQUEST, 1);
+    form(Request::Add);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Add);
 }
 
 TEST_F(Form, CtrlEnterRunsTheChecksOfTheFieldsLeftAndStopsOnARefusedOne) {
@@ -121,8 +121,8 @@ TEST_F(Form, CtrlEnterRunsTheChecksOfTheFieldsLeftAndStopsOnARefusedOne) {
             EXPECT_EQ(a->CLIENTS.records(), 0);
         })
         .type("2").key(K_CTRL_ENTER);
-    form(1);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    form(Request::Add);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     ASSERT_EQ(a->CLIENTS.records(), 1);
     EXPECT_EQ(stored_client(*a, a->CLIENTS.recno()).PRICECLASS, 2);
 }
@@ -136,7 +136,7 @@ TEST_F(Form, ARangeCheckBeepsAndKeepsTheCursorOnItsField) {
         TempDir d;
         Desk s(d.path());
         s->CLIENTS.clear();
-        s->GLO.REQUEST = 1;
+        s->GLO.REQUEST = Request::Add;
         s.t().type("1").key(K_ENTER).type("X").key(K_ENTER).type(c.typed).key(K_ENTER)
             .then([&] {
                 EXPECT_EQ(s.t().cursor().row, c.passes ? 8 : 6) << c.typed;
@@ -165,8 +165,8 @@ TEST_F(Form, AUniqueFieldRefusesAValueAnotherRecordHas) {
             EXPECT_EQ(cursor_row(), 5);
         })
         .key(K_UP).type("5").key(K_CTRL_ENTER);
-    form(2, rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    form(Request::Change, rn);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(stored_client(*a, rn).CLIENT_NO, 5);
 }
 
@@ -176,7 +176,7 @@ TEST_F(Form, ADuplicateKeyWhenSavingGoesToTheMessageLineAndReleasesTheHold) {
     int64_t rn = put_client(*a, 2, "SECOND");
     Desk b(dir.path());
     ASSERT_TRUE(a->CLIENTS.get_recno(rn));
-    a->GLO.REQUEST = 2;
+    a->GLO.REQUEST = Request::Change;
     t.type("1").key(K_CTRL_ENTER)
         .then([&] {
             EXPECT_EQ(message_line(t), "CREATES DUPLICATE KEY");
@@ -188,30 +188,30 @@ TEST_F(Form, ADuplicateKeyWhenSavingGoesToTheMessageLineAndReleasesTheHold) {
         })
         .key(K_CTRL_ESC);
     drive(a, [](Station& st) { run_form(st, unchecked); });
-    EXPECT_EQ(a->GLO.REQUEST, 2);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Change);
 }
 
 TEST_F(Form, AReservedRecordIsChangedButPresentedAsAnAdd) {
     int64_t rn = put_client(*a, 12, "");
-    a->GLO.REQUEST = 5;
+    a->GLO.REQUEST = Request::AddReserved;
     t.then([&] {
          EXPECT_EQ(message_line(t), "Record will be Added");
-         EXPECT_EQ(a->GLO.REQUEST, 1);
+         EXPECT_EQ(a->GLO.REQUEST, Request::Add);
          EXPECT_EQ(trimmed(t.text(4, 27, 5)), "12");
      })
         .key(K_ENTER).type("RESERVED").key(K_CTRL_ENTER);
     drive(a, TEST_CLI_FORM);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->CLIENTS.records(), 1);
     EXPECT_EQ(stored_client(*a, rn).CLIENT, "RESERVED");
 }
 
 TEST_F(Form, AReservedRecordLeftReturnsRequestOne) {
     put_client(*a, 12, "");
-    a->GLO.REQUEST = 5;
+    a->GLO.REQUEST = Request::AddReserved;
     t.key(K_ESC);
     drive(a, TEST_CLI_FORM);
-    EXPECT_EQ(a->GLO.REQUEST, 1);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Add);
 }
 
 // ---- two stations
@@ -241,8 +241,8 @@ TEST_F(TwoStations, AChangeSavedAfterTheOtherStationChangedTheRecordShowsItsValu
             EXPECT_EQ(a->CLI.CLIENT, "ACME EAST");
         })
         .key(K_ENTER).type("ACME WEST").key(K_CTRL_ENTER);   // saving again succeeds
-    form(2, rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    form(Request::Change, rn);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(stored_client(*b, rn).CLIENT, "ACME WEST");
 }
 
@@ -255,8 +255,8 @@ TEST_F(TwoStations, AChangedMemoAloneCountsAsAChange) {
             EXPECT_EQ(trimmed(t.text(8, 6, 20)), "other memo");
         })
         .key(K_CTRL_ESC);
-    form(2, rn);
-    EXPECT_EQ(a->GLO.REQUEST, 2);
+    form(Request::Change, rn);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Change);
     EXPECT_EQ(stored_client(*b, rn).CLIENT, "ACME");
 }
 
@@ -269,8 +269,8 @@ TEST_F(TwoStations, ADeleteOfARecordChangedElsewhereIsRefusedToo) {
             EXPECT_FALSE(t.cursor().visible());   // back at the final stop, not in a field
         })
         .key(K_ENTER);
-    form(3, rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    form(Request::Delete, rn);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(b->CLIENTS.records(), 0);
 }
 
@@ -281,8 +281,8 @@ TEST_F(TwoStations, AChangeOfARecordDeletedElsewhereAddsItAgain) {
             ASSERT_TRUE(b->CLIENTS.del());
         })
         .key(K_CTRL_ENTER);
-    form(2, rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    form(Request::Change, rn);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     ASSERT_EQ(b->CLIENTS.records(), 1);
     ClientsRec r = stored_client(*b, a->CLIENTS.recno());
     EXPECT_EQ(r.CLIENT, "ACME AGAIN");
@@ -296,8 +296,8 @@ TEST_F(TwoStations, ADeleteOfARecordDeletedElsewhereIsDoneWithoutWriting) {
          ASSERT_TRUE(b->CLIENTS.del());
      })
         .key(K_ENTER);
-    form(3, rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    form(Request::Delete, rn);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(b->CLIENTS.records(), 1);
     EXPECT_EQ(stored_client(*b, other).CLIENT, "OTHER");
 }
@@ -317,9 +317,9 @@ TEST_F(TwoStations, ARecordHeldElsewhereMakesTheSaverWaitUntilItIsReleased) {
             };
         })
         .key(K_CTRL_ENTER);
-    form(2, rn);
+    form(Request::Change, rn);
     a.clock->on_sleep = nullptr;
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(stored_client(*b, rn).CLIENT, "WAITED");
     EXPECT_GE(a.clock->now_ms(), 3000);
     EXPECT_LT(a.clock->now_ms(), 120000);
@@ -334,8 +334,8 @@ TEST_F(TwoStations, AHoldOlderThanTheHoldLimitIsBroken) {
             ASSERT_TRUE(b->CLIENTS.get_recno(rn));
         })
         .key(K_CTRL_ENTER);
-    form(2, rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    form(Request::Change, rn);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_GE(a.clock->now_ms(), 120000);
     EXPECT_EQ(stored_client(*a, rn).CLIENT, "BROKE IN");
     // The station whose hold was broken cannot write over it.
@@ -368,8 +368,8 @@ TEST_F(StopMessage, EnterOnTheStopMessageGoesBackToTheForm) {
             refuse_adds(false);
         })
         .key(K_CTRL_ENTER);
-    form(1);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    form(Request::Add);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->CLIENTS.records(), 1);
 }
 
@@ -377,7 +377,7 @@ TEST_F(StopMessage, EscOnTheStopMessageEndsTheProgram) {
     refuse_adds(true);
     t.type("4").key(K_ENTER).key(K_ENTER).type("1").key(K_CTRL_ENTER).key(K_ESC);
     a->CLIENTS.clear();
-    a->GLO.REQUEST = 1;
+    a->GLO.REQUEST = Request::Add;
     EXPECT_THROW(TEST_CLI_FORM(*a), ProgramExit);
 }
 
@@ -395,7 +395,7 @@ struct WriteLock {
 
 struct LockedWrite {
     const char* action;
-    int request;
+    Request request;
     const char* names;  // what the stop message says was being done
     int save;  // the key that saves from where the form opens
 };
@@ -429,8 +429,8 @@ TEST_P(WriteLocked, TheStopMessageSaysWhyTheWriteFailedAndTheRecordIsLetGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Form, WriteLocked,
-                         ::testing::Values(LockedWrite{"Change", 2, "Changing CLIENTS", K_CTRL_ENTER},
-                                           LockedWrite{"Delete", 3, "Deleting from CLIENTS", K_ENTER}),
+                         ::testing::Values(LockedWrite{"Change", Request::Change, "Changing CLIENTS", K_CTRL_ENTER},
+                                           LockedWrite{"Delete", Request::Delete, "Deleting from CLIENTS", K_ENTER}),
                          [](const ::testing::TestParamInfo<LockedWrite>& i) { return std::string(i.param.action); });
 
 // ---- hooks
@@ -460,7 +460,7 @@ TEST_F(Form, HooksRunAtTheirMoments) {
 
     int64_t rn = put_client(*a, 8, "EIGHT");
     ASSERT_TRUE(a->CLIENTS.get_recno(rn));
-    a->GLO.REQUEST = 2;
+    a->GLO.REQUEST = Request::Change;
     t.key(K_ENTER).type("NOBODY").key(K_ENTER)
         .then([&] {
             EXPECT_EQ(message_line(t), "NOT THAT NAME");
@@ -475,7 +475,7 @@ TEST_F(Form, HooksRunAtTheirMoments) {
 
     log.clear();
     a->CLIENTS.clear();
-    a->GLO.REQUEST = 1;
+    a->GLO.REQUEST = Request::Add;
     t.type("9").key(K_ENTER).type("NINE").key(K_CTRL_ENTER);
     drive(a, [&](Station& st) { run_form(st, def); });
     EXPECT_EQ(log.at(1), "defaults");
@@ -486,7 +486,7 @@ TEST_F(Form, ARefusingBeforeSaveWritesNothing) {
     FormDef def = make_client_form(true);
     def.before_save = [](Station&, FormCtx&) { return Check::refuse("NOT NOW"); };
     a->CLIENTS.clear();
-    a->GLO.REQUEST = 1;
+    a->GLO.REQUEST = Request::Add;
     t.type("9").key(K_ENTER).key(K_ENTER).type("1").key(K_CTRL_ENTER)
         .then([&] {
             EXPECT_EQ(message_line(t), "NOT NOW");
@@ -505,7 +505,7 @@ TEST_F(Form, AMessageLongerThanItsLineIsShortenedByWholeWords) {
         return Check::refuse("DATA FILE HAS LAYOUT VERSION 99, THIS PROGRAM READS 1");
     };
     a->CLIENTS.clear();
-    a->GLO.REQUEST = 1;
+    a->GLO.REQUEST = Request::Add;
     t.type("9").key(K_ENTER).key(K_ENTER).type("1").key(K_CTRL_ENTER)
         .then([&] { EXPECT_EQ(message_line(t), "DATA FILE HAS LAYOUT..."); })
         .key(K_CTRL_ESC);

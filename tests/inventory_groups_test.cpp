@@ -43,7 +43,7 @@ TEST_F(Groups, PickGroupShowsThePriceOfTheOrdersClass) {
         SCOPED_TRACE(static_cast<int>(c.cls));
         a->ORD.PRICECLASS = c.cls;
         a->INVNTORY.clear();
-        a->GLO.REQUEST = 4;
+        a->GLO.REQUEST = Request::Choose;
         t.then([&] {
              EXPECT_TRUE(t.shows("Group Selection Screen"));
              EXPECT_EQ(price(t, 5), c.first);
@@ -51,13 +51,13 @@ TEST_F(Groups, PickGroupShowsThePriceOfTheOrdersClass) {
          })
             .key(K_CTRL_ESC);
         drive(a, PICK_GROUP);
-        EXPECT_EQ(a->GLO.REQUEST, 4);   // left without a choice
+        EXPECT_EQ(a->GLO.REQUEST, Request::Choose);   // left without a choice
     }
 }
 
 TEST_F(Groups, ViewGroupListsByGroupThenPartAndChangesNothing) {
     const int64_t before = a->INVNTORY.records();
-    a->GLO.REQUEST = 0;
+    a->GLO.REQUEST = Request::Done;
     t.then([&] {
          EXPECT_EQ(list_rows(t, 5, 3, 30, 16),
                    (std::vector<std::string>{"BOLTS        B2", "BOLTS        Z9", "TOOLS        A1"}));
@@ -71,16 +71,16 @@ TEST_F(Groups, ViewGroupListsByGroupThenPartAndChangesNothing) {
         .then([&] { EXPECT_EQ(highlighted_row(t, 5, 3, 16), 1); EXPECT_EQ(trimmed(t.text(5, 3, 12)), "TOOLS"); })
         .key(K_CTRL_ESC);
     drive(a, VIEW_GROUP);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
 }
 
 TEST_F(Groups, EnterInChoosingModeReturnsTheHighlightedItem) {
     a->ORD.PRICECLASS = 1;
     a->INVNTORY.clear();
-    a->GLO.REQUEST = 4;
+    a->GLO.REQUEST = Request::Choose;
     t.key(K_DOWN).key(K_ENTER);
     drive(a, PICK_GROUP);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->INV.PARTNUM, "Z9");
 }
 

@@ -57,12 +57,12 @@ struct Items : DeskTest {
     }
     void add_form() {
         a->INVNTORY.clear();
-        a->GLO.REQUEST = 1;
+        a->GLO.REQUEST = Request::Add;
         drive(a, UPD_INV);
     }
     void change_form(int64_t rn, int request = 2) {
         ASSERT_TRUE(a->INVNTORY.get_recno(rn));
-        a->GLO.REQUEST = static_cast<int16_t>(request);
+        a->GLO.REQUEST = static_cast<Request>(request);
         drive(a, UPD_INV);
     }
     // Enter N times.
@@ -91,7 +91,7 @@ TEST_F(Items, ANewItemTakesItsPricesFromTheCostAndTheMargins) {
         .then([&] { EXPECT_TRUE(t.shows("ACME SUPPLY")); })
         .key(K_ENTER);
     add_form();
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     const InvntoryRec r = only_item();
     EXPECT_EQ(r.PARTNUM, "A100");
     EXPECT_EQ(r.GROUPNAME, "TOOLS");
@@ -115,7 +115,7 @@ TEST_F(Items, ChangingTheCostOfAnItemKeepsItsPricesAndMovesTheSuggestions) {
         })
         .key(K_CTRL_ENTER).key(K_ENTER);
     change_form(rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     const InvntoryRec r = stored(rn);
     EXPECT_DOUBLE_EQ(r.COST, 10);
     EXPECT_DOUBLE_EQ(r.CLASS1, 12);
@@ -150,7 +150,7 @@ TEST_F(Items, PricesOfMoreThanTwoDecimalsAreKeptWhenOtherFieldsChange) {
             .then([&] { EXPECT_EQ(row_of(t, 14), (Three{"4.34", "4.05", "3.76"})); });
         way.keys(t);
         change_form(rn);
-        EXPECT_EQ(a->GLO.REQUEST, 0);
+        EXPECT_EQ(a->GLO.REQUEST, Request::Done);
         const InvntoryRec r = stored(rn);
         EXPECT_EQ(r.PRODDESC, "NEW DESCRIPTION");
         EXPECT_EQ(r.CLASS1, 4.335);
@@ -171,7 +171,7 @@ TEST_F(Items, ANewItemStoresTheUnroundedSuggestionsAsItsPrices) {
             .then([&] { EXPECT_EQ(row_of(t, 14), (Three{"20.78", "19.39", "18.01"})); });
         way.keys(t);
         add_form();
-        EXPECT_EQ(a->GLO.REQUEST, 0);
+        EXPECT_EQ(a->GLO.REQUEST, Request::Done);
         const InvntoryRec r = only_item();
         EXPECT_DOUBLE_EQ(r.COST, 13.85);
         EXPECT_DOUBLE_EQ(r.CLASS1, 13.85 * (1 + 50.0 / 100));   // 20.775
@@ -213,7 +213,7 @@ TEST_F(Items, MarginsOfZeroMakeEverySuggestionTheCost) {
     const int64_t rn = put_item({"A100", "TOOLS", 8, 12, 11.2, 10.4});
     t.then([&] { EXPECT_EQ(row_of(t, 13), (Three{"8.00", "8.00", "8.00"})); }).key(K_CTRL_ESC);
     change_form(rn);
-    EXPECT_EQ(a->GLO.REQUEST, 2);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Change);
 }
 
 TEST_F(Items, ASizeOfZeroIsStoredAsOne) {
@@ -224,7 +224,7 @@ TEST_F(Items, ASizeOfZeroIsStoredAsOne) {
         .then([&] { EXPECT_EQ(at(t, 17, 21, 5), "1.0"); })
         .key(K_ESC).type("0").key(K_CTRL_ENTER);   // a 0 saved at once
     change_form(rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(stored(rn).PROD_SIZE.scaled(), 10);
 }
 
@@ -320,7 +320,7 @@ TEST_F(Items, QuantitiesEnteredWhileAddingAreSavedWithTheItemWithoutAConflict) {
         })
         .type("HAMMER").key(K_CTRL_ENTER).key(K_ENTER);
     add_form();
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(t.beeps(), 0);
     const InvntoryRec r = only_item();
     EXPECT_EQ(r.PRODDESC, "HAMMER");   // the cursor came back to the description
@@ -338,7 +338,7 @@ TEST_F(Items, QuantitiesChangedThroughF5AreSavedWithoutAFalseConflict) {
         .type("99").key(K_CTRL_ENTER)
         .key(K_CTRL_ENTER).key(K_ENTER);
     change_form(rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(t.beeps(), 0);
     const InvntoryRec r = stored(rn);
     EXPECT_EQ(r.PARTNUM, "A101");
@@ -372,7 +372,7 @@ TEST_F(Items, ASaleByAnotherStationWhileTheFormIsOpenIsStillReported) {
         .key(K_CTRL_ESC)
         .key(K_CTRL_ENTER).key(K_ENTER);   // saving again writes
     change_form(rn);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_DOUBLE_EQ(stored(rn).ON_HAND, -2);
 }
 
@@ -384,7 +384,7 @@ TEST_F(Items, AnEmptyFileOpensTheFormInAddModeAndLeavingItLeavesTheList) {
          EXPECT_EQ(t.find("PART NUMBER  :"), std::make_pair(4, 4));
      })
         .key(K_ESC);   // back to the entry point: out
-    a->GLO.REQUEST = 0;
+    a->GLO.REQUEST = Request::Done;
     drive(a, VIEW_INV);
     EXPECT_EQ(a->INVNTORY.records(), 0);
 }
@@ -428,7 +428,7 @@ TEST_F(Items, TheListShowsItemsByPartNumberAndOpensTheirWindows) {
         .key(K_CTRL_ESC)
         .then([&] { EXPECT_EQ(highlighted_row(t, 5, 3, 14), 2); })   // the list follows: B200
         .key(K_CTRL_ESC);
-    a->GLO.REQUEST = 0;
+    a->GLO.REQUEST = Request::Done;
     drive(a, VIEW_INV);
 }
 

@@ -95,11 +95,11 @@ TEST_F(MassUpdate, AnyOtherKeyRepricesEveryItemFromItsCostUnrounded) {
     for (int key : {int{K_ENTER}, int{' '}, int{'x'}, K_F(2)}) {
         std::vector<int64_t> rns;
         for (const Item& i : items) rns.push_back(add_item(i.part + std::to_string(key), i.cost, i.c1, i.c2, i.c3));
-        st->GLO.REQUEST = 3;
+        st->GLO.REQUEST = Request::Delete;
         t.key(key);
         run(MASS_UPDATE);
         EXPECT_TRUE(t.shows("Updating all inventory pricing")) << "key " << key;
-        EXPECT_EQ(st->GLO.REQUEST, 3) << "left as it was";
+        EXPECT_EQ(st->GLO.REQUEST, Request::Delete) << "left as it was";
         for (size_t n = 0; n < rns.size(); ++n) {
             const double c = items[n].cost;
             expect_prices(rns[n], priced(c, 50), priced(c, 40), priced(c, 30));
@@ -189,7 +189,7 @@ TEST_F(MassUpdate, ThePassRewritesEveryRecordOnceWhateverTheBatchSize) {
 
 TEST_F(MassUpdate, TheUtilitiesMenuRunsItAndF1ShowsItsHelp) {
     const int64_t a = add_item("A", 8, 0, 0, 0);
-    st->GLO.REQUEST = 7;
+    st->GLO.REQUEST = Request{7};
     t.keys({K_DOWN, K_DOWN, K_DOWN, K_ENTER})
         .then([&] { EXPECT_TRUE(t.shows("THIS PROCEDURE IS NOT REVERSABLE !")); })
         .key(K_F(1))
@@ -199,7 +199,7 @@ TEST_F(MassUpdate, TheUtilitiesMenuRunsItAndF1ShowsItsHelp) {
         .key(K_ENTER)
         .then([&] {
             EXPECT_TRUE(t.shows("Mass Update Client Tax Rate")) << "back on the menu";
-            EXPECT_EQ(st->GLO.REQUEST, 7);
+            EXPECT_EQ(st->GLO.REQUEST, Request{7});
         })
         .key(K_ESC);
     run(MENU_UTILS);

@@ -46,7 +46,7 @@ struct Quantities : testing::ScreenTest {
     void form(int16_t request, int64_t rn) {
         if (rn) ASSERT_TRUE(st->INVNTORY.get_recno(rn));
         else st->INVNTORY.clear();
-        st->GLO.REQUEST = request;
+        st->GLO.REQUEST = Request{request};
         run(UPD_QUANT);
     }
 };
@@ -80,12 +80,12 @@ TEST_F(Quantities, TheLocatorFindsThePartNumber) {
     add_item("A-100", "ANCHORS", "Anchor", 1);
     add_item("M-500", "MASTS", "Mast", 1);
     add_item("W-200", "WIDGETS", "Widget", 1);
-    st->GLO.REQUEST = 4;
+    st->GLO.REQUEST = Request::Choose;
     t.type("m")
         .then([&] { EXPECT_EQ(trimmed(t.text(6, 3, 16)), "M-500") << "the page starts at the item found"; })
         .key(K_ENTER);   // choosing mode: Enter hands the found item back
     run(INVENTORY);
-    EXPECT_EQ(st->GLO.REQUEST, 0);
+    EXPECT_EQ(st->GLO.REQUEST, Request::Done);
     EXPECT_EQ(st->INV.PARTNUM.view(), "M-500");
 }
 
@@ -124,7 +124,7 @@ TEST_F(Quantities, EscFromTheFormWritesNothing) {
     const int64_t w = add_item("W-200", "WIDGETS", "Widget", 12, 3, 1);
     t.type("99").key(K_ENTER).keys({K_ESC, K_ESC});
     form(2, w);
-    EXPECT_EQ(st->GLO.REQUEST, 2);
+    EXPECT_EQ(st->GLO.REQUEST, Request::Change);
     EXPECT_EQ(stored(w).ON_HAND, 12);
 }
 
@@ -206,7 +206,7 @@ TEST_F(Quantities, ASaleByAnotherStationWhileTheFormIsOpenIsReportedWithTheStore
         })
         .type("8").key(K_CTRL_ENTER);   // the count again, on the fresh record: written
     form(2, w);
-    EXPECT_EQ(st->GLO.REQUEST, 0);
+    EXPECT_EQ(st->GLO.REQUEST, Request::Done);
     const InvntoryRec r = stored(*other, w);
     EXPECT_EQ(r.ON_HAND, 8);
     EXPECT_EQ(r.ON_ORDER, 3);

@@ -36,7 +36,7 @@ struct List : DeskTest {
         clients(n);
     }
     void list(int request = 0) {
-        a->GLO.REQUEST = static_cast<int16_t>(request);
+        a->GLO.REQUEST = static_cast<Request>(request);
         drive(a, TEST_CLI_LIST);
     }
     Names shown() const { return shown_names(t); }
@@ -192,7 +192,7 @@ TEST_F(List, EscGoesToTheFindFieldClearingTheLocatorAndASecondEscLeaves) {
             EXPECT_EQ(shown(), (Names{"BETA", "GAMMA"}));   // the page stays where the locator took it
             EXPECT_EQ(hl(), 1);
             EXPECT_TRUE(on_find_field());
-            EXPECT_EQ(a->GLO.REQUEST, 3);
+            EXPECT_EQ(a->GLO.REQUEST, Request::Delete);
         })
         .type("gx")   // typed on the find field: the locator and its search, as on the list
         .then([&] {
@@ -208,7 +208,7 @@ TEST_F(List, EscGoesToTheFindFieldClearingTheLocatorAndASecondEscLeaves) {
         })
         .key(K_ESC);
     list(3);
-    EXPECT_EQ(a->GLO.REQUEST, 3);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Delete);
     EXPECT_EQ(a->CLIENTS.recno(), gamma);   // left on the highlighted record
     EXPECT_EQ(a->CLI.CLIENT, "GAMMA");
 }
@@ -257,7 +257,7 @@ TEST_F(List, AListKeyOnTheFindFieldGoesBackToTheListAndActsThere) {
          })
             .keys({K_ESC, K_ESC});   // the list has the focus again: two to leave
         list(3);
-        EXPECT_EQ(a->GLO.REQUEST, 3) << c.what;
+        EXPECT_EQ(a->GLO.REQUEST, Request::Delete) << c.what;
         EXPECT_EQ(a->CLIENTS.records(), 12) << c.what;
     }
 }
@@ -271,7 +271,7 @@ TEST_F(List, EscOnAnEmptyListAddsNothing) {
         .key(K_ESC);
     list();
     EXPECT_EQ(a->CLIENTS.records(), 0);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
 }
 
 TEST_F(List, AnyKeyOnAnEmptyListStartsAnAddWithTheReservedNumber) {
@@ -305,7 +305,7 @@ TEST_F(List, ACancelledAddDeletesTheReservationAndTheNumberIsOfferedAgain) {
         .then([&] {
             EXPECT_EQ(a->CLIENTS.records(), 2);
             EXPECT_EQ(shown(), (Names{"ALPHA", "BETA"}));
-            EXPECT_EQ(a->GLO.REQUEST, 0);
+            EXPECT_EQ(a->GLO.REQUEST, Request::Done);
         })
         .key(K_INS)
         .then([&] { EXPECT_EQ(trimmed(t.text(4, 27, 5)), "3"); })
@@ -341,7 +341,7 @@ TEST_F(List, TwoStationsAddingAtOnceGetDifferentNumbers) {
                 .then([&] { EXPECT_EQ(trimmed(b.t().text(4, 27, 5)), "3"); })
                 .key(K_ENTER).type("FROM B").key(K_ENTER).type("1").key(K_CTRL_ENTER)
                 .keys({K_ESC, K_ESC});
-            b->GLO.REQUEST = 0;
+            b->GLO.REQUEST = Request::Done;
             drive(b, TEST_CLI_LIST);
         })
         .key(K_ENTER).type("FROM A").key(K_ENTER).type("1").key(K_CTRL_ENTER)
@@ -413,7 +413,7 @@ TEST_F(List, EnterChangesAndTheChangedRecordStaysHighlighted) {
             // FOX renamed CAT: it keeps its row, the records before it above
             EXPECT_EQ(shown(), (Names{"ADAMS", "CARTER", "CAT", "DAVIS", "EVANS"}));
             EXPECT_EQ(hl(), 3);
-            EXPECT_EQ(a->GLO.REQUEST, 0);
+            EXPECT_EQ(a->GLO.REQUEST, Request::Done);
         })
         .keys({K_ESC, K_ESC});
     list();
@@ -451,12 +451,12 @@ TEST_F(List, DelDeletesThroughTheFormAndKeepsTheHighlightedRow) {
 TEST_F(List, TheRequestIsPutBackBeforeEveryKey) {
     clients({"ADAMS"});
     t.key(K_ENTER).key(K_CTRL_ENTER)   // the form saves: it returns 0
-        .then([&] { EXPECT_EQ(a->GLO.REQUEST, 3); })
+        .then([&] { EXPECT_EQ(a->GLO.REQUEST, Request::Delete); })
         .key(K_INS).key(K_ESC)          // the form is left: it returns 1
-        .then([&] { EXPECT_EQ(a->GLO.REQUEST, 3); })
+        .then([&] { EXPECT_EQ(a->GLO.REQUEST, Request::Delete); })
         .keys({K_ESC, K_ESC});
     list(3);
-    EXPECT_EQ(a->GLO.REQUEST, 3);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Delete);
 }
 
 TEST_F(List, ANumericLocatorTakesDigitsAndLooksForTheNumber) {
@@ -464,7 +464,7 @@ TEST_F(List, ANumericLocatorTakesDigitsAndLooksForTheNumber) {
     ListDef by_number = make_client_list();
     by_number.key = CLIENTS_KEYS::CLI_NO_KEY;
     by_number.locator = {.row = 2, .col = 17, .width = 4, .field = CLIENTS_FIELDS::CLIENT_NO, .numeric = true};
-    a->GLO.REQUEST = 0;
+    a->GLO.REQUEST = Request::Done;
     t.type("1x")
         .then([&] {
             EXPECT_EQ(t.beeps(), 1);   // not a digit
@@ -497,7 +497,7 @@ TEST_F(List, AnInsHookAndAnExtraKeyActOnTheList) {
     hooked.keys = {{K_F(2), [&](Station& st, BrowseList& l) {
                         if (l.read_highlighted()) seen = st.CLI.CLIENT.str();
                     }}};
-    a->GLO.REQUEST = 0;
+    a->GLO.REQUEST = Request::Done;
     t.key(K_INS)
         .then([&] {
             EXPECT_EQ(shown(), (Names{"ADAMS", "BY HOOK", "CARTER"}));
@@ -522,7 +522,7 @@ TEST_F(List, ChoosingOpensAtTheRecordInTheBufferAndEnterReturnsIt) {
         .key(K_DOWN)
         .key(K_ENTER);
     list(4);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->CLI.CLIENT, "EVANS");
 }
 
@@ -533,23 +533,23 @@ TEST_F(List, ALocatorTypedAheadOfEnterChoosesTheRecordItFinds) {
     a->CLIENTS.clear();
     t.type("car").key(K_ENTER);
     list(4);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->CLI.CLIENT, "CARTER");
 }
 
 TEST_F(List, ChoosingThroughAListOpensAtTheNearestValue) {
     clients({"ADAMS", "BAKER", "CARTER", "DAVIS"});
-    a->GLO.REQUEST = 2;
+    a->GLO.REQUEST = Request::Change;
     a->CLI.CLIENT = "BB";   // typed; no client has it
     t.then([&] { EXPECT_EQ(shown().front(), "CARTER"); }).key(K_ENTER);
     EXPECT_TRUE(choose_through_list(*a, a->CLIENTS, CLIENTS_KEYS::CLIENT_KEY, TEST_CLI_LIST));
     EXPECT_EQ(a->CLI.CLIENT, "CARTER");
-    EXPECT_EQ(a->GLO.REQUEST, 2);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Change);
 
     a->CLI.CLIENT = "baker";   // an exact match, whatever the case
     t.then([&] { EXPECT_EQ(shown().front(), "BAKER"); }).keys({K_ESC, K_ESC});
     EXPECT_FALSE(choose_through_list(*a, a->CLIENTS, CLIENTS_KEYS::CLIENT_KEY, TEST_CLI_LIST));
-    EXPECT_EQ(a->GLO.REQUEST, 2);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Change);
     EXPECT_EQ(t.keys_left(), 0u);
 }
 
@@ -558,13 +558,13 @@ TEST_F(List, InChoosingModeEnterOnTheFindFieldPicksAndCtrlEscLeavesAtOnce) {
     a->CLIENTS.clear();
     t.key(K_DOWN).key(K_ESC).then([&] { EXPECT_TRUE(on_find_field()); }).key(K_ENTER);
     list(4);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->CLI.CLIENT, "BAKER");
 
     a->CLIENTS.clear();
     t.type("c").key(K_ESC).then([&] { EXPECT_TRUE(on_find_field()); }).key(K_CTRL_ESC);
     list(4);
-    EXPECT_EQ(a->GLO.REQUEST, 4);   // nothing chosen
+    EXPECT_EQ(a->GLO.REQUEST, Request::Choose);   // nothing chosen
 }
 
 TEST_F(List, InChoosingModeCtrlEnterOpensTheFormUnlessToldToPick) {
@@ -574,15 +574,15 @@ TEST_F(List, InChoosingModeCtrlEnterOpensTheFormUnlessToldToPick) {
         .key(K_CTRL_ESC)
         .keys({K_ESC, K_ESC});
     list(4);
-    EXPECT_EQ(a->GLO.REQUEST, 4);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Choose);
 
     ListDef picks = make_client_list();
     picks.ctrl_enter = CtrlEnter::AsEnter;
-    a->GLO.REQUEST = 4;
+    a->GLO.REQUEST = Request::Choose;
     a->CLIENTS.clear();
     t.key(K_DOWN).key(K_CTRL_ENTER);
     drive(a, [&](Station& st) { run_list(st, picks); });
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->CLI.CLIENT, "BAKER");
 }
 
@@ -591,7 +591,7 @@ TEST_F(List, AListOnlyForChoosingChangesNothing) {
     ListDef pick = make_client_list();
     pick.form = nullptr;
     pick.number_key = -1;
-    a->GLO.REQUEST = 4;
+    a->GLO.REQUEST = Request::Choose;
     a->CLIENTS.clear();
     t.keys({K_INS, K_DEL, K_CTRL_ENTER})
         .then([&] {
@@ -601,7 +601,7 @@ TEST_F(List, AListOnlyForChoosingChangesNothing) {
         })
         .keys({K_ESC, K_ESC});
     drive(a, [&](Station& st) { run_list(st, pick); });
-    EXPECT_EQ(a->GLO.REQUEST, 4);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Choose);
 }
 
 // ---- lists limited to one value
@@ -636,7 +636,7 @@ struct Limited : List {
 };
 
 TEST_F(Limited, PagingAndTheLocatorStayWithinTheValue) {
-    a->GLO.REQUEST = 4;
+    a->GLO.REQUEST = Request::Choose;
     a->ORDERS.clear();
     t.then([&] { EXPECT_EQ(shown2(), (Names{"BAKER", "DAVIS"})); })
         .keys({K_DOWN, K_DOWN})

@@ -80,7 +80,7 @@ TEST_F(Lookup, EachListShowsItsRowsAndTexts) {
                 EXPECT_EQ(highlighted_row(t, c.row, c.col, c.rows), c.rows) << c.name;
             })
             .keys({K_ESC, K_ESC});
-        a->GLO.REQUEST = 0;
+        a->GLO.REQUEST = Request::Done;
         drive(a, c.proc);
     }
 }
@@ -107,7 +107,7 @@ TEST_F(Lookup, AddingASalespersonWhoseNameExistsKeepsTheFormOpen) {
             EXPECT_EQ(highlighted_row(t, 8, 23, 7), 2);
         })
         .keys({K_ESC, K_ESC});
-    a->GLO.REQUEST = 0;
+    a->GLO.REQUEST = Request::Done;
     drive(a, VIEW_SALESP);
     EXPECT_EQ(a->SALESPER.records(), 3);
 }
@@ -116,9 +116,9 @@ TEST_F(Lookup, EnterPicksWhenChoosingAndOpensTheFormOtherwise) {
     salespeople({"ADAMS", "SMITH"});
     a->SALESPER.clear();
     t.key(K_DOWN).key(K_ENTER);
-    a->GLO.REQUEST = 4;
+    a->GLO.REQUEST = Request::Choose;
     drive(a, VIEW_SALESP);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->SAL.SALESPERSON, "SMITH");
 
     t.key(K_ENTER)
@@ -131,7 +131,7 @@ TEST_F(Lookup, EnterPicksWhenChoosingAndOpensTheFormOtherwise) {
         .then([&] { EXPECT_EQ(trimmed(t.text(10, 25, 30)), "Press Enter to Delete"); })
         .key(K_ENTER)
         .keys({K_ESC, K_ESC});
-    a->GLO.REQUEST = 0;
+    a->GLO.REQUEST = Request::Done;
     drive(a, VIEW_SALESP);
     ASSERT_EQ(a->SALESPER.records(), 1);
     a->SALESPER.set(SALESPER_KEYS::SALES_KEY);
@@ -141,7 +141,7 @@ TEST_F(Lookup, EnterPicksWhenChoosingAndOpensTheFormOtherwise) {
 
 TEST_F(Lookup, ATypedTermWithoutAnExactMatchOpensTheListAtTheNearestTerm) {
     terms({"COD", "NET 10", "NET 30", "PREPAID"});
-    a->GLO.REQUEST = 2;
+    a->GLO.REQUEST = Request::Change;
     a->TER.TERMS = "NET 2";
     t.then([&] {
          EXPECT_EQ(list_rows(t, 9, 34, 13, 7), (Names{"NET 30", "PREPAID"}));
@@ -150,12 +150,12 @@ TEST_F(Lookup, ATypedTermWithoutAnExactMatchOpensTheListAtTheNearestTerm) {
         .key(K_ENTER);
     EXPECT_TRUE(choose_through_list(*a, a->TERMS, TERMS_KEYS::TERM_KEY, VIEW_TERMS));
     EXPECT_EQ(a->TER.TERMS, "NET 30");
-    EXPECT_EQ(a->GLO.REQUEST, 2);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Change);
 
     a->TER.TERMS = "NET 2";
     t.keys({K_ESC, K_ESC});
     EXPECT_FALSE(choose_through_list(*a, a->TERMS, TERMS_KEYS::TERM_KEY, VIEW_TERMS));
-    EXPECT_EQ(a->GLO.REQUEST, 2);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Change);
     EXPECT_EQ(t.keys_left(), 0u);
 }
 
@@ -166,7 +166,7 @@ TEST_F(Lookup, ATermLongerThanItsFieldIsCut) {
         .then([&] { EXPECT_EQ(t.beeps(), 2); })
         .key(K_ENTER)
         .keys({K_ESC, K_ESC});
-    a->GLO.REQUEST = 0;
+    a->GLO.REQUEST = Request::Done;
     drive(a, VIEW_TERMS);
     ASSERT_EQ(a->TERMS.records(), 1);
     a->TERMS.set(TERMS_KEYS::TERM_KEY);
@@ -188,7 +188,7 @@ TEST_F(Lookup, APaymentMethodIsCashOrCredit) {
         .then([&] { EXPECT_TRUE(t.shows("Credit")); })
         .key(K_ENTER)
         .keys({K_ESC, K_ESC});
-    a->GLO.REQUEST = 0;
+    a->GLO.REQUEST = Request::Done;
     drive(a, VIEW_METHODS);
     std::map<std::string, std::string> types;
     a->PAYMETHD.set(PAYMETHD_KEYS::METHOD_KEY);
@@ -205,7 +205,7 @@ TEST_F(Lookup, RenamingAPaymentMethodLeavesTheOrdersThatCarryIt) {
     t.key(K_ENTER).type("VISA CARD").key(K_CTRL_ENTER)
         .then([&] { EXPECT_EQ(list_rows(t, 9, 29, 20, 8), (Names{"VISA CARD"})); })
         .keys({K_ESC, K_ESC});
-    a->GLO.REQUEST = 0;
+    a->GLO.REQUEST = Request::Done;
     drive(a, VIEW_METHODS);
     a->ORD.ORDER_NUM = 1;
     ASSERT_TRUE(a->ORDERS.get(ORDERS_KEYS::ORDER_KEY));

@@ -20,7 +20,7 @@ struct CliVenMenu : testing::ScreenTest {
 
 TEST_F(CliVenMenu, ThreeItemsInTheirOrderAndEscOrCtrlEscLeave) {
     for (int key : {K_ESC, K_CTRL_ESC}) {
-        st->GLO.REQUEST = 7;
+        st->GLO.REQUEST = Request{7};
         t.then([&] {
              for (int n = 1; n <= 3; ++n) EXPECT_EQ(at(item_row(n), kItemCol, 24), kItems[n - 1]) << n;
              EXPECT_EQ(highlighted(), 1);
@@ -29,13 +29,13 @@ TEST_F(CliVenMenu, ThreeItemsInTheirOrderAndEscOrCtrlEscLeave) {
             .then([&] { EXPECT_EQ(highlighted(), 2); })
             .key(key);
         run(VIEW_CLI_VEN);
-        EXPECT_EQ(st->GLO.REQUEST, 7);
+        EXPECT_EQ(st->GLO.REQUEST, Request{7});
     }
 }
 
 TEST_F(CliVenMenu, TheFirstItemIsTheClientListForMaintenance) {
     add_client(1, "Acme");
-    st->GLO.REQUEST = 4;
+    st->GLO.REQUEST = Request::Choose;
     t.key(K_ENTER)
         .then([&] {
             EXPECT_TRUE(t.shows("Find Client :"));
@@ -51,7 +51,7 @@ TEST_F(CliVenMenu, TheFirstItemIsTheClientListForMaintenance) {
         })
         .key(K_ESC);
     run(VIEW_CLI_VEN);
-    EXPECT_EQ(st->GLO.REQUEST, 4);
+    EXPECT_EQ(st->GLO.REQUEST, Request::Choose);
 }
 
 TEST_F(CliVenMenu, F1ShowsItsHelp) {

@@ -9,7 +9,7 @@ using NoRecords = testing::ScreenTest;
 
 TEST_F(NoRecords, ShowsItsTwoLinesAndOnlyEscClosesIt) {
     Grid before = st->con.grid();
-    st->GLO.REQUEST = 4;
+    st->GLO.REQUEST = Request::Choose;
     t.then([&] {
          auto [r, c] = t.find("YOU HAVE NO RECORDS TO DISPLAY!");
          EXPECT_GT(r, 0);
@@ -25,7 +25,7 @@ TEST_F(NoRecords, ShowsItsTwoLinesAndOnlyEscClosesIt) {
         .key(K_ESC);
     run(NO_RECORDS);
     EXPECT_EQ(st->con.grid().cells, before.cells) << "what was under the window is back";
-    EXPECT_EQ(st->GLO.REQUEST, 4);
+    EXPECT_EQ(st->GLO.REQUEST, Request::Choose);
 }
 
 TEST_F(NoRecords, CtrlEscClosesItTooAndF1ShowsItsHelp) {

@@ -83,12 +83,12 @@ struct Lines : DeskTest {
     void new_line() {
         a->ITEM_ORD.clear();
         a->ITE.ORDER_NUM = kOrder;
-        a->GLO.REQUEST = 1;
+        a->GLO.REQUEST = Request::Add;
         drive(a, UPDATE_ITEMS);
     }
     void open_line(int64_t rn, int request) {
         ASSERT_TRUE(a->ITEM_ORD.get_recno(rn)) << a->error();
-        a->GLO.REQUEST = static_cast<int16_t>(request);
+        a->GLO.REQUEST = static_cast<Request>(request);
         drive(a, UPDATE_ITEMS);
     }
     // On the part number: the text typed, the pick list opened on it, Enter
@@ -125,7 +125,7 @@ TEST_F(Lines, ANewLineTakesTheItemChosenInThePickListAndIsWritten) {
         .type("5").key(K_ENTER)
         .key(K_ENTER);
     new_line();
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     ASSERT_EQ(a->ITEM_ORD.records(), 1);
     // The new line is current, so that the order screen can take its record number.
     const int64_t rn = a->ITEM_ORD.recno();
@@ -154,7 +154,7 @@ TEST_F(Lines, ALineIsPricedByTheOrdersPriceClass) {
         order(c.price_class);
         pick("A100").type("1").key(K_ENTER).key(K_ENTER);
         new_line();
-        EXPECT_EQ(a->GLO.REQUEST, 0);
+        EXPECT_EQ(a->GLO.REQUEST, Request::Done);
         EXPECT_DOUBLE_EQ(stored(a->ITEM_ORD.recno()).ORDERPRICE, c.price);
     }
 }
@@ -168,7 +168,7 @@ TEST_F(Lines, APriceTypedAsAdjustmentIsStoredEvenZero) {
         SCOPED_TRACE(c.typed);
         pick("A100").type("2").key(K_ENTER).type(c.typed).key(K_ENTER);
         new_line();
-        EXPECT_EQ(a->GLO.REQUEST, 0);
+        EXPECT_EQ(a->GLO.REQUEST, Request::Done);
         EXPECT_DOUBLE_EQ(stored(a->ITEM_ORD.recno()).ORDERPRICE, c.price);
     }
 }
@@ -235,7 +235,7 @@ TEST_F(Lines, ChangingOnlyTheQuantityKeepsTheLinesPrice) {
             })
             .key(K_ENTER);
         open_line(rn, 2);
-        EXPECT_EQ(a->GLO.REQUEST, 0);
+        EXPECT_EQ(a->GLO.REQUEST, Request::Done);
         const ItemOrdRec r = stored(rn);
         EXPECT_EQ(r.QTY, 3);
         EXPECT_DOUBLE_EQ(r.ORDERPRICE, price);
@@ -310,7 +310,7 @@ TEST_F(Lines, CtrlEnterAfterPickingTakesTheNewItemsPrice) {
         .then([&] { EXPECT_TRUE(t.shows("Find :")); })
         .key(K_ENTER);
     open_line(rn, 2);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     const ItemOrdRec r = stored(rn);
     EXPECT_EQ(r.PART_NUM, "B200");
     EXPECT_DOUBLE_EQ(r.ORDERPRICE, 3);
@@ -328,14 +328,14 @@ TEST_F(Lines, CancellingThePickListKeepsThePartNumberAndEscThenLeaves) {
         })
         .key(K_ESC);   // the cursor is on the first field: Esc leaves
     open_line(rn, 2);
-    EXPECT_EQ(a->GLO.REQUEST, 2);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Change);
     EXPECT_TRUE(a->ITEM_ORD.same(stored(rn), before));
 
     t.type("A").key(K_ENTER).key(K_ESC).key(K_ESC)   // Esc to the find field, Esc out
         .then([&] { EXPECT_EQ(part_shown(t), ""); })
         .key(K_ESC);
     new_line();
-    EXPECT_EQ(a->GLO.REQUEST, 1);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Add);
     EXPECT_EQ(a->ITEM_ORD.records(), 1);   // nothing added
 }
 
@@ -353,12 +353,12 @@ TEST_F(Lines, DeletingALineAsksForConfirmation) {
         })
         .key(K_ESC);   // leaves without deleting
     open_line(rn, 3);
-    EXPECT_EQ(a->GLO.REQUEST, 3);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Delete);
     EXPECT_EQ(a->ITEM_ORD.records(), 2);
 
     t.key(K_ENTER);
     open_line(rn, 3);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->ITEM_ORD.records(), 1);
     EXPECT_FALSE(a->ITEM_ORD.get_recno(rn));
 }
@@ -386,7 +386,7 @@ TEST_F(Lines, ALineChangedByAnotherStationIsShownAsStoredAndKeepsItsStoredPrice)
         .then([&] { EXPECT_EQ(adjust_shown(t), "3.33"); })
         .key(K_ENTER).key(K_ENTER);
     open_line(rn, 2);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     const ItemOrdRec r = stored(rn);
     EXPECT_EQ(r.PART_NUM, "B200");
     EXPECT_DOUBLE_EQ(r.ORDERPRICE, 3.33);
@@ -434,7 +434,7 @@ TEST_F(Lines, OrderingMoreThanIsOnHandOfAStockItemWarnsOnceAndTheLineIsWritten) 
          })
             .key(K_ENTER);
         new_line();
-        EXPECT_EQ(a->GLO.REQUEST, 0);
+        EXPECT_EQ(a->GLO.REQUEST, Request::Done);
         const ItemOrdRec r = stored(a->ITEM_ORD.recno());
         EXPECT_EQ(r.PART_NUM, c.part);
         EXPECT_EQ(r.QTY, std::stoi(c.qty));
@@ -444,11 +444,11 @@ TEST_F(Lines, OrderingMoreThanIsOnHandOfAStockItemWarnsOnceAndTheLineIsWritten) 
 TEST_F(Lines, TheWarningClosesWithEnterCtrlEnterEscOrCtrlEsc) {
     struct Case {
         int key;
-        int16_t request;  // GLO:REQUEST afterwards
-    } cases[] = {{K_ENTER, 0}, {K_CTRL_ENTER, 0}, {K_ESC, 9}, {K_CTRL_ESC, 9}};
+        Request request;  // GLO:REQUEST afterwards
+    } cases[] = {{K_ENTER, Request::Done}, {K_CTRL_ENTER, Request::Done}, {K_ESC, Request{9}}, {K_CTRL_ESC, Request{9}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        a->GLO.REQUEST = 9;
+        a->GLO.REQUEST = Request{9};
         const int beeps = t.beeps();
         t.then([&] {
              EXPECT_EQ(t.text(11, 24, 33), kShort);
@@ -474,7 +474,7 @@ struct Pick : Lines {
         a->INVNTORY.clear();
         a->INV.PARTNUM = part;
         ASSERT_TRUE(a->INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) << a->error();
-        a->GLO.REQUEST = 4;
+        a->GLO.REQUEST = Request::Choose;
         drive(a, PICK_ITEM);
     }
 };
@@ -494,7 +494,7 @@ TEST_F(Pick, ThePriceColumnFollowsTheOrdersClassAndClassZeroShowsTheCost) {
              EXPECT_EQ(pick_price(t, 3), c.c300);
          })
             .key(K_CTRL_ESC);
-        a->GLO.REQUEST = 0;
+        a->GLO.REQUEST = Request::Done;
         drive(a, PICK_ITEM);
     }
 }
@@ -515,7 +515,7 @@ TEST_F(Pick, TheScreenNamesItsColumnsAndKeys) {
          }
      })
         .key(K_CTRL_ESC);
-    a->GLO.REQUEST = 0;
+    a->GLO.REQUEST = Request::Done;
     drive(a, PICK_ITEM);
 }
 
@@ -523,12 +523,12 @@ TEST_F(Pick, EnterChoosesTheHighlightedItemAndEscChoosesNothing) {
     t.then([&] { EXPECT_EQ(picked_rows(t), (std::vector<std::string>{"B200", "C300"})); })   // opened at B200
         .key(K_DOWN).key(K_ENTER);
     choose_from("B200");
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->INV.PARTNUM, "C300");
 
     t.key(K_ESC).key(K_ESC);   // to the find field, then out
     choose_from("B200");
-    EXPECT_EQ(a->GLO.REQUEST, 4);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Choose);
 }
 
 TEST_F(Pick, TheLocatorFindsByPartNumber) {
@@ -558,7 +558,7 @@ TEST_F(Pick, F3AndF4ShowTheHighlightedItemAndTheListStaysOnIt) {
         .then([&] { EXPECT_EQ(pick_highlight(t), 2); })
         .key(K_ENTER);
     choose_from("B200");
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->INV.PARTNUM, "B201");
 }
 
@@ -569,7 +569,7 @@ TEST_F(Pick, CtrlEnterOpensTheItemFormAndTheListStillChooses) {
         .then([&] { EXPECT_TRUE(t.shows("Find :")); })
         .key(K_ENTER);
     choose_from("B200");
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->INV.PARTNUM, "B200");
 }
 
@@ -584,7 +584,7 @@ TEST_F(Pick, AnItemChosenByGroupIsTheChoice) {
         .key(K_UP).key(K_UP)
         .key(K_ENTER);   // C300 chosen there: chosen here
     choose_from("A100");
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->INV.PARTNUM, "C300");
 }
 
@@ -601,7 +601,7 @@ TEST_F(Pick, LeavingTheGroupListGoesToTheItemItWasOn) {
         })
         .key(K_ENTER);
     choose_from("A100");
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->INV.PARTNUM, "B200");
 }
 
@@ -612,9 +612,9 @@ TEST_F(Pick, BrowsingAnItemChosenByGroupIsHighlightedNotReturned) {
             EXPECT_EQ(pick_highlight(t), 3);
         })
         .key(K_CTRL_ESC);
-    a->GLO.REQUEST = 2;
+    a->GLO.REQUEST = Request::Change;
     drive(a, PICK_ITEM);
-    EXPECT_EQ(a->GLO.REQUEST, 2);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Change);
 }
 
 TEST_F(Pick, TheLineFormTakesAnItemChosenByGroup) {
@@ -626,7 +626,7 @@ TEST_F(Pick, TheLineFormTakesAnItemChosenByGroup) {
         })
         .type("1").key(K_ENTER).key(K_ENTER);
     new_line();
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(stored(a->ITEM_ORD.recno()).PART_NUM, "B200");
 }
 

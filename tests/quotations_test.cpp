@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 #include "support/forms.hpp"
 #include "orders/quotations.hpp"
 #include "runtime/sqlite.hpp"
@@ -130,7 +132,7 @@ struct Quotes : DeskTest {
     }
 
     void view(int request = 0) {
-        a->GLO.REQUEST = static_cast<int16_t>(request);
+        a->GLO.REQUEST = static_cast<Request>(request);
         drive(a, VIEW_ORDS);
     }
     // From the date field of the New Order Form: the client chosen through
@@ -249,7 +251,7 @@ TEST_F(Quotes, TwoStationsAddingAtOnceGetDifferentNumbers) {
             b.t().key(K_INS).key(K_ENTER).type("BAKER").keys({K_ENTER, K_ENTER}).type("FROM B").key(K_ENTER)
                 .keys({K_ENTER, K_ENTER})
                 .keys({K_ESC, K_ESC});
-            b->GLO.REQUEST = 0;
+            b->GLO.REQUEST = Request::Done;
             drive(b, VIEW_ORDS);
         });
     header("ACME", "FROM A").keys({K_ENTER, K_ENTER}).keys({K_ESC, K_ESC});
@@ -474,7 +476,7 @@ TEST_F(Quotes, F4CopiesThePickedOrdersLinesIntoANewQuotation) {
              EXPECT_EQ(quote_highlight(k), c.save ? 2 : 1);
          })
             .keys({K_ESC, K_ESC});
-        a->GLO.REQUEST = 0;
+        a->GLO.REQUEST = Request::Done;
         drive(a, VIEW_ORDS);
 
         EXPECT_EQ(order_numbers(), (Numbers{1, 2, 3}));
@@ -517,7 +519,7 @@ TEST_F(Quotes, EscInTheOrderPickListAfterF4LeavesTheQuotationList) {
         for (int k : c.keys) t.key(k);
         a->ORDERS.clear();
         view(c.request);   // the script ends with the pick list: VIEW_ORDS must have returned
-        EXPECT_EQ(a->GLO.REQUEST, c.request);
+        EXPECT_EQ(a->GLO.REQUEST, static_cast<Request>(c.request));
         EXPECT_EQ(order_numbers(), Numbers{1});
         EXPECT_EQ(parts_of(1), Names{"A1"});
     }
@@ -590,10 +592,10 @@ TEST_F(Quotes, CopyOrdWritesTheOrderFirstAndReturnsItReadAgain) {
         ASSERT_TRUE(a->ORDERS.get(ORDERS_KEYS::ORDER_KEY));
         a->ORD.ORDERREF = "EDITED";   // an edit of the caller's, not yet written
         a->ORD.TOTAL = 99;
-        a->GLO.REQUEST = 7;
+        a->GLO.REQUEST = Request{7};
         for (int k : c.keys) t.key(k);
         drive(a, COPY_ORD);
-        EXPECT_EQ(a->GLO.REQUEST, 7);
+        EXPECT_EQ(a->GLO.REQUEST, Request{7});
         EXPECT_EQ(a->ORD.ORDER_NUM, 1);
         EXPECT_EQ(a->ORD.ORDERREF, "EDITED");
         EXPECT_EQ(stored(1).ORDERREF, "EDITED");
@@ -651,16 +653,16 @@ TEST_F(Quotes, PickOrdListsEveryOrderByNumberAndAnswersEscWhenLeft) {
     struct Case {
         const char* what;
         std::vector<int> keys;
-        std::string answer;
-        int16_t request;
+        Pick answer;
+        Request request;
         int32_t in_buffer;
     };
     const std::vector<Case> cases = {
-        {"Enter on the first", {K_ENTER}, "", 0, 1},
-        {"found by number", {'1', '2', K_ENTER}, "", 0, 12},
-        {"Ins, Del, Ctrl-Enter open nothing", {K_INS, K_DEL, K_CTRL_ENTER, K_DOWN, K_ENTER}, "", 0, 2},
-        {"Esc twice", {K_ESC, K_ESC}, "ESC", 4, 1},
-        {"Ctrl-Esc", {K_DOWN, K_CTRL_ESC}, "ESC", 4, 2},
+        {"Enter on the first", {K_ENTER}, Pick::Chosen, Request::Done, 1},
+        {"found by number", {'1', '2', K_ENTER}, Pick::Chosen, Request::Done, 12},
+        {"Ins, Del, Ctrl-Enter open nothing", {K_INS, K_DEL, K_CTRL_ENTER, K_DOWN, K_ENTER}, Pick::Chosen, Request::Done, 2},
+        {"Esc twice", {K_ESC, K_ESC}, Pick::Left, Request::Choose, 1},
+        {"Ctrl-Esc", {K_DOWN, K_CTRL_ESC}, Pick::Left, Request::Choose, 2},
     };
     bool looked = false;
     t.then([&] {
@@ -686,9 +688,9 @@ TEST_F(Quotes, PickOrdListsEveryOrderByNumberAndAnswersEscWhenLeft) {
         SCOPED_TRACE(c.what);
         for (int k : c.keys) t.key(k);
         a->ORDERS.clear();   // opens at the first order
-        a->GLO.REQUEST = 4;
-        std::string answer = "junk";
-        drive(a, [&](Station& st) { PICK_ORD(st, answer); });
+        a->GLO.REQUEST = Request::Choose;
+        std::optional<Pick> answer;
+        drive(a, [&](Station& st) { answer = PICK_ORD(st); });
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(a->GLO.REQUEST, c.request);
         EXPECT_EQ(a->ORD.ORDER_NUM, c.in_buffer);
@@ -734,13 +736,13 @@ TEST_F(Quotes, InChoosingModeEnterReturnsTheQuotation) {
     struct Case {
         const char* what;
         std::vector<int> keys;
-        int16_t request;
+        Request request;
         int32_t in_buffer;
     };
     const std::vector<Case> cases = {
-        {"Enter where it opened", {K_ENTER}, 0, 2},
-        {"Down, Enter", {K_DOWN, K_ENTER}, 0, 3},
-        {"Esc twice", {K_ESC, K_ESC}, 4, 2},
+        {"Enter where it opened", {K_ENTER}, Request::Done, 2},
+        {"Down, Enter", {K_DOWN, K_ENTER}, Request::Done, 3},
+        {"Esc twice", {K_ESC, K_ESC}, Request::Choose, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -783,9 +785,9 @@ TEST_F(Quotes, TheClientListHas17RowsAndAddsClientsReadyToChoose) {
             EXPECT_EQ(trimmed(t.text(5, 4, 32)), "AARDVARK LTD");
         })
         .key(K_ENTER);
-    a->GLO.REQUEST = 4;
+    a->GLO.REQUEST = Request::Choose;
     drive(a, LIST_CLI);
-    EXPECT_EQ(a->GLO.REQUEST, 0);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
     EXPECT_EQ(a->CLI.CLIENT, "AARDVARK LTD");
     EXPECT_EQ(a->CLI.CLIENT_NO, 21);
     EXPECT_EQ(a->CLIENTS.records(), 21);
@@ -803,12 +805,12 @@ TEST_F(Quotes, F1ShowsEachScreensTopic) {
         const char* title;
     };
     const std::vector<Case> cases = {
-        {"VIEW_ORDS", [](Station& st) { st.GLO.REQUEST = 0; VIEW_ORDS(st); }, {K_ESC, K_ESC}, "The quotation list"},
-        {"ADD_ORDERS", [](Station& st) { st.ORDERS.clear(); st.GLO.REQUEST = 1; ADD_ORDERS(st); }, {K_CTRL_ESC},
+        {"VIEW_ORDS", [](Station& st) { st.GLO.REQUEST = Request::Done; VIEW_ORDS(st); }, {K_ESC, K_ESC}, "The quotation list"},
+        {"ADD_ORDERS", [](Station& st) { st.ORDERS.clear(); st.GLO.REQUEST = Request::Add; ADD_ORDERS(st); }, {K_CTRL_ESC},
          "The new order form"},
-        {"PICK_ORD", [](Station& st) { std::string s; st.GLO.REQUEST = 4; PICK_ORD(st, s); }, {K_CTRL_ESC},
+        {"PICK_ORD", [](Station& st) { st.GLO.REQUEST = Request::Choose; PICK_ORD(st); }, {K_CTRL_ESC},
          "Choosing the order to copy from"},
-        {"LIST_CLI", [](Station& st) { st.GLO.REQUEST = 4; LIST_CLI(st); }, {K_CTRL_ESC},
+        {"LIST_CLI", [](Station& st) { st.GLO.REQUEST = Request::Choose; LIST_CLI(st); }, {K_CTRL_ESC},
          "Choosing the client of an order"},
     };
     for (const Case& c : cases) {

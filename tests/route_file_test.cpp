@@ -404,10 +404,10 @@ TEST(GetFilename, RefusedNamesBeepAndTheFullFormComesBack) {
         .then([&] { EXPECT_EQ(d.t().beeps(), 5); })
         .key(K_ENTER);
     std::string got = "unset";
-    d.st().GLO.REQUEST = 2;
+    d.st().GLO.REQUEST = Request::Change;
     d.run([&](Station& s) { got = GET_FILENAME(s); });
     EXPECT_EQ(got, dir + "/good.txt");
-    EXPECT_EQ(d.st().GLO.REQUEST, 0);
+    EXPECT_EQ(d.st().GLO.REQUEST, Request::Done);
 }
 
 TEST(GetFilename, EscAndCtrlEscReturnNothing) {
@@ -479,7 +479,7 @@ TEST(GetCpy, CopiesWindowRefusesZeroAndShowsThePages) {
     d.run([&](Station& s) { got = GET_CPY(s); });
     EXPECT_EQ(got, 3);
     EXPECT_EQ(d.st().GLO.PORT, "LPT2");
-    EXPECT_EQ(d.st().GLO.REQUEST, 0);
+    EXPECT_EQ(d.st().GLO.REQUEST, Request::Done);
 }
 
 // The page count takes three digits; a larger one is shown whole.

@@ -91,17 +91,17 @@ TEST_F(Start, AnEmptyDirectoryGetsItsTwelveFiles) {
 }
 
 TEST_F(Start, OnlyEnterOrCtrlEnterLeaveThePauseField) {
-    st->GLO.REQUEST = 7;
+    st->GLO.REQUEST = Request{7};
     t.keys({'x', ' ', K_TAB, K_DOWN, K_UP, K_F(2), K_INS, K_ALT('C')})
         .then([&] {
             EXPECT_EQ(t.beeps(), 8);
             EXPECT_TRUE(t.shows("Press ENTER to continue"));
-            EXPECT_EQ(st->GLO.REQUEST, 7);
+            EXPECT_EQ(st->GLO.REQUEST, Request{7});
         })
         .key(K_CTRL_ENTER)
         .then([&] {
             EXPECT_TRUE(on_menu());
-            EXPECT_EQ(st->GLO.REQUEST, 0);
+            EXPECT_EQ(st->GLO.REQUEST, Request::Done);
         })
         .key(K_CTRL_ESC);
     run();
@@ -111,10 +111,10 @@ TEST_F(Start, EscOrCtrlEscOnThePauseFieldGoOnWithoutTouchingRequest) {
     for (int key : {K_ESC, K_CTRL_ESC}) {
         TempDir d;
         TestStation s(d.path());
-        s->GLO.REQUEST = 7;
+        s->GLO.REQUEST = Request{7};
         s.term->key(key).then([&] { EXPECT_TRUE(s.term->shows("THE COMPLETE ORBWORKS")); }).key(K_CTRL_ESC);
         ORB(*s);
-        EXPECT_EQ(s->GLO.REQUEST, 7);
+        EXPECT_EQ(s->GLO.REQUEST, Request{7});
         EXPECT_EQ(s.term->beeps(), 0);
     }
 }
@@ -143,12 +143,12 @@ TEST_F(Start, TheHighlightMovesInTheOrderOfTheEntries) {
 }
 
 TEST_F(Start, ExitDosEndsTheProgram) {
-    st->GLO.REQUEST = 3;
+    st->GLO.REQUEST = Request::Delete;
     t.key(K_ESC);   // leaves the opening screen without touching the request
     for (int i = 0; i < 9; ++i) t.key(K_DOWN);
     t.key(K_ENTER);
     run();
-    EXPECT_EQ(st->GLO.REQUEST, 3);
+    EXPECT_EQ(st->GLO.REQUEST, Request::Delete);
 }
 
 TEST_F(Start, CtrlEnterPutsTheCursorBackOnTheMenuAndRunsNothing) {
@@ -179,7 +179,7 @@ TEST_F(Start, AnEntryNotYetBuiltSaysSoAndComesBackToTheSameEntry) {
 TEST_F(Start, AboutOrbWaitsForEnterAndSetsRequest) {
     t.key(K_ENTER)
         .keys({K_DOWN, K_DOWN, K_DOWN})
-        .then([&] { st->GLO.REQUEST = 9; })
+        .then([&] { st->GLO.REQUEST = Request{9}; })
         .key(K_ENTER)
         .then([&] {
             EXPECT_TRUE(t.shows("About ORBWORKS"));
@@ -190,19 +190,19 @@ TEST_F(Start, AboutOrbWaitsForEnterAndSetsRequest) {
         .key('x')
         .then([&] {
             EXPECT_EQ(t.beeps(), 1);
-            EXPECT_EQ(st->GLO.REQUEST, 9);
+            EXPECT_EQ(st->GLO.REQUEST, Request{9});
         })
         .key(K_ENTER)
         .then([&] {
-            EXPECT_EQ(st->GLO.REQUEST, 0);
+            EXPECT_EQ(st->GLO.REQUEST, Request::Done);
             EXPECT_TRUE(on_menu());
             EXPECT_FALSE(t.shows("About ORBWORKS"));
             EXPECT_EQ(highlighted(), 4);
-            st->GLO.REQUEST = 9;
+            st->GLO.REQUEST = Request{9};
         })
         .key(K_ENTER)
         .key(K_ESC)   // Esc closes it too, and leaves the request alone
-        .then([&] { EXPECT_EQ(st->GLO.REQUEST, 9); })
+        .then([&] { EXPECT_EQ(st->GLO.REQUEST, Request{9}); })
         .key(K_CTRL_ESC);
     run();
 }

@@ -37,15 +37,15 @@ TEST_F(UtilitiesMenu, SixItemsInTheirOrderTheFirstHighlighted) {
 
 TEST_F(UtilitiesMenu, EscAndCtrlEscReturnWithoutTouchingTheRequest) {
     for (int key : {K_ESC, K_CTRL_ESC}) {
-        st->GLO.REQUEST = 7;
+        st->GLO.REQUEST = Request{7};
         t.key(K_DOWN).key(key);
         run(MENU_UTILS);
-        EXPECT_EQ(st->GLO.REQUEST, 7);
+        EXPECT_EQ(st->GLO.REQUEST, Request{7});
     }
 }
 
 TEST_F(UtilitiesMenu, TheMassPriceUpdateCancelledComesBackWithTheHighlightWhereItWas) {
-    st->GLO.REQUEST = 7;
+    st->GLO.REQUEST = Request{7};
     t.keys({K_DOWN, K_DOWN, K_DOWN, K_ENTER})
         .then([&] { EXPECT_TRUE(t.shows("THIS PROCEDURE IS NOT REVERSABLE !")); })
         .key(K_ESC)
@@ -53,14 +53,14 @@ TEST_F(UtilitiesMenu, TheMassPriceUpdateCancelledComesBackWithTheHighlightWhereI
             EXPECT_TRUE(on_menu());
             EXPECT_FALSE(t.shows("REVERSABLE"));
             EXPECT_EQ(highlighted(), 4);
-            EXPECT_EQ(st->GLO.REQUEST, 7) << "the menu sets no request before its calls";
+            EXPECT_EQ(st->GLO.REQUEST, Request{7}) << "the menu sets no request before its calls";
         })
         .key(K_ESC);
     run(MENU_UTILS);
 }
 
 TEST_F(UtilitiesMenu, MoreAboutOrbOpensTheInformationWindowAndComesBack) {
-    st->GLO.REQUEST = 7;
+    st->GLO.REQUEST = Request{7};
     // a letter goes to the next item starting with it: Mass..., then More...
     t.keys({'M', 'M'})
         .then([&] { EXPECT_EQ(highlighted(), 5); })
@@ -71,7 +71,7 @@ TEST_F(UtilitiesMenu, MoreAboutOrbOpensTheInformationWindowAndComesBack) {
             EXPECT_FALSE(t.shows("About ORBWORKS"));
             EXPECT_TRUE(on_menu());
             EXPECT_EQ(highlighted(), 5);
-            EXPECT_EQ(st->GLO.REQUEST, 0) << "left as the information window set it";
+            EXPECT_EQ(st->GLO.REQUEST, Request::Done) << "left as the information window set it";
         })
         .key(K_ESC);
     run(MENU_UTILS);
@@ -135,7 +135,7 @@ TEST_F(UtilitiesMenu, SalespeopleAreMaintainedEvenWhenAChoosingRequestWasLeft) {
     st->SALESPER.clear();
     st->SAL.SALESPERSON = "Dana";
     ASSERT_TRUE(st->SALESPER.add());
-    st->GLO.REQUEST = 4;
+    st->GLO.REQUEST = Request::Choose;
     t.keys({K_DOWN, K_ENTER})
         .then([&] { EXPECT_TRUE(t.shows("Dana")); })
         .key(K_ENTER)   // not a pick: the name opens for change
@@ -149,7 +149,7 @@ TEST_F(UtilitiesMenu, SalespeopleAreMaintainedEvenWhenAChoosingRequestWasLeft) {
         .then([&] {
             EXPECT_TRUE(on_menu());
             EXPECT_EQ(highlighted(), 2);
-            EXPECT_EQ(st->GLO.REQUEST, 4) << "the request is given back";
+            EXPECT_EQ(st->GLO.REQUEST, Request::Choose) << "the request is given back";
         })
         .key(K_ESC);
     run(MENU_UTILS);

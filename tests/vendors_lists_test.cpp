@@ -285,7 +285,7 @@ struct PickVendors : VendorLists {
 };
 
 TEST_F(PickVendors, OpensAtTheItemsVendorAndEnterPicksIt) {
-    st->GLO.REQUEST = 2;
+    st->GLO.REQUEST = Request::Change;
     bool chosen = false;
     t.then([&] {
          EXPECT_EQ(highlighted_name(kPick), "Vendor H");
@@ -301,7 +301,7 @@ TEST_F(PickVendors, OpensAtTheItemsVendorAndEnterPicksIt) {
     EXPECT_TRUE(chosen);
     EXPECT_TRUE(st->VEN.VENDOR == "Vendor I");
     EXPECT_EQ(st->VEN.VENDOR_NUM, 9);
-    EXPECT_EQ(st->GLO.REQUEST, 2) << "the caller's request is given back";
+    EXPECT_EQ(st->GLO.REQUEST, Request::Change) << "the caller's request is given back";
 }
 
 TEST_F(PickVendors, ANameWithoutAnExactMatchOpensAtTheNearestAndEscChoosesNothing) {
@@ -351,7 +351,7 @@ TEST_F(PickVendors, InsAddsAVendorThatCanThenBePicked) {
 
 TEST_F(VendorLists, TheMenuOpensBothListsForMaintenanceWhateverRequestWasLeft) {
     add_vendor(5, "Acme");
-    st->GLO.REQUEST = 4;   // left by an earlier choosing list
+    st->GLO.REQUEST = Request::Choose;   // left by an earlier choosing list
     t.key(K_DOWN)
         .key(K_ENTER)   // VIEW VENDORS BY NAME
         .then([&] { EXPECT_TRUE(t.shows("Find Vendor :")); })
@@ -369,7 +369,7 @@ TEST_F(VendorLists, TheMenuOpensBothListsForMaintenanceWhateverRequestWasLeft) {
         .then([&] { EXPECT_TRUE(t.shows("VIEW VENDORS BY NUMBER")); })
         .key(K_ESC);
     run(VIEW_CLI_VEN);
-    EXPECT_EQ(st->GLO.REQUEST, 4) << "given back to whoever left it";
+    EXPECT_EQ(st->GLO.REQUEST, Request::Choose) << "given back to whoever left it";
 }
 
 }  // namespace
