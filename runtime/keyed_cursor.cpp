@@ -143,6 +143,13 @@ int fill_batch(KeyedFile::Impl& m, const Layout& L, int dir, KeyedSession& sessi
     m.next_fill = want * 4 > kBatchMax ? kBatchMax : want * 4;
     return n > 0 ? 1 : 0;
 }
+// No record follows (DIR > 0) or precedes: the cursor stays past that end.
+bool ran_off(KeyedFile::Impl& m, int dir, KeyedSession& session) {
+    m.pos = dir > 0 ? KeyedFile::Impl::Pos::END : KeyedFile::Impl::Pos::BEGIN;
+    m.drop_batch();
+    return session.fail(ERR_NOT_AVAILABLE);
+}
+
 }  // namespace
 
 bool KeyedFile::step(int dir) {
@@ -153,11 +160,7 @@ bool KeyedFile::step(int dir) {
     for (;;) {
         int r = fill_batch(m, layout_, dir, session_);
         if (r < 0) return false;
-        if (r == 0) {
-            m.pos = dir > 0 ? Impl::Pos::END : Impl::Pos::BEGIN;
-            m.drop_batch();
-            return session_.fail(ERR_NOT_AVAILABLE);
-        }
+        if (r == 0) return ran_off(m, dir, session_);
         void* cand = m.slot(m.batch_i);
         int64_t rn = m.batch_recno[static_cast<size_t>(m.batch_i)];
         if (want_hold) {
@@ -230,11 +233,7 @@ bool KeyedFile::skip(int count) {
     for (int i = 0; i < (count < 0 ? -count : count); ++i) {
         int r = fill_batch(m, layout_, dir, session_);
         if (r < 0) return false;
-        if (r == 0) {
-            m.pos = dir > 0 ? Impl::Pos::END : Impl::Pos::BEGIN;
-            m.drop_batch();
-            return session_.fail(ERR_NOT_AVAILABLE);
-        }
+        if (r == 0) return ran_off(m, dir, session_);
         std::memcpy(m.pos_rec.data(), m.slot(m.batch_i), layout_.size);
         m.pos = Impl::Pos::EXCL;
         m.pos_lo = m.pos_hi = m.batch_recno[static_cast<size_t>(m.batch_i)];
