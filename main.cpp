@@ -17,13 +17,13 @@
 #include <filesystem>
 #include <string>
 
-#include "data/check_files.hpp"
-#include "data/demo.hpp"
-#include "data/station.hpp"
-#include "runtime/clock.hpp"
-#include "runtime/term.hpp"
-#include "shell/orb.hpp"
-#include "shell/version.hpp"
+#include "data/records/check_files.hpp"
+#include "data/records/demo.hpp"
+#include "data/station/station.hpp"
+#include "runtime/base/clock.hpp"
+#include "runtime/console/term.hpp"
+#include "shell/main/orb.hpp"
+#include "shell/engines/version.hpp"
 
 namespace {
 

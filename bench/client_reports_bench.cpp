@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "bench/demo_dirs.hpp"
-#include "data/open_files.hpp"
-#include "data/station.hpp"
-#include "output/client_reports.hpp"
-#include "output/report_build.hpp"
-#include "runtime/term_headless.hpp"
+#include "demo_dirs.hpp"
+#include "shell/engines/open_files.hpp"
+#include "data/station/station.hpp"
+#include "output/reports/client_reports.hpp"
+#include "output/routing/report_build.hpp"
+#include "runtime/console/term_headless.hpp"
 
 namespace {
 

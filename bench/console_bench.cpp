@@ -20,13 +20,13 @@
 #include <string>
 #include <thread>
 
-#include "runtime/clock.hpp"
-#include "runtime/console.hpp"
-#include "runtime/key_decoder.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/screen.hpp"
-#include "runtime/term.hpp"
-#include "runtime/term_headless.hpp"
+#include "runtime/base/clock.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/console/key_decoder.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/screen.hpp"
+#include "runtime/console/term.hpp"
+#include "runtime/console/term_headless.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data/demo.hpp"
+#include "data/records/demo.hpp"
 
 namespace orb::bench {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "data/demo.hpp"
-#include "data/files.hpp"
-#include "data/layouts.hpp"
-#include "runtime/clock.hpp"
-#include "runtime/keyed.hpp"
-#include "runtime/keyed_sqlite.hpp"
+#include "data/records/demo.hpp"
+#include "data/records/files.hpp"
+#include "data/records/layouts.hpp"
+#include "runtime/base/clock.hpp"
+#include "runtime/storage/keyed.hpp"
+#include "runtime/storage/keyed_sqlite.hpp"
 
 using namespace orb;
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/demo_dirs.hpp"
-#include "data/open_files.hpp"
-#include "data/station.hpp"
+#include "demo_dirs.hpp"
+#include "shell/engines/open_files.hpp"
+#include "data/station/station.hpp"
 #include "parties/clients.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/term_headless.hpp"
-#include "shell/browse_list.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/term_headless.hpp"
+#include "shell/engines/browse_list.hpp"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "data/demo.hpp"
-#include "data/open_files.hpp"
-#include "data/station.hpp"
+#include "data/records/demo.hpp"
+#include "shell/engines/open_files.hpp"
+#include "data/station/station.hpp"
 #include "inventory/mass_update.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/term_headless.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/term_headless.hpp"
 
 namespace {
 

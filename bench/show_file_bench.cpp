@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "data/station.hpp"
-#include "output/show_file.hpp"
-#include "runtime/dates.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/term_headless.hpp"
+#include "data/station/station.hpp"
+#include "output/routing/show_file.hpp"
+#include "runtime/base/dates.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/term_headless.hpp"
 
 // ---- heap accounting for the whole binary
 namespace {

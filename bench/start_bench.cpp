@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/demo_dirs.hpp"
-#include "data/open_files.hpp"
-#include "data/station.hpp"
-#include "runtime/term_headless.hpp"
+#include "demo_dirs.hpp"
+#include "shell/engines/open_files.hpp"
+#include "data/station/station.hpp"
+#include "runtime/console/term_headless.hpp"
 
 namespace {
 

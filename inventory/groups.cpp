@@ -1,9 +1,9 @@
 // VIEW_GROUP and PICK_GROUP: the inventory by group and part number, declared
 // on the list engine. Neither has an update form.
-#include "data/station.hpp"
+#include "data/station/station.hpp"
 #include "inventory/items.hpp"
-#include "shell/browse_list.hpp"
-#include "runtime/windows.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "runtime/console/windows.hpp"
 
 namespace orb {
 

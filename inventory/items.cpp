@@ -4,15 +4,15 @@
 
 #include <array>
 
-#include "data/station.hpp"
+#include "data/station/station.hpp"
 #include "parties/vendors.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/palette.hpp"
-#include "runtime/text.hpp"
-#include "runtime/windows.hpp"
-#include "shell/browse_list.hpp"
-#include "shell/legend.hpp"
-#include "shell/update_form.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/palette.hpp"
+#include "runtime/base/text.hpp"
+#include "runtime/console/windows.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "shell/engines/legend.hpp"
+#include "shell/engines/update_form.hpp"
 
 namespace orb {
 

@@ -3,12 +3,12 @@
 
 #include <string_view>
 
-#include "data/station.hpp"
-#include "runtime/text.hpp"
-#include "runtime/windows.hpp"
-#include "shell/browse_list.hpp"
-#include "shell/legend.hpp"
-#include "shell/update_form.hpp"
+#include "data/station/station.hpp"
+#include "runtime/base/text.hpp"
+#include "runtime/console/windows.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "shell/engines/legend.hpp"
+#include "shell/engines/update_form.hpp"
 
 namespace orb {
 

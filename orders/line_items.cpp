@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/station.hpp"
+#include "data/station/station.hpp"
 #include "inventory/items.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/screen.hpp"
-#include "runtime/windows.hpp"
-#include "shell/browse_list.hpp"
-#include "shell/legend.hpp"
-#include "shell/update_form.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/screen.hpp"
+#include "runtime/console/windows.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "shell/engines/legend.hpp"
+#include "shell/engines/update_form.hpp"
 
 namespace orb {
 

@@ -5,18 +5,18 @@
 
 #include <string>
 
-#include "data/station.hpp"
+#include "data/station/station.hpp"
 #include "inventory/items.hpp"
 #include "orders/line_items.hpp"
 #include "orders/order_totals.hpp"
 #include "orders/quotations.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/palette.hpp"
-#include "runtime/text.hpp"
-#include "runtime/windows.hpp"
-#include "shell/browse_list.hpp"
-#include "shell/orb.hpp"
-#include "shell/update_form.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/palette.hpp"
+#include "runtime/base/text.hpp"
+#include "runtime/console/windows.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "shell/engines/dialogs.hpp"
+#include "shell/engines/update_form.hpp"
 
 namespace orb {
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "data/station.hpp"
-#include "shell/update_form.hpp"
+#include "data/station/station.hpp"
+#include "shell/engines/update_form.hpp"
 
 namespace orb {
 

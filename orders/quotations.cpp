@@ -4,16 +4,16 @@
 
 #include <vector>
 
-#include "data/open_files.hpp"
-#include "data/station.hpp"
+#include "shell/engines/stop_message.hpp"
+#include "data/station/station.hpp"
 #include "parties/clients.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/palette.hpp"
-#include "runtime/text.hpp"
-#include "runtime/windows.hpp"
-#include "shell/browse_list.hpp"
-#include "shell/legend.hpp"
-#include "shell/update_form.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/palette.hpp"
+#include "runtime/base/text.hpp"
+#include "runtime/console/windows.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "shell/engines/legend.hpp"
+#include "shell/engines/update_form.hpp"
 
 namespace orb {
 

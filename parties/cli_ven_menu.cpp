@@ -1,10 +1,10 @@
 // VIEW_CLI_VEN: the menu of the client and vendor lists.
-#include "data/station.hpp"
+#include "data/station/station.hpp"
 #include "parties/clients.hpp"
 #include "parties/parties.hpp"
 #include "parties/vendors.hpp"
-#include "shell/sub_menu.hpp"
-#include "runtime/palette.hpp"
+#include "shell/engines/sub_menu.hpp"
+#include "runtime/console/palette.hpp"
 
 namespace orb {
 

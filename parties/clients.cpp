@@ -2,13 +2,13 @@
 // list and form engines.
 #include "parties/clients.hpp"
 
-#include "data/station.hpp"
-#include "orders/no_records.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/windows.hpp"
-#include "shell/browse_list.hpp"
-#include "shell/legend.hpp"
-#include "shell/update_form.hpp"
+#include "data/station/station.hpp"
+#include "shell/engines/no_records.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/windows.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "shell/engines/legend.hpp"
+#include "shell/engines/update_form.hpp"
 
 namespace orb {
 

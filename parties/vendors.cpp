@@ -2,11 +2,11 @@
 // list and form engines.
 #include "parties/vendors.hpp"
 
-#include "data/station.hpp"
-#include "shell/browse_list.hpp"
-#include "shell/legend.hpp"
-#include "shell/update_form.hpp"
-#include "runtime/windows.hpp"
+#include "data/station/station.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "shell/engines/legend.hpp"
+#include "shell/engines/update_form.hpp"
+#include "runtime/console/windows.hpp"
 
 namespace orb {
 

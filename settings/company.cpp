@@ -2,10 +2,10 @@
 // financing factors, printer and the last invoice number.
 #include "settings/company.hpp"
 
-#include "data/open_files.hpp"
-#include "data/station.hpp"
-#include "shell/update_form.hpp"
-#include "runtime/windows.hpp"
+#include "shell/engines/stop_message.hpp"
+#include "data/station/station.hpp"
+#include "shell/engines/update_form.hpp"
+#include "runtime/console/windows.hpp"
 
 namespace orb {
 

@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "data/mass_pass.hpp"
-#include "data/open_files.hpp"
-#include "data/station.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/palette.hpp"
-#include "runtime/screen.hpp"
-#include "runtime/text.hpp"
+#include "shell/engines/mass_pass.hpp"
+#include "shell/engines/open_files.hpp"
+#include "data/station/station.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/palette.hpp"
+#include "runtime/console/screen.hpp"
+#include "runtime/base/text.hpp"
 #include "settings/utilities.hpp"
-#include "runtime/warning.hpp"
-#include "runtime/windows.hpp"
+#include "runtime/console/warning.hpp"
+#include "runtime/console/windows.hpp"
 
 namespace orb {
 

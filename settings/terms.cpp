@@ -1,9 +1,9 @@
 // VIEW_TERMS and EDIT_TERMS: the payment terms table.
-#include "data/station.hpp"
+#include "data/station/station.hpp"
 #include "settings/lookup_tables.hpp"
-#include "shell/browse_list.hpp"
-#include "shell/legend.hpp"
-#include "shell/update_form.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "shell/engines/legend.hpp"
+#include "shell/engines/update_form.hpp"
 
 namespace orb {
 

@@ -1,14 +1,14 @@
 // MENU_UTILS: the housekeeping functions of the system.
 #include "settings/utilities.hpp"
 
-#include "data/open_files.hpp"
-#include "data/station.hpp"
+#include "shell/engines/open_files.hpp"
+#include "data/station/station.hpp"
 #include "inventory/mass_update.hpp"
 #include "settings/company.hpp"
 #include "settings/lookup_tables.hpp"
-#include "shell/orb.hpp"
-#include "shell/sub_menu.hpp"
-#include "runtime/palette.hpp"
+#include "shell/engines/about_orb.hpp"
+#include "shell/engines/sub_menu.hpp"
+#include "runtime/console/palette.hpp"
 
 namespace orb {
 

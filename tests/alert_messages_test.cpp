@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "data/open_files.hpp"
-#include "data/station.hpp"
-#include "runtime/keys.hpp"
+#include "shell/engines/stop_message.hpp"
+#include "data/station/station.hpp"
+#include "runtime/console/keys.hpp"
 #include "support/station.hpp"
 
 namespace orb {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "support/damage.hpp"
-#include "data/demo.hpp"
+#include "data/records/demo.hpp"
 #include "support/tempdir.hpp"
 #include "support/terminal.hpp"
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 
 #include "support/screens.hpp"
-#include "output/client_reports.hpp"
-#include "output/report_build.hpp"
-#include "output/report_menu.hpp"
-#include "output/vendor_reports.hpp"
-#include "runtime/text.hpp"
+#include "output/reports/client_reports.hpp"
+#include "output/routing/report_build.hpp"
+#include "output/reports/report_menu.hpp"
+#include "output/reports/vendor_reports.hpp"
+#include "runtime/base/text.hpp"
 
 namespace orb {
 namespace {

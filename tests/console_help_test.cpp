@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "support/console.hpp"
-#include "runtime/help.hpp"
-#include "runtime/text.hpp"
+#include "runtime/console/help.hpp"
+#include "runtime/base/text.hpp"
 
 namespace orb {
 namespace {

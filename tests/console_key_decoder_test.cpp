@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/key_decoder.hpp"
-#include "runtime/keys.hpp"
+#include "runtime/console/key_decoder.hpp"
+#include "runtime/console/keys.hpp"
 
 namespace orb {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "runtime/clock.hpp"
-#include "runtime/dates.hpp"
-#include "runtime/memlist.hpp"
-#include "runtime/text.hpp"
+#include "runtime/base/clock.hpp"
+#include "runtime/base/dates.hpp"
+#include "runtime/base/memlist.hpp"
+#include "runtime/base/text.hpp"
 
 namespace orb {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/dates.hpp"
-#include "runtime/pictures.hpp"
-#include "runtime/text.hpp"
+#include "runtime/base/dates.hpp"
+#include "runtime/base/pictures.hpp"
+#include "runtime/base/text.hpp"
 
 namespace orb {
 namespace {

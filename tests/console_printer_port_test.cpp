@@ -11,8 +11,8 @@
 #include <string>
 
 #include "support/cups.hpp"
-#include "runtime/interrupt.hpp"
-#include "runtime/printer_port.hpp"
+#include "runtime/printing/interrupt.hpp"
+#include "runtime/printing/printer_port.hpp"
 #include "support/tempdir.hpp"
 
 namespace orb::testing {

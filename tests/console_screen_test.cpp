@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "support/console.hpp"
-#include "runtime/screen.hpp"
-#include "runtime/text.hpp"
+#include "runtime/console/screen.hpp"
+#include "runtime/base/text.hpp"
 
 namespace orb {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/console.hpp"
-#include "runtime/text.hpp"
+#include "runtime/base/text.hpp"
 
 namespace orb {
 namespace {

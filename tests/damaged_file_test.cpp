@@ -6,8 +6,8 @@
 
 #include "support/damage.hpp"
 #include "support/forms.hpp"
-#include "output/client_reports.hpp"
-#include "output/report_build.hpp"
+#include "output/reports/client_reports.hpp"
+#include "output/routing/report_build.hpp"
 #include "parties/clients.hpp"
 
 namespace orb {

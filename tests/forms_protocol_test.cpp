@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "support/forms.hpp"
-#include "runtime/sqlite.hpp"
+#include "runtime/storage/sqlite.hpp"
 
 namespace orb {
 namespace {

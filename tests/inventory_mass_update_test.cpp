@@ -3,7 +3,7 @@
 #include "support/child_station.hpp"
 #include "support/screens.hpp"
 #include "settings/utilities.hpp"
-#include "shell/orb.hpp"
+#include "shell/main/orb.hpp"
 
 #include <signal.h>
 #include <sys/wait.h>

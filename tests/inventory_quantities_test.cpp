@@ -1,8 +1,8 @@
 // INVENTORY and UPD_QUANT: the stock-taking list and its quantities form.
 #include "inventory/quantities.hpp"
 #include "support/screens.hpp"
-#include "runtime/text.hpp"
-#include "shell/orb.hpp"
+#include "runtime/base/text.hpp"
+#include "shell/main/orb.hpp"
 
 namespace orb {
 namespace {

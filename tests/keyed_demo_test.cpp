@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "data/demo.hpp"
+#include "data/records/demo.hpp"
 #include "support/keyed.hpp"
 
 namespace orb::testing {

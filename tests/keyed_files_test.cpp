@@ -8,7 +8,7 @@
 
 #include "support/child_station.hpp"
 #include "support/keyed.hpp"
-#include "runtime/keyed_sqlite.hpp"
+#include "runtime/storage/keyed_sqlite.hpp"
 
 namespace orb::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "support/keyed.hpp"
-#include "runtime/keyed_sqlite.hpp"
+#include "runtime/storage/keyed_sqlite.hpp"
 
 namespace orb::testing {
 namespace {

@@ -1,8 +1,8 @@
 // Day numbers, the two-digit-year window, fixed-width text and exact decimals.
 #include <gtest/gtest.h>
 
-#include "runtime/dates.hpp"
-#include "runtime/value_types.hpp"
+#include "runtime/base/dates.hpp"
+#include "runtime/base/value_types.hpp"
 
 namespace orb {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "runtime/palette.hpp"
-#include "runtime/screen.hpp"
-#include "shell/legend.hpp"
+#include "runtime/console/palette.hpp"
+#include "runtime/console/screen.hpp"
+#include "shell/engines/legend.hpp"
 #include "support/console.hpp"
 
 namespace orb {

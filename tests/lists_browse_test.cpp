@@ -14,7 +14,7 @@
 
 #include "support/child_station.hpp"
 #include "support/forms.hpp"
-#include "runtime/sqlite.hpp"
+#include "runtime/storage/sqlite.hpp"
 
 namespace orb {
 namespace {

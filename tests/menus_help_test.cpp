@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "runtime/help.hpp"
+#include "runtime/console/help.hpp"
 
 namespace orb {
 namespace {

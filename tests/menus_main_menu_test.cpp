@@ -1,7 +1,7 @@
 // The main menu's "Client/Vendor Data" and "Utilities" entries, from the
 // start of the program.
 #include "support/screens.hpp"
-#include "shell/orb.hpp"
+#include "shell/main/orb.hpp"
 
 namespace orb {
 namespace {

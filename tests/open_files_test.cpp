@@ -10,8 +10,8 @@
 
 #include <fstream>
 
-#include "data/open_files.hpp"
-#include "runtime/keys.hpp"
+#include "shell/engines/open_files.hpp"
+#include "runtime/console/keys.hpp"
 #include "support/station.hpp"
 
 namespace orb {

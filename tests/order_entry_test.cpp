@@ -9,7 +9,7 @@
 #include "support/forms.hpp"
 #include "orders/order_entry.hpp"
 #include "orders/order_totals.hpp"
-#include "runtime/sqlite.hpp"
+#include "runtime/storage/sqlite.hpp"
 
 namespace orb {
 namespace {

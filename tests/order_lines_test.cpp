@@ -6,7 +6,7 @@
 #include "support/forms.hpp"
 #include "inventory/items.hpp"
 #include "orders/line_items.hpp"
-#include "runtime/help.hpp"
+#include "runtime/console/help.hpp"
 
 namespace orb {
 namespace {

@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "support/screens.hpp"
-#include "output/client_reports.hpp"
-#include "output/report_build.hpp"
-#include "runtime/report.hpp"
-#include "runtime/text.hpp"
+#include "output/reports/client_reports.hpp"
+#include "output/routing/report_build.hpp"
+#include "runtime/printing/report.hpp"
+#include "runtime/base/text.hpp"
 
 namespace orb {
 namespace {

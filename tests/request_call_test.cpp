@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "data/station.hpp"
+#include "data/station/station.hpp"
 #include "support/station.hpp"
 
 namespace orb {

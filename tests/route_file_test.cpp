@@ -11,10 +11,10 @@
 #include <string>
 
 #include "support/cups.hpp"
-#include "data/station.hpp"
-#include "output/route_file.hpp"
-#include "runtime/keys.hpp"
-#include "shell/report_file.hpp"
+#include "data/station/station.hpp"
+#include "output/routing/route_file.hpp"
+#include "runtime/console/keys.hpp"
+#include "output/routing/report_file.hpp"
 #include "support/station.hpp"
 
 namespace orb::testing {

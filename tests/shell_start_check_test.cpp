@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "data/open_files.hpp"
-#include "runtime/keys.hpp"
-#include "shell/orb.hpp"
+#include "shell/engines/open_files.hpp"
+#include "runtime/console/keys.hpp"
+#include "shell/main/orb.hpp"
 #include "support/child_station.hpp"
 #include "support/station.hpp"
 

@@ -12,9 +12,9 @@
 #include <set>
 #include <thread>
 
-#include "runtime/keys.hpp"
-#include "shell/orb.hpp"
-#include "shell/report_file.hpp"
+#include "runtime/console/keys.hpp"
+#include "shell/main/orb.hpp"
+#include "output/routing/report_file.hpp"
 #include "support/child_station.hpp"
 #include "support/station.hpp"
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <optional>
 
-#include "output/show_file.hpp"
-#include "runtime/help.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/text.hpp"
+#include "output/routing/show_file.hpp"
+#include "runtime/console/help.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/base/text.hpp"
 #include "support/station.hpp"
 
 namespace orb {

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/key_decoder.hpp"
+#include "runtime/console/key_decoder.hpp"
 #include "support/tempdir.hpp"
 #include "support/terminal.hpp"
 

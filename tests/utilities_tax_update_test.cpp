@@ -6,7 +6,7 @@
 #include "support/child_station.hpp"
 #include "support/screens.hpp"
 #include "settings/utilities.hpp"
-#include "shell/orb.hpp"
+#include "shell/main/orb.hpp"
 
 namespace orb {
 namespace {

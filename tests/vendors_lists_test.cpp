@@ -3,7 +3,7 @@
 #include "support/screens.hpp"
 #include "parties/parties.hpp"
 #include "parties/vendors.hpp"
-#include "shell/browse_list.hpp"
+#include "shell/engines/browse_list.hpp"
 
 namespace orb {
 namespace {

@@ -2,11 +2,11 @@
 #pragma once
 #include <memory>
 
-#include "runtime/clock.hpp"
-#include "runtime/console.hpp"
-#include "runtime/dates.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/term_headless.hpp"
+#include "runtime/base/clock.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/base/dates.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/term_headless.hpp"
 
 namespace orb::testing {
 

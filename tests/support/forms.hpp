@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "data/open_files.hpp"
-#include "data/station.hpp"
-#include "runtime/dates.hpp"
-#include "runtime/keys.hpp"
-#include "runtime/term_headless.hpp"
-#include "runtime/text.hpp"
-#include "shell/browse_list.hpp"
-#include "shell/update_form.hpp"
+#include "shell/engines/open_files.hpp"
+#include "data/station/station.hpp"
+#include "runtime/base/dates.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/term_headless.hpp"
+#include "runtime/base/text.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "shell/engines/update_form.hpp"
 #include "station.hpp"
 
 namespace orb::testing {

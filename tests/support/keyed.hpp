@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "data/files.hpp"
-#include "data/layouts.hpp"
-#include "runtime/clock.hpp"
-#include "runtime/dates.hpp"
-#include "runtime/keyed.hpp"
-#include "runtime/sqlite.hpp"
+#include "data/records/files.hpp"
+#include "data/records/layouts.hpp"
+#include "runtime/base/clock.hpp"
+#include "runtime/base/dates.hpp"
+#include "runtime/storage/keyed.hpp"
+#include "runtime/storage/sqlite.hpp"
 #include "tempdir.hpp"
 
 namespace orb::testing {

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "data/open_files.hpp"
-#include "runtime/keys.hpp"
-#include "shell/orb.hpp"
+#include "shell/engines/open_files.hpp"
+#include "runtime/console/keys.hpp"
+#include "shell/main/orb.hpp"
 #include "station.hpp"
 
 namespace orb::testing {

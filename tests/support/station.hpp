@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "data/station.hpp"
+#include "data/station/station.hpp"
 #include "keyed.hpp"
-#include "runtime/dates.hpp"
-#include "runtime/term_headless.hpp"
+#include "runtime/base/dates.hpp"
+#include "runtime/console/term_headless.hpp"
 #include "tempdir.hpp"
 
 namespace orb::testing {

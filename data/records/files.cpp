@@ -1,0 +1,37 @@
+#include "data/records/files.hpp"
+
+namespace orb {
+
+DataFiles::DataFiles(const std::filesystem::path& dir, Clock& clock)
+    : session(dir, clock),
+      COMPANY(session, layout_of<CompanyRec>()),
+      CLIENTS(session, layout_of<ClientsRec>()),
+      INVNTORY(session, layout_of<InvntoryRec>()),
+      ORDERS(session, layout_of<OrdersRec>()),
+      ITEM_ORD(session, layout_of<ItemOrdRec>()),
+      PURC_ORD(session, layout_of<PurcOrdRec>()),
+      ITEM_PO(session, layout_of<ItemPoRec>()),
+      PAYMETHD(session, layout_of<PaymethdRec>()),
+      TERMS(session, layout_of<TermsRec>()),
+      VENDORS(session, layout_of<VendorsRec>()),
+      SALESPER(session, layout_of<SalesperRec>()),
+      PAYMENTS(session, layout_of<PaymentsRec>()),
+      COM(COMPANY.rec),
+      CLI(CLIENTS.rec),
+      INV(INVNTORY.rec),
+      ORD(ORDERS.rec),
+      ITE(ITEM_ORD.rec),
+      PUR(PURC_ORD.rec),
+      ITP(ITEM_PO.rec),
+      PAY(PAYMETHD.rec),
+      TER(TERMS.rec),
+      VEN(VENDORS.rec),
+      SAL(SALESPER.rec),
+      PMT(PAYMENTS.rec) {}
+
+std::array<KeyedFile*, 12> DataFiles::all() {
+    return {&COMPANY, &CLIENTS, &INVNTORY, &ORDERS, &ITEM_ORD, &PURC_ORD,
+            &ITEM_PO, &PAYMETHD, &TERMS, &VENDORS, &SALESPER, &PAYMENTS};
+}
+
+}  // namespace orb

@@ -1,0 +1,35 @@
+// REPORT_MENU: the families of reports.
+#include "output/reports/report_menu.hpp"
+
+#include "data/station/station.hpp"
+#include "output/reports/client_reports.hpp"
+#include "output/reports/vendor_reports.hpp"
+#include "shell/engines/sub_menu.hpp"
+#include "runtime/console/palette.hpp"
+
+namespace orb {
+
+void REPORT_MENU(Station& st) {
+    // SLS_RPT_MNU, INV_RPT_MNU, AR_RPT_MNU and PUR_RPT_MNU plug in here as
+    // their reports arrive; until then their items show the notice.
+    static const SubMenuDef menu{
+        .window = {.row = 5, .col = 21, .rows = 17, .cols = 40, .frame = Frame::Double,
+                   .title = " REPORTS ", .fg = kPanelFg, .bg = kPanelBg},
+        .help = "RMHELP",
+        .first_row = 3,
+        .row_step = 2,
+        .hint = "Enter: select   Esc: back   F1: help",
+        .items = {
+            {"Sales Reports", "SLS_RPT_MNU", nullptr},
+            {"Client Reports", "CLI_RPT_MNU", CLI_RPT_MNU},
+            {"Vendor Reports", "VEN_RPT_MNU", VEN_RPT_MNU},
+            {"Inventory Reports", "INV_RPT_MNU", nullptr},
+            {"Accounts Receivable", "AR_RPT_MNU", nullptr},
+            {"Purchase Orders", "PUR_RPT_MNU", nullptr},
+        },
+        .ctrl_enter_runs = false,
+    };
+    run_sub_menu(st, menu);
+}
+
+}  // namespace orb

@@ -1,0 +1,196 @@
+#include "output/routing/report_build.hpp"
+
+#include "shell/engines/stop_message.hpp"
+#include "data/station/station.hpp"
+#include "output/routing/route_file.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/palette.hpp"
+#include "runtime/base/text.hpp"
+
+namespace orb {
+
+namespace {
+
+RouteStep& route_step() {
+    static RouteStep step = [](Station& st, const std::string& name) { ROUTE_FILE(st, name); };
+    return step;
+}
+
+// The progress window, centered: 6 x 38, its texts at window rows 3 and 5.
+constexpr int kWinRow = 10, kWinCol = 22, kWinRows = 6, kWinCols = 38;
+
+}  // namespace
+
+RouteOverride::RouteOverride(RouteStep step) : saved_(std::move(route_step())) {
+    route_step() = std::move(step);
+}
+
+RouteOverride::~RouteOverride() { route_step() = std::move(saved_); }
+
+const Band& reset_band() {
+    static const Band b = band({}, kCarriageReturn);
+    return b;
+}
+
+const Band& closing_band() {
+    static const Band b = band({}, kCarriageReturn);
+    return b;
+}
+
+ReportBuild::ReportBuild(Station& st) : st_(st) {}
+
+ReportBuild::~ReportBuild() {
+    if (state_ == State::Building) cancel();
+}
+
+bool ReportBuild::start(const PageLayout& layout, const Band& reset) {
+    // 1. No pages yet; the progress window.
+    st_.GLO.PAGES = 0;
+    window_ = st_.con.open_window({.row = kWinRow, .col = kWinCol, .rows = kWinRows, .cols = kWinCols,
+                                   .frame = Frame::Double, .title = {}, .fg = kPanelFg, .bg = kPanelBg});
+    st_.con.show(kWinRow + 2, kWinCol + 10, "Building report ....");
+    st_.con.show(kWinRow + 4, kWinCol + 9, "(Press ESC to Cancel)");
+    st_.con.hide_cursor();
+    st_.con.refresh();
+    state_ = State::Building;
+
+    // 2. The reset band, through a report that empties the file.
+    {
+        Report reset_report;
+        if (!reset_report.open(st_.GLO.REPORTFILE.view(), st_.dir) || !reset_report.print(reset) ||
+            !reset_report.close())
+            return write_failed(reset_report.error());
+    }
+
+    // 3. From here on the report appends.
+    if (st_.GLO.REPORTFILE.view().substr(0, 1) != "+") {
+        st_.GLO.REPORTFILE = "+" + st_.GLO.REPORTFILE.str();
+        plus_added_ = true;
+    }
+
+    // 4. The real report.
+    report_.emplace(layout);
+    report_->bind_counters(&st_.GLO.PAGE, &st_.GLO.LINE);
+    if (!report_->open(st_.GLO.REPORTFILE.view(), st_.dir)) return write_failed(report_->error());
+    return true;
+}
+
+bool ReportBuild::print(const Band& b) {
+    if (state_ != State::Building) return false;
+    return report_->print(b) || write_failed(report_->error());
+}
+
+bool ReportBuild::poll() {
+    if (state_ != State::Building) return false;
+    while (st_.con.key_waiting()) {
+        const int k = st_.con.wait_key();
+        if (k == K_ESC || k == K_CTRL_ESC) {
+            cancel();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReportBuild::each(KeyedFile& file, int key, const std::function<bool()>& each) {
+    if (state_ != State::Building) return false;
+    if (!file.set(key)) return read_failed(file);
+    // The records are read in passes sharing a read transaction, a thousand
+    // records each, so that changes made meanwhile at other stations are
+    // seen and their journal can be checkpointed between passes.
+    constexpr int kPass = 1000;
+    int in_pass = 0;
+    file.begin_reads();
+    while (file.next()) {
+        if (!each() || !poll()) {
+            file.end_reads();
+            return false;
+        }
+        if (++in_pass == kPass) {
+            in_pass = 0;
+            file.end_reads();
+            file.begin_reads();
+        }
+    }
+    file.end_reads();
+    if (file.errorcode() != ERR_NOT_AVAILABLE) return read_failed(file);
+    return true;
+}
+
+void ReportBuild::finish() {
+    if (state_ != State::Building) return;
+    // 5. The closing band, the last footer.
+    if (!report_->print(closing_band()) || !report_->close()) {
+        write_failed(report_->error());
+        return;
+    }
+    plus_off();
+    st_.GLO.PAGES = st_.GLO.PAGE;
+    window_.close();
+    state_ = State::Finished;
+    route_step()(st_, st_.GLO.REPORTFILE.str());
+}
+
+void ReportBuild::cancel() {
+    if (state_ != State::Building) return;
+    // 6. Closed, "+" off, the window closed; no routing.
+    if (report_) report_->close();
+    plus_off();
+    window_.close();
+    state_ = State::Cancelled;
+}
+
+void ReportBuild::plus_off() {
+    if (!plus_added_) return;
+    const std::string name = st_.GLO.REPORTFILE.str().substr(1);   // a copy: never assign a Str its own bytes
+    st_.GLO.REPORTFILE = name;
+    plus_added_ = false;
+}
+
+bool ReportBuild::write_failed(const std::string& error) {
+    std::string name = st_.GLO.REPORTFILE.str();
+    if (!name.empty() && name.front() == '+') name.erase(0, 1);
+    // the report cannot be made: the user goes back to the menu, never out of the program
+    error_notice(st_, "Error: " + error + " Writing " + name);
+    cancel();
+    return false;
+}
+
+bool ReportBuild::read_failed(KeyedFile& file) {
+    if (state_ != State::Building) return false;
+    stop_message(st_, "Error: " + file.error() + " Reading " + file.name());
+    cancel();
+    return false;
+}
+
+// ---------------------------------------------------------------- shared pieces
+
+BandLine dated_page_line(int32_t* day) {
+    return line().at(1, " DATE : ").at(9, Picture::date(), day).at(68, "PAGE # : ").page(77);
+}
+
+std::string memo_line(std::string_view memo, int n, int width) {
+    if (n < 1 || width < 1) return {};
+    return sub(memo, (n - 1) * width + 1, width);
+}
+
+int memo_last_line(std::string_view memo, int lines, int width) {
+    for (int n = lines; n >= 1; --n)
+        if (!clip(memo_line(memo, n, width)).empty()) return n;
+    return 0;
+}
+
+void print_each_record(Station& st, const PageLayout& layout, KeyedFile& file, int key, const Band& block,
+                       int32_t* day) {
+    if (day) *day = today(*st.clock);
+    ReportBuild rb(st);
+    if (!rb.start(layout)) return;
+    const bool done = rb.each(file, key, [&] {
+        const bool ok = rb.print(block);
+        if (day) *day = today(*st.clock);
+        return ok;
+    });
+    if (done) rb.finish();
+}
+
+}  // namespace orb

@@ -1,0 +1,119 @@
+// Building a report: the steps every report and document procedure shares,
+// around its own bands and reading loop.
+//
+//   ReportBuild rb(st);
+//   if (!rb.start({.header = &header, .footer = &footer, .body = 50})) return;
+//   if (!rb.each(st.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, [&] { return rb.print(block); })) return;
+//   rb.finish();
+//
+// start()   GLO:PAGES 0; the progress window ("Building report ...." and
+//           "(Press ESC to Cancel)"); the reset band through a report on
+//           GLO:REPORTFILE, which empties the file; "+" in front of
+//           GLO:REPORTFILE (unless it is there already), so that the real
+//           report, opened next, appends to it.
+// print()   a band of the real report; the page and line counters follow in
+//           GLO:PAGE and GLO:LINE.
+// poll()    after every record: every key waiting is read, and Esc or
+//           Ctrl-Esc cancels the build.
+// finish()  the closing band (one carriage return), the last footer, "+"
+//           off, GLO:PAGES = the page counter, the window closed, and the
+//           routing step: ROUTE_FILE with GLO:REPORTFILE.
+// cancel()  the report closed, "+" off, the window closed, no routing; the
+//           partial file stays until the next report empties it.
+//
+// The report file is GLO:REPORTFILE in the station's data directory. A file
+// that cannot be written (or a data file that cannot be read) stops the build
+// with the stop message "Error: " + the error text + " Writing " (or
+// " Reading ") + the file's name, then cancels it. start(), print(), poll()
+// and each() return false once the build is over (cancelled or failed): the
+// procedure then simply returns. A build left without finish() is cancelled.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/console/console.hpp"
+#include "runtime/printing/report.hpp"
+
+namespace orb {
+
+struct Station;
+class KeyedFile;
+
+// What finish() does with the finished file. ROUTE_FILE, unless replaced.
+using RouteStep = std::function<void(Station&, const std::string&)>;
+
+// Puts another routing step in place of ROUTE_FILE while it lives (tests
+// read the finished file instead of choosing a destination).
+class RouteOverride {
+public:
+    explicit RouteOverride(RouteStep step);
+    ~RouteOverride();
+    RouteOverride(const RouteOverride&) = delete;
+    RouteOverride& operator=(const RouteOverride&) = delete;
+
+private:
+    RouteStep saved_;
+};
+
+// The reset band: a single carriage return.
+const Band& reset_band();
+// The closing band: a single carriage return.
+const Band& closing_band();
+
+class ReportBuild {
+public:
+    explicit ReportBuild(Station& st);
+    ~ReportBuild();
+    ReportBuild(const ReportBuild&) = delete;
+    ReportBuild& operator=(const ReportBuild&) = delete;
+
+    // Steps 1 to 3, then the real report opened with LAYOUT. RESET replaces
+    // the reset band for a report whose first lines come before its pages.
+    bool start(const PageLayout& layout, const Band& reset = reset_band());
+    bool print(const Band& b);
+    bool poll();
+    // Every record of FILE in the order of KEY, from its first: EACH (false:
+    // the build is over) and then poll().
+    bool each(KeyedFile& file, int key, const std::function<bool()>& each);
+    void finish();
+    void cancel();
+
+    bool building() const { return state_ == State::Building; }
+    bool cancelled() const { return state_ == State::Cancelled; }
+    Report& report() { return *report_; }   // after start()
+
+    // The stop message for a data file that could not be read, then cancel().
+    bool read_failed(KeyedFile& file);
+
+private:
+    enum class State { Idle, Building, Finished, Cancelled };
+    bool write_failed(const std::string& error);
+    void plus_off();
+
+    Station& st_;
+    std::optional<Report> report_;
+    Window window_;
+    State state_ = State::Idle;
+    bool plus_added_ = false;
+};
+
+// ---- pieces that many reports share
+
+// The whole build of a report that prints every record of FILE, in the order
+// of KEY, as BLOCK. DAY, when given, is today's date for the page headers:
+// read when the report starts and again after every record.
+void print_each_record(Station& st, const PageLayout& layout, KeyedFile& file, int key, const Band& block,
+                       int32_t* day = nullptr);
+
+// The line " DATE : " with DAY at column 9 and "PAGE # : " with the page
+// number at column 77.
+BandLine dated_page_line(int32_t* day);
+
+// A memo seen as lines of WIDTH characters: line N (from 1), and the number
+// of the last of the first LINES lines that is not blank (0: all blank).
+std::string memo_line(std::string_view memo, int n, int width);
+int memo_last_line(std::string_view memo, int lines, int width);
+
+}  // namespace orb

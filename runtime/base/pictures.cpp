@@ -1,0 +1,391 @@
+#include "runtime/base/pictures.hpp"
+
+#include <cfloat>
+#include <cmath>
+
+#include "runtime/base/dates.hpp"
+#include "runtime/base/text.hpp"
+
+namespace orb {
+
+namespace {
+int64_t pow10(int n) {
+    int64_t p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+// v scaled by 10^from, rescaled to 10^to, rounding half away from zero.
+int64_t rescale(int64_t v, int from, int to) {
+    if (from == to) return v;
+    if (to > from) {
+        int64_t m = pow10(to - from);
+        const int64_t lim = INT64_MAX / m;
+        if (v > lim) return INT64_MAX;
+        if (v < -lim) return -INT64_MAX;
+        return v * m;
+    }
+    int64_t d = pow10(from - to);
+    int64_t q = v / d, r = v % d;
+    if (2 * (r < 0 ? -r : r) >= d) q += v < 0 ? -1 : 1;
+    return q;
+}
+
+int64_t round_real(double v, int places) {
+    double x = v * static_cast<double>(pow10(places));
+    x *= 1.0 + 4 * DBL_EPSILON;   // 1.005 is 1.00499999...: it rounds as written
+    if (!(x < 9.2e18 && x > -9.2e18)) return x < 0 ? -INT64_MAX : INT64_MAX;
+    return std::llround(x);
+}
+
+bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+std::string group_thousands(const std::string& digits) {
+    std::string out;
+    int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        out.push_back(digits[static_cast<size_t>(i)]);
+        int left = n - 1 - i;
+        if (left > 0 && left % 3 == 0) out.push_back(',');
+    }
+    return out;
+}
+
+std::string upper_ascii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- Binding
+
+std::string Binding::text() const {
+    switch (kind_) {
+        case Kind::Text: return get_text_(ptr_);
+        case Kind::Number: {
+            if (real_) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.10g", *static_cast<const double*>(ptr_));
+                return buf;
+            }
+            int64_t v = get_num_(ptr_);
+            if (places_ == 0) return std::to_string(v);
+            int64_t a = v < 0 ? -v : v, s = pow10(places_);
+            std::string frac = std::to_string(a % s);
+            return (v < 0 ? "-" : "") + std::to_string(a / s) + "." + std::string(static_cast<size_t>(places_) - frac.size(), '0') + frac;
+        }
+        case Kind::None: break;
+    }
+    return {};
+}
+
+void Binding::set_text(std::string_view s) {
+    if (kind_ == Kind::Text) {
+        set_text_(ptr_, text_cap_ ? utf8_cut_bytes(s, text_cap_) : s);
+    } else if (kind_ == Kind::Number) {
+        // digits of a text: used when a phone or number is typed into a field bound to text
+        Decimal<18, 0> d;
+        if (Decimal<18, 0>::parse(s, d)) set_scaled(d.scaled(), 0);
+    }
+}
+
+int64_t Binding::scaled(int places) const {
+    if (kind_ == Kind::Number) {
+        if (real_) return round_real(*static_cast<const double*>(ptr_), places);
+        return rescale(get_num_(ptr_), places_, places);
+    }
+    if (kind_ == Kind::Text) {
+        // a number held as text ("12.50", or a phone "(555) 123-4567")
+        std::string t = get_text_(ptr_), digits;
+        bool neg = false, point = false;
+        int frac = 0;
+        for (char c : t) {
+            if (c == '-' && digits.empty()) neg = true;
+            else if (c == '.') point = true;
+            else if (c >= '0' && c <= '9') {
+                if (point) { if (frac >= places) continue; ++frac; }
+                if (digits.size() < 18) digits.push_back(c);
+            }
+        }
+        int64_t v = digits.empty() ? 0 : std::stoll(digits);
+        v = rescale(v, frac, places);
+        return neg ? -v : v;
+    }
+    return 0;
+}
+
+void Binding::set_scaled(int64_t v, int places) {
+    if (kind_ == Kind::Number) {
+        if (real_) *static_cast<double*>(ptr_) = static_cast<double>(v) / static_cast<double>(pow10(places));
+        else set_num_(ptr_, rescale(v, places, places_));
+    } else if (kind_ == Kind::Text) {
+        int64_t a = v < 0 ? -v : v, s = pow10(places);
+        std::string t = (v < 0 ? "-" : "") + std::to_string(a / s);
+        if (places > 0) {
+            std::string frac = std::to_string(a % s);
+            t += "." + std::string(static_cast<size_t>(places) - frac.size(), '0') + frac;
+        }
+        set_text_(ptr_, t);
+    }
+}
+
+// ---------------------------------------------------------------- Picture
+
+Picture Picture::text(int width) {
+    Picture p;
+    p.kind_ = Kind::Text;
+    p.width_ = width;
+    return p;
+}
+
+Picture Picture::number(int width, int decimals) {
+    Picture p;
+    p.kind_ = Kind::Number;
+    p.width_ = width;
+    p.decimals_ = decimals;
+    return p;
+}
+
+Picture Picture::money(int width) { return number(width, 2).with_sign().with_currency().with_commas(); }
+
+Picture Picture::date() {
+    Picture p;
+    p.kind_ = Kind::Date;
+    p.width_ = 8;
+    return p;
+}
+
+Picture Picture::phone() {
+    Picture p;
+    p.kind_ = Kind::Phone;
+    p.width_ = 14;
+    return p;
+}
+
+int Picture::max_whole_digits() const {
+    int best = 0;
+    for (int d = 1; d <= 18 - decimals_; ++d) {
+        int64_t v = (pow10(d) - 1) * pow10(decimals_) + (decimals_ ? pow10(decimals_) - 1 : 0);
+        if (sign_) v = -v;
+        if (format_scaled(v).find('#') != std::string::npos) break;
+        best = d;
+    }
+    return best;
+}
+
+std::string Picture::format_scaled(int64_t v) const {
+    if (v == 0 && blank_zero_) return std::string(static_cast<size_t>(width_), ' ');
+    bool neg = v < 0;
+    uint64_t a = neg ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
+    uint64_t s = static_cast<uint64_t>(pow10(decimals_));
+    std::string whole = std::to_string(a / s);
+    if (commas_) whole = group_thousands(whole);
+    std::string body = whole;
+    if (decimals_ > 0) {
+        std::string frac = std::to_string(a % s);
+        body += "." + std::string(static_cast<size_t>(decimals_) - frac.size(), '0') + frac;
+    }
+    std::string prefix = std::string(neg ? "-" : "") + (currency_ ? "$" : "");
+    int len = static_cast<int>(prefix.size() + body.size());
+    if (len > width_ && decimals_ > 0 && a / s == 0) {
+        // a fraction in a field just wide enough for its places: ".0500000000"
+        body.erase(0, 1);
+        --len;
+    }
+    if (len > width_) return std::string(static_cast<size_t>(width_), '#');
+    if (zero_pad_) return prefix + std::string(static_cast<size_t>(width_ - len), '0') + body;
+    return std::string(static_cast<size_t>(width_ - len), ' ') + prefix + body;
+}
+
+std::string Picture::format_real(double v) const { return format_scaled(round_real(v, decimals_)); }
+
+std::string Picture::format_date(int32_t day) const {
+    if (day <= 0) return std::string(static_cast<size_t>(width_), ' ');
+    return fit(orb::format_date(day), width_);
+}
+
+std::string Picture::format_phone(int64_t d) const {
+    if (d <= 0) return std::string(static_cast<size_t>(width_), ' ');
+    std::string s = std::to_string(d);
+    if (s.size() > 10) return std::string(static_cast<size_t>(width_), '#');
+    s = std::string(10 - s.size(), ' ') + s;
+    return fit("(" + s.substr(0, 3) + ") " + s.substr(3, 3) + "-" + s.substr(6, 4), width_);
+}
+
+std::string Picture::format_text(std::string_view s) const {
+    std::string t = fit(s, width_);
+    return upper_ ? upper_ascii(t) : t;
+}
+
+std::string Picture::show(const Binding& b) const {
+    switch (kind_) {
+        case Kind::Text:
+            if (b.kind() == Binding::Kind::Number) return format_text(b.text());
+            return format_text(b.text());
+        case Kind::Number: return format_scaled(b.scaled(decimals_));
+        case Kind::Date: return format_date(static_cast<int32_t>(b.scaled(0)));
+        case Kind::Phone:
+            if (b.kind() == Binding::Kind::Text) {
+                std::string t = b.text();
+                bool any = false;
+                for (char c : t) any |= c >= '1' && c <= '9';
+                return any ? format_phone(b.scaled(0)) : std::string(static_cast<size_t>(width_), ' ');
+            }
+            return format_phone(b.scaled(0));
+    }
+    return {};
+}
+
+std::u32string Picture::edit_text(const Binding& b) const {
+    switch (kind_) {
+        case Kind::Text: {
+            std::u32string u = utf8_decode(b.text());
+            if (u.size() > static_cast<size_t>(width_)) u.resize(static_cast<size_t>(width_));
+            return u;
+        }
+        case Kind::Number: {
+            int64_t v = b.scaled(decimals_);
+            Picture plain = number(40, decimals_);
+            std::string t = plain.format_scaled(v);
+            size_t i = t.find_first_not_of(' ');
+            t.erase(0, i == std::string::npos ? t.size() : i);
+            // A field with no room for a digit before the point edits a
+            // fraction as it shows it: ".0500000000", not "0.0500000000".
+            const size_t zero = t[0] == '-' ? 1 : 0;
+            if (t.size() > static_cast<size_t>(width_) && t.compare(zero, 2, "0.") == 0) t.erase(zero, 1);
+            return utf8_decode(t);
+        }
+        case Kind::Date: {
+            int32_t d = static_cast<int32_t>(b.scaled(0));
+            return d > 0 ? utf8_decode(orb::format_date(d)) : std::u32string();
+        }
+        case Kind::Phone: {
+            int64_t d = b.scaled(0);
+            return d > 0 ? utf8_decode(std::to_string(d)) : std::u32string();
+        }
+    }
+    return {};
+}
+
+bool Picture::allows(std::u32string_view e) const {
+    switch (kind_) {
+        case Kind::Text:
+            return e.size() <= static_cast<size_t>(width_);
+        case Kind::Number: {
+            size_t i = 0;
+            if (i < e.size() && e[i] == U'-') {
+                if (!sign_) return false;
+                ++i;
+            }
+            const size_t first = i;
+            int whole = 0, frac = 0;
+            bool point = false;
+            for (; i < e.size(); ++i) {
+                char32_t c = e[i];
+                if (c == U'.') {
+                    if (point || decimals_ == 0) return false;
+                    point = true;
+                } else if (is_digit(c)) {
+                    if (point) ++frac; else ++whole;
+                } else {
+                    return false;
+                }
+            }
+            if (frac > decimals_) return false;
+            // A lone 0 before the point ("0.05") is no whole digit.
+            const bool lone_zero = whole == 1 && e[first] == U'0';
+            if (whole > 0 && !lone_zero) return whole <= max_whole_digits();
+            if (whole + frac == 0) return true;   // a sign or a point so far
+            // A fraction may stand wherever it shows within the width, also
+            // where no whole digit fits (".0500000000" in 11 columns).
+            int64_t scaled = 0;
+            for (size_t k = first; k < e.size(); ++k)
+                if (is_digit(e[k])) scaled = scaled * 10 + static_cast<int64_t>(e[k] - U'0');
+            scaled *= pow10(decimals_ - frac);
+            return format_scaled(first > 0 ? -scaled : scaled).find('#') == std::string::npos;
+        }
+        case Kind::Date: {
+            if (e.size() > static_cast<size_t>(width_)) return false;
+            int part = 0, digits = 0;
+            for (char32_t c : e) {
+                if (c == U'/' || c == U'-') {
+                    if (++part > 2 || digits == 0) return false;
+                    digits = 0;
+                } else if (is_digit(c)) {
+                    ++digits;
+                    // without separators up to mmddyyyy may be typed
+                    int limit = part == 2 ? 4 : (part == 0 && e.find_first_of(U"/-") == std::u32string_view::npos ? 8 : 2);
+                    if (digits > limit) return false;
+                } else {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case Kind::Phone: {
+            if (e.size() > 10) return false;
+            for (char32_t c : e)
+                if (!is_digit(c)) return false;
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t Picture::read_date(std::u32string_view e, int32_t today) {
+    std::string t = utf8_encode(e);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+    if (t.empty()) return 0;
+    if (t.find_first_of("/-") == std::string::npos) {
+        // mmddyy or mmddyyyy typed without separators
+        if (t.size() == 6 || t.size() == 8) t = t.substr(0, 2) + "/" + t.substr(2, 2) + "/" + t.substr(4);
+        else return -1;
+    }
+    std::optional<int32_t> d = parse_date(t, today);
+    return d ? *d : -1;
+}
+
+bool Picture::store(std::u32string_view e, Binding& b, int32_t today) const {
+    if (!allows(e)) return false;
+    switch (kind_) {
+        case Kind::Text: {
+            std::string t = utf8_encode(e);
+            b.set_text(upper_ ? upper_ascii(t) : t);
+            return true;
+        }
+        case Kind::Number: {
+            std::string t = utf8_encode(e);
+            bool neg = !t.empty() && t[0] == '-';
+            if (neg) t.erase(0, 1);
+            int64_t whole = 0, frac = 0;
+            int places = 0;
+            bool point = false;
+            for (char c : t) {
+                if (c == '.') { point = true; continue; }
+                if (point) { frac = frac * 10 + (c - '0'); ++places; }
+                else whole = whole * 10 + (c - '0');
+            }
+            int64_t v = whole * pow10(decimals_) + rescale(frac, places, decimals_);
+            b.set_scaled(neg ? -v : v, decimals_);
+            return true;
+        }
+        case Kind::Date: {
+            int32_t d = read_date(e, today);
+            if (d < 0) return false;
+            b.set_scaled(d, 0);
+            return true;
+        }
+        case Kind::Phone: {
+            int64_t v = 0;
+            for (char32_t c : e) v = v * 10 + static_cast<int64_t>(c - U'0');
+            if (b.kind() == Binding::Kind::Text) b.set_text(v ? format_phone(v) : std::string());
+            else b.set_scaled(v, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace orb

@@ -1,0 +1,247 @@
+#include "runtime/printing/report.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "runtime/base/text.hpp"
+
+namespace orb {
+
+namespace {
+// Bytes kept before they are written out.
+constexpr size_t kFlushAt = 64 * 1024;
+}  // namespace
+
+// ---------------------------------------------------------------- bands
+
+BandLine& BandLine::at(int col, std::string_view text) {
+    items_.push_back(Item{.col = col, .width = -1, .text = std::string(text)});
+    return *this;
+}
+
+BandLine& BandLine::at(int col, Picture pic, Binding var) {
+    const int width = pic.width();
+    items_.push_back(Item{.col = col, .width = width, .value = [pic, var] { return pic.show(var); }});
+    return *this;
+}
+
+BandLine& BandLine::at(int col, int width, std::function<std::string()> value) {
+    items_.push_back(Item{.col = col, .width = width < 0 ? 0 : width, .value = std::move(value)});
+    return *this;
+}
+
+BandLine& BandLine::page(int col, int width) {
+    items_.push_back(Item{.col = col, .width = width > 0 ? width : -1, .page_number = true});
+    return *this;
+}
+
+BandLine& BandLine::when(std::function<bool()> cond) {
+    cond_ = std::move(cond);
+    return *this;
+}
+
+namespace {
+bool is_ascii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+}  // namespace
+
+std::string BandLine::render(int page) const {
+    // A value cut or padded to its width; fixed texts are used as they are.
+    auto value_of = [page](const Item& it) {
+        if (it.page_number)
+            return it.width > 0 ? Picture::number(it.width).format_scaled(page) : std::to_string(page);
+        std::string v = it.value();
+        const size_t w = static_cast<size_t>(it.width);
+        if (is_ascii(std::string_view(v).substr(0, std::min(v.size(), w)))) v.resize(w, ' ');
+        else v = fit(v, it.width);
+        return v;
+    };
+    auto text_of = [&](const Item& it) { return it.value || it.page_number ? value_of(it) : it.text; };
+    // Plain ASCII (nearly every line): characters are bytes, laid out in place.
+    std::string out;
+    bool ascii = true;
+    std::string value;
+    for (const Item& it : items_) {
+        if (it.value || it.page_number) value = value_of(it);
+        const std::string& text = it.value || it.page_number ? value : it.text;
+        if (!is_ascii(text)) {
+            ascii = false;
+            break;
+        }
+        const size_t from = static_cast<size_t>(it.col < 1 ? 0 : it.col - 1);
+        if (out.size() < from + text.size()) out.resize(from + text.size(), ' ');
+        out.replace(from, text.size(), text);
+    }
+    if (ascii) {
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    }
+    std::u32string wide;
+    for (const Item& it : items_) {
+        const std::u32string u = utf8_decode(text_of(it));
+        const size_t from = static_cast<size_t>(it.col < 1 ? 0 : it.col - 1);
+        if (wide.size() < from + u.size()) wide.resize(from + u.size(), U' ');
+        wide.replace(from, u.size(), u);
+    }
+    while (!wide.empty() && wide.back() == U' ') wide.pop_back();
+    return utf8_encode(wide);
+}
+
+int Band::height() const {
+    int n = 0;
+    for (const BandLine& l : lines) n += l.printed() ? 1 : 0;
+    return n;
+}
+
+std::string to_cp437(std::string_view utf8) {
+    // Printable ASCII is the same byte in code page 437.
+    size_t plain = 0;
+    while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) >= 0x20 &&
+           static_cast<unsigned char>(utf8[plain]) < 0x7F)
+        ++plain;
+    std::string out(utf8.substr(0, plain));
+    if (plain == utf8.size()) return out;
+    out.reserve(utf8.size());
+    for (size_t i = plain; i < utf8.size();) {
+        const unsigned char b = static_cast<unsigned char>(utf8[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            out.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        const char32_t c = utf8_next(utf8, i);
+        out.push_back(c < 0x20 ? '?' : static_cast<char>(cp437_byte(c)));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- the report
+
+Report::Report(PageLayout layout) : layout_(layout) {}
+
+Report::~Report() {
+    if (is_open()) abandon();
+}
+
+bool Report::fail(const std::string& what) {
+    if (!failed_) error_ = what;
+    failed_ = true;
+    return false;
+}
+
+void Report::counters() {
+    if (page_var_) *page_var_ = static_cast<int16_t>(page_);
+    if (line_var_) *line_var_ = static_cast<int16_t>(line_);
+}
+
+bool Report::open(std::string_view device, const std::filesystem::path& dir) {
+    if (is_open()) abandon();
+    failed_ = false;
+    error_.clear();
+    out_.clear();
+    in_page_ = false;
+    page_ = line_ = used_ = 0;
+    counters();
+    const bool append = !device.empty() && device.front() == '+';
+    if (append) device.remove_prefix(1);
+    if (device.empty()) return fail("no report file named");
+    path_ = dir.empty() ? std::filesystem::path(device) : dir / std::filesystem::path(device);
+    // O_TRUNC empties the file in place: it keeps its inode.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    fd_ = ::open(path_.c_str(), flags, 0644);
+    if (fd_ < 0) return fail(std::strerror(errno));
+    return true;
+}
+
+bool Report::flush() {
+    size_t done = 0;
+    while (done < out_.size()) {
+        const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            out_.clear();
+            return fail(std::strerror(errno));
+        }
+        done += static_cast<size_t>(n);
+    }
+    out_.clear();
+    return true;
+}
+
+bool Report::emit_raw(std::string_view bytes) {
+    out_.append(bytes);
+    return out_.size() < kFlushAt || flush();
+}
+
+bool Report::emit_line(const std::string& utf8) {
+    out_.append(to_cp437(utf8));
+    out_.append("\r\n");
+    ++line_;
+    counters();
+    return out_.size() < kFlushAt || flush();
+}
+
+bool Report::emit(const Band& b) {
+    for (const BandLine& l : b.lines)
+        if (l.printed() && !emit_line(l.render(page_))) return false;
+    return b.tail.empty() || emit_raw(b.tail);
+}
+
+bool Report::start_page() {
+    ++page_;
+    line_ = 0;
+    used_ = 0;
+    in_page_ = true;
+    counters();
+    return !layout_.header || emit(*layout_.header);
+}
+
+bool Report::end_page() {
+    // A page with nothing on it, neither a header nor a line of its body (a
+    // report of no records that has no header), is not fed out as blank lines.
+    if (layout_.body > 0 && (used_ > 0 || layout_.header))
+        for (; used_ < layout_.body; ++used_)
+            if (!emit_line({})) return false;
+    in_page_ = false;
+    return !layout_.footer || emit(*layout_.footer);
+}
+
+bool Report::print(const Band& detail) {
+    if (failed_) return false;
+    if (!is_open()) return fail("the report is not open");
+    const int h = detail.height();
+    if (!in_page_) {
+        if (!start_page()) return false;
+    } else if (layout_.body > 0 && used_ > 0 && used_ + h > layout_.body) {
+        if (!end_page() || !start_page()) return false;
+    }
+    if (!emit(detail)) return false;
+    used_ += h;
+    return true;
+}
+
+bool Report::finish(bool footer) {
+    if (!is_open()) return !failed_;
+    bool ok = !failed_;
+    if (ok && footer && in_page_) ok = end_page();
+    if (ok) ok = flush();
+    if (::close(fd_) != 0 && ok) ok = fail(std::strerror(errno));
+    fd_ = -1;
+    out_.clear();
+    return ok;
+}
+
+bool Report::close() { return finish(true); }
+
+bool Report::abandon() { return finish(false); }
+
+}  // namespace orb

@@ -1,0 +1,473 @@
+// Keyed record files.
+//
+// A data file is declared once as a Layout (its fields, memo and keys, see
+// data/records/layouts.hpp); everything else comes from that declaration: the files'
+// schema, loading and storing a record struct, clear(-1/0/+1), comparing
+// whole records and the order of every key. How a file is stored is the
+// storage's own business (keyed_sqlite.hpp: each file is one SQLite database
+// in the data directory under its disk name, "CLIENTS.DAT").
+//
+// A KeyedSession is one station on one data directory: it owns the station's
+// identity for holds, the hold limit and the error of the last operation.
+// A KeyedFile is one data file of one station with its record buffer; the
+// typed File<R> owns the buffer R rec.
+//
+// Every operation sets the session's error: 0 and "" on success, otherwise
+// one of the codes below and its text. Nothing here shows anything.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "runtime/base/clock.hpp"
+#include "runtime/base/value_types.hpp"
+
+namespace orb {
+
+// ---------------------------------------------------------------- error codes
+constexpr int ERR_NONE = 0;
+constexpr int ERR_FILE_NOT_FOUND = 2;
+constexpr int ERR_ACCESS_DENIED = 5;         // no read/write permission
+constexpr int ERR_SHARING_VIOLATION = 32;    // another station has it open (exclusively)
+constexpr int ERR_NOT_AVAILABLE = 33;        // no record follows/precedes, or none read
+constexpr int ERR_RECORD_NOT_FOUND = 35;
+constexpr int ERR_NOT_OURS = 36;             // not a database, another program's, wrong table
+constexpr int ERR_DUPLICATE_KEY = 40;
+constexpr int ERR_HELD = 43;
+constexpr int ERR_REBUILD_KEYS = 46;
+constexpr int ERR_LAYOUT_VERSION = 47;       // ours, but written for another layout version
+constexpr int ERR_ALREADY_OPEN = 52;         // in the other mode
+constexpr int ERR_FILE_EXISTS = 54;          // create() never replaces a file
+constexpr int ERR_NETWORK_FS = 75;           // data directory on NFS/SMB: refused
+constexpr int ERR_DISK_FULL = 39;            // no room for the file (or its journal) on the disk
+constexpr int ERR_DAMAGED = 91;              // the storage met damage in it, or its check failed
+constexpr int ERR_DATABASE = 90;             // anything else; the text is the storage's (or the system's) message
+
+// The text of every code, written here and nowhere else. A failure that
+// says more starts with it: "DATA FILE IS DAMAGED: CLIENTS.DAT (...)".
+struct ErrorText {
+    int code;
+    const char* text;
+};
+inline constexpr ErrorText ERROR_TEXTS[] = {
+    {ERR_FILE_NOT_FOUND, "FILE NOT FOUND"},
+    {ERR_ACCESS_DENIED, "ACCESS DENIED"},
+    {ERR_SHARING_VIOLATION, "SHARING VIOLATION"},
+    {ERR_NOT_AVAILABLE, "RECORD NOT AVAILABLE"},
+    {ERR_RECORD_NOT_FOUND, "RECORD NOT FOUND"},
+    {ERR_NOT_OURS, "NOT AN ORBWORKS DATA FILE"},
+    {ERR_DUPLICATE_KEY, "CREATES DUPLICATE KEY"},
+    {ERR_HELD, "RECORD IS ALREADY HELD"},
+    {ERR_REBUILD_KEYS, "KEY FILE MUST BE REBUILT"},
+    {ERR_LAYOUT_VERSION, "DATA FILE HAS LAYOUT VERSION"},
+    {ERR_ALREADY_OPEN, "FILE ALREADY OPEN"},
+    {ERR_FILE_EXISTS, "FILE ALREADY EXISTS"},
+    {ERR_NETWORK_FS, "DATA DIRECTORY IS ON A NETWORK FILE SYSTEM"},
+    {ERR_DISK_FULL, "DISK IS FULL"},
+    {ERR_DAMAGED, "DATA FILE IS DAMAGED"},
+};
+// "" for ERR_NONE and ERR_DATABASE.
+constexpr const char* error_text(int code) {
+    for (const ErrorText& e : ERROR_TEXTS)
+        if (e.code == code) return e.text;
+    return "";
+}
+// An argument a failure needs but did not get.
+inline constexpr const char* NO_SUCH_KEY_TEXT = "NO SUCH KEY";
+
+// Room on the disk that opening a file needs: the shared-memory index every
+// open file keeps beside it (32 KB) and the start of its journal.
+constexpr uint64_t ROOM_TO_OPEN = 64 * 1024;
+// "DISK IS FULL: NEED 768 KB, 12 KB FREE" (without FREE when unknown).
+std::string disk_full_text(uint64_t need, std::optional<uint64_t> free);
+
+// application_id of every ORBWORKS data file ("ORBW").
+constexpr int32_t ORB_APPLICATION_ID = 0x4F524257;
+
+// ---------------------------------------------------------------- layouts
+enum class FieldKind : uint8_t { LONG, REAL, BYTE, STRING, DECIMAL };
+
+// One field of a record struct. STRING and DECIMAL values are templates
+// (Str<N>, Decimal<D,P>); the function pointers reach them.
+struct FieldDef {
+    const char* name = "";
+    FieldKind kind = FieldKind::LONG;
+    int width = 0;      // STRING: characters; DECIMAL: digits before the point
+    int places = 0;     // DECIMAL: digits after the point
+    size_t offset = 0;  // in the record struct
+    std::string_view (*get_text)(const void*) = nullptr;
+    void (*set_text)(void*, std::string_view) = nullptr;
+    void (*set_high)(void*) = nullptr;
+    int64_t (*get_scaled)(const void*) = nullptr;
+    void (*set_scaled)(void*, int64_t) = nullptr;
+    int64_t max_scaled = 0;
+};
+
+template <class T>
+struct FieldTraits;
+template <>
+struct FieldTraits<int32_t> { static constexpr FieldKind kind = FieldKind::LONG; };
+template <>
+struct FieldTraits<double> { static constexpr FieldKind kind = FieldKind::REAL; };
+template <>
+struct FieldTraits<uint8_t> { static constexpr FieldKind kind = FieldKind::BYTE; };
+template <size_t N>
+struct FieldTraits<Str<N>> { static constexpr FieldKind kind = FieldKind::STRING; };
+template <int D, int P>
+struct FieldTraits<Decimal<D, P>> { static constexpr FieldKind kind = FieldKind::DECIMAL; };
+
+template <class T>
+FieldDef make_field(const char* name, size_t offset) {
+    FieldDef f;
+    f.name = name;
+    f.kind = FieldTraits<T>::kind;
+    f.offset = offset;
+    if constexpr (FieldTraits<T>::kind == FieldKind::STRING) {
+        f.width = static_cast<int>(T::width);
+        f.get_text = [](const void* p) { return static_cast<const T*>(p)->view(); };
+        f.set_text = [](void* p, std::string_view s) { static_cast<T*>(p)->assign(s); };
+        f.set_high = [](void* p) { static_cast<T*>(p)->fill_high(); };
+    } else if constexpr (FieldTraits<T>::kind == FieldKind::DECIMAL) {
+        f.width = T::digits;
+        f.places = T::places;
+        f.get_scaled = [](const void* p) { return static_cast<const T*>(p)->scaled(); };
+        f.set_scaled = [](void* p, int64_t v) { static_cast<T*>(p)->set_scaled(v); };
+        f.max_scaled = T::max_scaled();
+    }
+    return f;
+}
+
+// Whether a key allows equal values. UNIQUE_NONBLANK: unique among the
+// records whose key value is not blank (any number may leave it blank).
+enum class Uniq : uint8_t { DUPS, UNIQUE, UNIQUE_NONBLANK };
+
+struct KeyDef {
+    const char* name = "";
+    std::vector<int> parts;   // field indices, most significant first
+    Uniq uniq = Uniq::DUPS;
+    bool nocase = true;       // text components compare without regard to (ASCII) case
+};
+
+struct Layout {
+    const char* name = "";     // "CLIENTS"
+    const char* disk = "";     // "CLIENTS.DAT"
+    const char* prefix = "";   // "CLI"
+    int version = 1;           // PRAGMA user_version of its files
+    size_t size = 0;           // sizeof the record struct
+    std::vector<FieldDef> fields;
+    std::optional<FieldDef> memo;   // a STRING member of the struct, not part of any key
+    std::vector<KeyDef> keys;
+
+    // Checks the declaration (throws std::logic_error). Call once.
+    void finish();
+
+    int field_index(std::string_view name) const;   // -1 when absent
+    int key_index(std::string_view name) const;     // -1 when absent
+
+    // Record operations on a struct of this layout.
+    void clear(void* rec, int mode) const;          // -1 lowest, 0 blank/zero, +1 highest values
+    bool equal(const void* a, const void* b) const; // every field and the memo
+    // Compares A and B in the order of KEY (its first PARTS components, all
+    // when -1), as the file's index orders them: <0, 0, >0.
+    int compare_key(int key, const void* a, const void* b, int parts = -1) const;
+};
+
+// ---------------------------------------------------------------- session
+class HoldRegistry;
+class KeyedFile;
+
+enum class Access { Shared, Exclusive };
+
+class KeyedSession {
+public:
+    KeyedSession(const std::filesystem::path& dir, Clock& clock);
+    ~KeyedSession();
+    KeyedSession(const KeyedSession&) = delete;
+    KeyedSession& operator=(const KeyedSession&) = delete;
+
+    const std::filesystem::path& dir() const { return dir_; }
+    Clock& clock() { return clock_; }
+
+    // While waiting for a held record, a hold older than this is broken.
+    // 0: never.
+    void set_hold_limit(int seconds) { hold_limit_ = seconds < 0 ? 0 : seconds; }
+    int hold_limit() const { return hold_limit_; }
+
+    // How long a put/delete waits for another station's hold on its record
+    // to go before failing with ERR_HELD.
+    void set_write_wait_ms(int ms) { write_wait_ms_ = ms < 0 ? 0 : ms; }
+    int write_wait_ms() const { return write_wait_ms_; }
+
+    int errorcode() const { return code_; }
+    const std::string& error() const { return text_; }
+
+    // ---- used by the keyed layer
+    void ok() { code_ = 0; text_.clear(); }
+    // The code with its text from ERROR_TEXTS.
+    bool fail(int code) { return fail(code, error_text(code)); }
+    bool fail(int code, std::string text) {
+        code_ = code;
+        text_ = std::move(text);
+        return false;
+    }
+    // The holds of this directory (opened on first use); nullptr with the
+    // session's error set when they cannot be opened.
+    HoldRegistry* holds();
+    // The name of the network file system the directory is on, or "" (checked once).
+    const std::string& network_fs();
+
+    // ---- damaged files
+    // A file in which any step met damage is damaged for the rest of the
+    // run: its error is ERR_DAMAGED with the file's disk name in the text,
+    // and every later write to it is refused with that error without
+    // touching the file. Reads go on (what can still be read, is).
+    bool damaged(std::string_view disk) const;
+    const std::string& damage_text(std::string_view disk) const;   // "" when sound
+    void mark_damaged(const std::string& disk, const std::string& text);
+
+    // ---- what the station is told (the keyed layer shows nothing itself)
+    // Called once per file, the first time damage is met in it, with the
+    // file's disk name and the error text.
+    std::function<void(const std::string& disk, const std::string& text)> on_damaged;
+    // Called with STARTED true before a file is checked at open (after an
+    // unclean shutdown; it takes a while on a big file), false after.
+    std::function<void(const std::string& disk, bool started)> on_check;
+
+    // Free bytes on the directory's file system, asked when an open or a
+    // create fails for want of room. Tests put a probe of their own here.
+    using FreeSpaceProbe = std::function<std::optional<uint64_t>(const std::filesystem::path&)>;
+    void set_free_space_probe(FreeSpaceProbe probe) { free_space_ = std::move(probe); }
+    std::optional<uint64_t> free_space();
+
+private:
+    std::filesystem::path dir_;
+    Clock& clock_;
+    int hold_limit_ = 0;
+    int write_wait_ms_ = 2000;
+    int code_ = 0;
+    std::string text_;
+    std::unique_ptr<HoldRegistry> holds_;
+    std::optional<std::string> netfs_;
+    std::vector<std::pair<std::string, std::string>> damaged_;   // (disk name, error text)
+    FreeSpaceProbe free_space_;
+};
+
+// ---------------------------------------------------------------- files
+class KeyedFile {
+public:
+    static constexpr int RECORD_ORDER = -1;   // "key" of record-number order
+
+    KeyedFile(KeyedSession& session, const Layout& layout, void* buffer);
+    virtual ~KeyedFile();
+    KeyedFile(const KeyedFile&) = delete;
+    KeyedFile& operator=(const KeyedFile&) = delete;
+
+    const Layout& layout() const { return layout_; }
+    const char* name() const { return layout_.name; }
+    KeyedSession& session() { return session_; }
+    // The record buffer, untyped (a struct of this layout).
+    void* buffer() { return buf_; }
+    const void* buffer() const { return buf_; }
+    std::filesystem::path path() const;
+
+    // Opening. Exclusive use fails while any other station has the file open
+    // (and keeps others out). An exclusive open succeeds even when the keys
+    // must be rebuilt (keys_ok() is then false), so that build_keys() can
+    // follow; a shared open fails with ERR_REBUILD_KEYS instead.
+    bool open(Access mode = Access::Shared);
+    bool close();
+    bool is_open() const;
+    Access access() const { return mode_; }
+    bool keys_ok() const { return keys_ok_; }
+
+    // Creates the empty file with its keys; never replaces an existing file.
+    // The file is left closed.
+    bool create();
+    // Rebuilds the keys from the declaration; pack() also compacts the file.
+    // Both need exclusive use: a closed file is opened exclusively for the
+    // operation and closed again, a shared one reopened exclusively and then
+    // shared again.
+    bool build_keys();
+    bool pack();
+
+    // Positioning in the order of KEY (or RECORD_ORDER).
+    bool set(int key);                       // next: from the first; previous: from the last
+    bool set_from(int key);                  // at the buffer's key value: next gets the first not below it,
+                                             // previous the last not above it
+    bool set_at(int key, int64_t recno);     // at that very record (buffer's key value + record number)
+    bool set_recno(int64_t recno);           // record-number order, at that record number
+
+    // A long pass of reads (a report over the whole file) shares one read
+    // transaction, at about half the cost of a read on its own: between
+    // begin_reads() and end_reads() the file reads as it was when the reads
+    // began. Any write, close or rebuild of the file ends it first; keep a
+    // pass short (end and begin again every thousand records or so) so that
+    // other stations' changes are seen and the journal can be checkpointed.
+    bool begin_reads();
+    void end_reads();
+    bool next();                             // the following record into the buffer; ERR_NOT_AVAILABLE at the end
+    bool previous();
+    bool eof();                              // true when no record follows (tested before reading)
+    bool bof();                              // true when no record precedes
+    bool skip(int count);                    // moves without reading; negative: back
+
+    bool get(int key);                       // exact match of the buffer's key value (first in key order)
+    bool get_recno(int64_t recno);
+
+    bool add();                              // the buffer as a new record
+    bool put();                              // rewrites the record last read (or added)
+    bool del();                              // deletes it
+
+    // Reservations: a record added before its form is filled in, so that
+    // two stations never get one number. add_reserved() adds the buffer as
+    // add() does and, in the same transaction, marks the record as this
+    // station's reservation (in a side table of the file: record number,
+    // station slot, session). put() of the record (its form saved it) or
+    // del() drops the mark with the same transaction. The station removes
+    // its own reservations when it closes the file; those of a station that
+    // died are removed by sweep_reservations(), which runs at open, before
+    // every reservation, and wherever a list is filled. A reservation of a
+    // station that is alive is never removed.
+    bool add_reserved();
+    bool reserved(int64_t recno);            // true while RECNO is a reservation (of any station)
+    // Removes every reservation whose station has gone, rechecking each in
+    // one write transaction; returns how many went (-1 with the error set).
+    int64_t sweep_reservations();
+
+    // One pass over the whole file for a mass update: every record, in
+    // record-number order, is read into the buffer, EDIT changes the FIELDS
+    // (field indices of the layout) there, and those fields are written
+    // back; changes to any other field are not written. The pass commits
+    // every BATCH records and a record's fields are written together, so a
+    // record is never half rewritten; an interrupted pass leaves the records
+    // of the committed batches rewritten and the rest as they were. A record
+    // another station holds is left as it is and counted in HELD. False with
+    // the error set when a batch could not be written (the batches before it
+    // stay written).
+    struct PassCount {
+        int64_t rewritten = 0;
+        int64_t held = 0;
+    };
+    //
+    // A pass with a NAME keeps its progress in the file while it runs (a
+    // side table, written in each batch's own transaction): when it was
+    // started, how many records it has rewritten and of how many. The row
+    // goes with the last batch, so a pass that was interrupted (the station
+    // died, or a batch failed) leaves it behind for unfinished_pass() to
+    // tell. A new pass of the same name starts over and replaces it.
+    // AFTER_BATCH, when given, is called with the counts so far as each batch
+    // has been committed.
+    bool rewrite_each(const std::vector<int>& fields, const std::function<void(void*)>& edit,
+                      PassCount* count = nullptr, int batch = 4096, std::string_view name = {},
+                      const std::function<void(const PassCount&)>& after_batch = {});
+    struct PassProgress {
+        int64_t started_ms = 0;   // station clock when the pass began
+        int64_t done = 0;         // records rewritten by its committed batches
+        int64_t total = 0;        // records in the file when it began
+    };
+    // The progress of the pass NAME if one was left unfinished; nullopt when
+    // none was (or on error, with the error set).
+    std::optional<PassProgress> unfinished_pass(std::string_view name);
+
+    // The next get/get_recno/next/previous also holds the record. If another
+    // station holds it, waits up to SECONDS (negative: until it is free),
+    // then ERR_HELD. A file holds one record at a time.
+    void hold(double seconds);
+    bool release();
+    int64_t held_recno() const { return held_recno_; }
+
+    int64_t recno() const { return cur_recno_; }    // record last read or added; 0 for none
+    // True when a record other than the current one has the buffer's value
+    // in KEY. A blank value never collides in a UNIQUE_NONBLANK key.
+    bool duplicate(int key);
+    bool duplicate(int key, int64_t except_recno);
+    int64_t records();                                // -1 on error
+    // Clears the buffer; it then holds a new record (recno() 0), which
+    // duplicate() compares with every record on file.
+    void clear(int mode = 0) {
+        layout_.clear(buf_, mode);
+        cur_recno_ = 0;
+    }
+
+    int errorcode() const { return session_.errorcode(); }
+    const std::string& error() const { return session_.error(); }
+
+    struct Impl;   // the open file: connection, statements, cursor
+
+private:
+    KeyedSession& session_;
+    const Layout& layout_;
+    void* buf_;
+    std::unique_ptr<Impl> impl_;
+    Access mode_ = Access::Shared;
+    bool keys_ok_ = true;
+    int64_t cur_recno_ = 0;
+    int64_t held_recno_ = 0;
+    int64_t held_token_ = 0;
+    bool hold_armed_ = false;
+    double hold_secs_ = 0;
+
+    bool ensure_open();
+    bool open_impl(Access mode, bool for_rebuild);
+    bool rebuild(bool vacuum);
+    bool with_exclusive(bool vacuum);
+    bool step(int dir);
+    bool fetch_by_recno(int64_t recno, void* into, bool& found);
+    bool acquire_hold(int64_t recno, double seconds);
+    bool write(int kind);
+    bool fail_db(const char* what = nullptr);
+    bool refuse_damaged();   // true (error set) when the file is damaged
+    bool ready_side_tables();
+    void drop_own_reservations();
+};
+
+template <class R>
+class File : public KeyedFile {
+    static_assert(std::is_trivially_copyable_v<R> && std::is_standard_layout_v<R>,
+                  "record structs are plain data");
+
+public:
+    File(KeyedSession& session, const Layout& layout) : KeyedFile(session, layout, &rec) {}
+    R rec{};
+    bool same(const R& a, const R& b) const { return layout().equal(&a, &b); }
+};
+
+// ---------------------------------------------------------------- bulk load
+// Writes a new data file from a stream of records much faster than add():
+// one transaction, no journal, keys built at the end. For generators and
+// imports only; the file must not exist. Throws std::runtime_error.
+class BulkLoad {
+public:
+    BulkLoad(const std::filesystem::path& dir, const Layout& layout);
+    ~BulkLoad();
+    BulkLoad(const BulkLoad&) = delete;
+    BulkLoad& operator=(const BulkLoad&) = delete;
+    int64_t add(const void* rec);   // returns the record number
+    void finish();                  // builds the keys and makes the file a normal data file
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The name of a network file system ("NFS", "SMB", ...) for a statfs f_type,
+// or nullptr for a local one.
+const char* network_fs_name(int64_t f_type);
+
+// ---------------------------------------------------------------- checking on request
+// The full check of one data file (the storage's whole check, seconds on a
+// big file): nothing is written to it. DETAIL is the storage's first finding
+// in a damaged file, the reason for one that is not ours.
+struct FileCheck {
+    enum Verdict { OK, DAMAGED, MISSING, NOT_OURS, UNREADABLE } verdict = OK;
+    std::string detail;
+};
+FileCheck check_file(const std::filesystem::path& dir, const Layout& layout);
+
+}  // namespace orb

@@ -1,0 +1,430 @@
+// Opening the keyed files: open, create, the checks at open, rebuilding the
+// keys, pack, exclusive use; and the check of a file on request.
+#include "runtime/storage/keyed_impl.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <random>
+
+#include "runtime/storage/holds.hpp"
+
+namespace orb {
+
+namespace keyed_detail {
+
+// Reads the first 100 bytes of a database file through SQLite's own file
+// layer: it keeps the descriptor while this process holds locks on the file,
+// so a plain open()/close() of ours can never drop another connection's
+// POSIX locks.
+Header read_header(const std::filesystem::path& path) {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs) return Header::UNREADABLE;
+    std::string full = std::filesystem::absolute(path).string();
+    std::vector<std::max_align_t> mem((static_cast<size_t>(vfs->szOsFile) + sizeof(std::max_align_t) - 1) /
+                                          sizeof(std::max_align_t) + 1);
+    auto* f = reinterpret_cast<sqlite3_file*>(mem.data());
+    std::memset(f, 0, static_cast<size_t>(vfs->szOsFile));
+    int outflags = 0;
+    int rc = vfs->xOpen(vfs, full.c_str(), f, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &outflags);
+    if (rc != SQLITE_OK) {
+        if (f->pMethods) f->pMethods->xClose(f);
+        return Header::UNREADABLE;
+    }
+    unsigned char h[100];
+    std::memset(h, 0, sizeof h);
+    rc = f->pMethods->xRead(f, h, sizeof h, 0);
+    f->pMethods->xClose(f);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return Header::UNREADABLE;
+    if (std::memcmp(h, "SQLite format 3", 16) != 0) return Header::FOREIGN;
+    uint32_t app = (static_cast<uint32_t>(h[68]) << 24) | (static_cast<uint32_t>(h[69]) << 16) |
+                   (static_cast<uint32_t>(h[70]) << 8) | h[71];
+    return static_cast<int32_t>(app) == ORB_APPLICATION_ID ? Header::OURS : Header::FOREIGN;
+}
+
+// A check's verdict on one line: SQLite's integrity report starts with a
+// "*** in database main ***" line and puts each finding on a line of its own.
+std::string check_verdict(std::string_view v) {
+    std::string out;
+    size_t at = 0;
+    while (at <= v.size()) {
+        size_t end = v.find('\n', at);
+        if (end == std::string_view::npos) end = v.size();
+        std::string_view line = v.substr(at, end - at);
+        if (!line.empty() && line.rfind("*** ", 0) != 0) out += (out.empty() ? "" : "; ") + std::string(line);
+        at = end + 1;
+    }
+    return out.empty() ? std::string(v) : out;
+}
+
+}  // namespace keyed_detail
+
+using namespace keyed_detail;
+
+namespace {
+
+int64_t random_suffix() {
+    std::random_device rd;
+    return (static_cast<int64_t>(rd()) << 20) ^ rd();
+}
+
+}  // namespace
+
+KeyedFile::KeyedFile(KeyedSession& session, const Layout& layout, void* buffer)
+    : session_(session), layout_(layout), buf_(buffer), impl_(std::make_unique<Impl>(layout)) {}
+
+KeyedFile::~KeyedFile() {
+    drop_own_reservations();
+    if (held_recno_ && session_.holds()) session_.holds()->release(layout_.disk, held_recno_, held_token_);
+    impl_->close_all();
+}
+
+std::filesystem::path KeyedFile::path() const { return session_.dir() / layout_.disk; }
+
+bool KeyedFile::is_open() const { return impl_->db.is_open(); }
+
+// ---------------------------------------------------------------- opening
+bool KeyedFile::open(Access mode) {
+    if (is_open()) {
+        if (mode == mode_) {
+            session_.ok();
+            return true;
+        }
+        return session_.fail(ERR_ALREADY_OPEN);
+    }
+    if (!open_impl(mode, false)) return false;
+    // Reservations left by stations that died go at once. The file is open
+    // and usable even if that cannot be done now: the next sweep tries again.
+    if (ready_side_tables()) sweep_reservations();
+    session_.ok();
+    return true;
+}
+
+bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
+    Impl& m = *impl_;
+    const std::string& net = session_.network_fs();
+    if (!net.empty())
+        return session_.fail(ERR_NETWORK_FS, network_fs_text(net));
+    std::filesystem::path p = path();
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) {
+        if (errno == ENOENT) return session_.fail(ERR_FILE_NOT_FOUND);
+        if (errno == EACCES) return session_.fail(ERR_ACCESS_DENIED);
+        return session_.fail(ERR_DATABASE, std::string(layout_.disk) + ": " + std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) return session_.fail(ERR_NOT_OURS);
+    if (::access(p.c_str(), R_OK | W_OK) != 0 || ::access(session_.dir().c_str(), W_OK | X_OK) != 0)
+        return session_.fail(ERR_ACCESS_DENIED);
+
+    // Exclusive use: every station keeps a shared flock on the sidecar while
+    // the file is open; exclusive use takes it exclusively, on a descriptor
+    // of its own.
+    std::string lck = p.string() + ".lck";
+    m.lck_fd = ::open(lck.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m.lck_fd < 0) m.lck_fd = ::open(lck.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m.lck_fd < 0) return session_.fail(ERR_ACCESS_DENIED);
+    // A station alone on the file that finds its journal left behind knows
+    // the last station to use it did not close it (it died, or the machine
+    // went down): the file is checked once before use, below.
+    bool alone = ::flock(m.lck_fd, LOCK_EX | LOCK_NB) == 0;
+    bool unclean = false;
+    if (alone) {
+        struct stat wst;
+        unclean = ::stat((p.string() + "-wal").c_str(), &wst) == 0 && wst.st_size > 0;
+    }
+    if (mode == Access::Shared && alone && ::flock(m.lck_fd, LOCK_SH | LOCK_NB) != 0) alone = false;
+    if (!alone && ::flock(m.lck_fd, (mode == Access::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        m.close_all();
+        return session_.fail(ERR_SHARING_VIOLATION);
+    }
+
+    switch (read_header(p)) {
+        case Header::OURS: break;
+        case Header::FOREIGN: m.close_all(); return session_.fail(ERR_NOT_OURS);
+        case Header::UNREADABLE: m.close_all(); return session_.fail(ERR_ACCESS_DENIED);
+    }
+
+    // The station is told while a file left by a dead station is recovered
+    // and checked (seconds on a big file), until this open is over.
+    struct CheckNotice {
+        KeyedSession& s;
+        const std::string disk;
+        bool on;
+        CheckNotice(KeyedSession& ss, const char* d, bool o) : s(ss), disk(d), on(o && s.on_check) {
+            if (on) s.on_check(disk, true);
+        }
+        ~CheckNotice() {
+            if (on && s.on_check) s.on_check(disk, false);
+        }
+    } notice(session_, layout_.disk, unclean);
+    // From here every failure closes the file again (before the notice ends).
+    CloseUnlessKept closer(m);
+
+    int rc = m.db.open(p.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (rc != SQLITE_OK) return fail_db("open");
+    if (sqlite3_db_readonly(m.db.get(), "main") == 1) return session_.fail(ERR_ACCESS_DENIED);
+    m.db.busy_deadline(kBusyMs);
+
+    // Is it the file the layout declares? Nothing is written before this.
+    bool keys_ok = true;
+    {
+        sql::Stmt q(m.db.get(), "SELECT (SELECT application_id FROM pragma_application_id),"
+                                " (SELECT user_version FROM pragma_user_version)");
+        if (!q.ok() || q.step() != SQLITE_ROW) return fail_db("open");
+        int64_t app = q.int64(0), ver = q.int64(1);
+        q = sql::Stmt();
+        if (app != ORB_APPLICATION_ID) return session_.fail(ERR_NOT_OURS);
+        if (ver != layout_.version)
+            return session_.fail(ERR_LAYOUT_VERSION, std::string(error_text(ERR_LAYOUT_VERSION)) + " " +
+                                                         std::to_string(ver) + ", THIS PROGRAM USES " +
+                                                         std::to_string(layout_.version));
+        sql::Stmt s(m.db.get(), "SELECT type, name, tbl_name, sql FROM sqlite_schema");
+        if (!s.ok()) return fail_db("open");
+        bool table = false, table_ok = false;
+        std::vector<std::pair<std::string, std::string>> found;
+        while ((rc = s.step()) == SQLITE_ROW) {
+            std::string_view type = s.text(0), name = s.text(1), tbl = s.text(2), sqltext = s.text(3);
+            if (type == "table" && name == layout_.name) {
+                table = true;
+                table_ok = sqltext == impl_->queries.create_table;
+            } else if (type == "index" && tbl == layout_.name && name.rfind("sqlite_autoindex", 0) != 0) {
+                found.emplace_back(std::string(name), std::string(sqltext));
+            }
+        }
+        s = sql::Stmt();
+        if (rc != SQLITE_DONE) return fail_db("open");
+        if (!table || !table_ok)
+            return session_.fail(ERR_NOT_OURS, table ? "DATA FILE DOES NOT MATCH ITS LAYOUT" : error_text(ERR_NOT_OURS));
+        if (found.size() != impl_->queries.indexes.size()) keys_ok = false;
+        for (const auto& want : impl_->queries.indexes) {
+            bool hit = false;
+            for (const auto& f : found) hit = hit || (f.first == want.first && f.second == want.second);
+            keys_ok = keys_ok && hit;
+        }
+    }
+    if (unclean) {
+        // Reported, never repaired: a damaged file stays as it is for the
+        // user (or a backup) to deal with.
+        sql::Stmt qc(m.db.get(), "PRAGMA quick_check(1)");
+        std::string verdict = qc.ok() && qc.step() == SQLITE_ROW ? check_verdict(qc.text(0)) : sqlite3_errmsg(m.db.get());
+        qc = sql::Stmt();
+        if (verdict != "ok") {
+            // Keep the journal as it is, so that the next open checks again.
+            sqlite3_db_config(m.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            closer.close_now();   // closed before the station is told of the damage
+            return fail_damaged(session_, layout_, verdict);
+        }
+    }
+    if (!keys_ok && mode == Access::Shared && !for_rebuild) return session_.fail(ERR_REBUILD_KEYS);
+    {
+        sql::Stmt jm(m.db.get(), "PRAGMA journal_mode");
+        bool wal = jm.ok() && jm.step() == SQLITE_ROW && jm.text(0) == "wal";
+        jm = sql::Stmt();
+        if ((!wal && m.db.exec("PRAGMA journal_mode=WAL") != SQLITE_OK) ||
+            m.db.exec("PRAGMA synchronous=NORMAL") != SQLITE_OK)
+            return fail_db("open");
+    }
+    closer.keep();
+    mode_ = mode;
+    keys_ok_ = keys_ok;
+    m.seq_key = RECORD_ORDER;
+    m.pos = Impl::Pos::BOTH;
+    m.drop_batch();
+    session_.ok();
+    return true;
+}
+
+bool KeyedFile::close() {
+    drop_own_reservations();
+    if (held_recno_) release();
+    impl_->close_all();
+    hold_armed_ = false;
+    session_.ok();
+    return true;
+}
+
+bool KeyedFile::ensure_open() {
+    if (is_open()) return true;
+    return open(Access::Shared);
+}
+
+bool KeyedFile::create() {
+    if (is_open()) return session_.fail(ERR_ALREADY_OPEN);
+    const std::string& net = session_.network_fs();
+    if (!net.empty())
+        return session_.fail(ERR_NETWORK_FS, network_fs_text(net));
+    std::filesystem::path p = path();
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) {
+        if (read_header(p) == Header::OURS) return session_.fail(ERR_FILE_EXISTS);
+        return session_.fail(ERR_NOT_OURS);
+    }
+    // Built under a name of its own and then moved into place without
+    // replacing anything, so that a half-made file never carries the real name.
+    std::string tmp = p.string() + ".new" + std::to_string(getpid()) + "-" + std::to_string(random_suffix());
+    {
+        sql::Db db;
+        int rc = db.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+        std::string script = "PRAGMA application_id=" + std::to_string(ORB_APPLICATION_ID) +
+                             "; PRAGMA user_version=" + std::to_string(layout_.version) + "; BEGIN; " +
+                             impl_->queries.create_table + ";";
+        for (const auto& ix : impl_->queries.indexes) script += ix.second + ";";
+        script += "COMMIT; PRAGMA journal_mode=WAL;";
+        if (rc == SQLITE_OK) rc = db.exec(script);
+        if (rc != SQLITE_OK) {
+            int prim = db.extended_errcode() & 0xFF;
+            std::string msg = db.errmsg();
+            std::string full =
+                full_disk_text(session_, db, kRoomToOpen + (2 + impl_->queries.indexes.size()) * kPageSize);
+            db.close();
+            std::filesystem::remove(tmp, ec);
+            if (!full.empty()) return session_.fail(ERR_DISK_FULL, full);
+            if (prim == SQLITE_CANTOPEN || prim == SQLITE_READONLY || prim == SQLITE_PERM)
+                return session_.fail(ERR_ACCESS_DENIED);
+            return session_.fail(ERR_DATABASE, "create: " + msg);
+        }
+        db.close();
+    }
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, p.c_str(), RENAME_NOREPLACE) != 0) {
+        int e = errno;
+        std::filesystem::remove(tmp, ec);
+        if (e == EEXIST) {
+            // Another station created it at the same moment.
+            if (read_header(p) == Header::OURS) {
+                session_.ok();
+                return true;
+            }
+            return session_.fail(ERR_NOT_OURS);
+        }
+        if (e == EACCES) return session_.fail(ERR_ACCESS_DENIED);
+        return session_.fail(ERR_DATABASE, std::string("create: ") + std::strerror(e));
+    }
+    session_.ok();
+    return true;
+}
+
+bool KeyedFile::rebuild(bool vacuum) {
+    Impl& m = *impl_;
+    std::vector<std::string> drop;
+    {
+        sql::Stmt s(m.db.get(), "SELECT name FROM sqlite_schema WHERE type='index' AND tbl_name=?1"
+                                " AND name NOT LIKE 'sqlite_autoindex%'");
+        if (!s.ok()) return fail_db("rebuild");
+        s.bind(1, std::string_view(layout_.name));
+        while (s.step() == SQLITE_ROW) drop.emplace_back(s.text(0));
+    }
+    m.drop_batch();
+    for (auto& a : m.key_stmts)
+        for (auto& s : a) s = sql::Stmt();
+    m.stop_reads();
+    if (m.db.exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail_db("rebuild");
+    WriteTxn txn(m);
+    txn.began();
+    for (const auto& d : drop)
+        if (m.db.exec("DROP INDEX " + sql::quote_id(d)) != SQLITE_OK) return fail_db("rebuild");
+    for (const auto& ix : impl_->queries.indexes)
+        if (m.db.exec(ix.second) != SQLITE_OK) return fail_db("rebuild");
+    if (m.db.exec("COMMIT") != SQLITE_OK) return fail_db("rebuild");
+    txn.committed();
+    keys_ok_ = true;
+    if (vacuum && m.db.exec("VACUUM") != SQLITE_OK) return fail_db("pack");
+    session_.ok();
+    return true;
+}
+
+bool KeyedFile::with_exclusive(bool vacuum) {
+    if (refuse_damaged()) return false;
+    bool was_open = is_open();
+    Access was = mode_;
+    if (was_open && was == Access::Exclusive) return rebuild(vacuum);
+    if (was_open) {
+        // The station stays, and so do its reservations.
+        const int64_t keep = impl_->resv_session;
+        impl_->resv_session = 0;
+        close();
+        impl_->resv_session = keep;
+    }
+    if (!open_impl(Access::Exclusive, true)) {
+        int code = session_.errorcode();
+        std::string text = session_.error();
+        if (was_open) open_impl(Access::Shared, false);
+        return session_.fail(code, text);
+    }
+    bool ok = rebuild(vacuum);
+    int code = session_.errorcode();
+    std::string text = session_.error();
+    impl_->close_all();
+    bool reopened = !was_open || open_impl(Access::Shared, false);
+    if (!ok) return session_.fail(code, text);   // the rebuild's error comes first
+    if (!reopened) return false;
+    session_.ok();
+    return true;
+}
+
+bool KeyedFile::build_keys() { return with_exclusive(false); }
+bool KeyedFile::pack() { return with_exclusive(true); }
+
+// ---------------------------------------------------------------- checking on request
+FileCheck check_file(const std::filesystem::path& dir, const Layout& layout) {
+    FileCheck out;
+    const std::filesystem::path p = dir / layout.disk;
+    std::error_code ec;
+    auto st = std::filesystem::symlink_status(p, ec);
+    if (!std::filesystem::exists(st)) return {FileCheck::MISSING, ""};
+    if (!std::filesystem::is_regular_file(std::filesystem::status(p, ec))) return {FileCheck::NOT_OURS, "not a file"};
+    switch (read_header(p)) {
+        case Header::OURS: break;
+        case Header::FOREIGN: return {FileCheck::NOT_OURS, error_text(ERR_NOT_OURS)};
+        case Header::UNREADABLE: return {FileCheck::UNREADABLE, "cannot be read"};
+    }
+    struct stat wst;
+    const bool left_journal = ::stat((p.string() + "-wal").c_str(), &wst) == 0 && wst.st_size > 0;
+    sql::Db db;
+    // Read-write only so that the journal of a station that died can be
+    // read (and the file seen as it is); the check itself writes nothing.
+    if (db.open(p.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK) {
+        std::string msg = db.errmsg();
+        int prim = db.extended_errcode() & 0xFF;
+        if (prim == SQLITE_CORRUPT || prim == SQLITE_NOTADB) return {FileCheck::DAMAGED, msg};
+        return {FileCheck::UNREADABLE, msg};
+    }
+    // The journal of a station that died is left as it is for the next
+    // open (which checks the file again) or for whoever mends the file.
+    if (left_journal) sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db.busy_deadline(kBusyMs);
+    {
+        sql::Stmt v(db.get(), "SELECT (SELECT user_version FROM pragma_user_version),"
+                              " (SELECT count(*) FROM sqlite_schema WHERE type='table' AND name=?1)");
+        if (!v.ok()) {
+            if (is_damage(db.extended_errcode())) return {FileCheck::DAMAGED, db.errmsg()};
+            return {FileCheck::UNREADABLE, db.errmsg()};
+        }
+        v.bind(1, std::string_view(layout.name));
+        int rc = v.step();
+        if (rc != SQLITE_ROW) {
+            if (is_damage(db.extended_errcode())) return {FileCheck::DAMAGED, db.errmsg()};
+            return {FileCheck::UNREADABLE, db.errmsg()};
+        }
+        if (v.int64(0) != layout.version)
+            return {FileCheck::NOT_OURS, "layout version " + std::to_string(v.int64(0)) + ", this program uses " +
+                                             std::to_string(layout.version)};
+        if (v.int64(1) != 1) return {FileCheck::NOT_OURS, std::string("no table ") + layout.name};
+    }
+    sql::Stmt q(db.get(), "PRAGMA integrity_check(1)");
+    if (!q.ok()) {
+        if (is_damage(db.extended_errcode())) return {FileCheck::DAMAGED, db.errmsg()};
+        return {FileCheck::UNREADABLE, db.errmsg()};
+    }
+    int rc = q.step();
+    if (rc == SQLITE_ROW) {
+        std::string verdict(q.text(0));
+        if (verdict == "ok") return out;
+        return {FileCheck::DAMAGED, check_verdict(verdict)};
+    }
+    if (is_damage(db.extended_errcode())) return {FileCheck::DAMAGED, db.errmsg()};
+    return {FileCheck::UNREADABLE, db.errmsg()};
+}
+
+}  // namespace orb

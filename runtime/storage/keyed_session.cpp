@@ -1,0 +1,73 @@
+// The station on one data directory: its holds, damaged files and disk.
+#include "runtime/storage/keyed_impl.hpp"
+
+#include <sys/statvfs.h>
+#include <sys/vfs.h>
+
+#include "runtime/storage/holds.hpp"
+
+namespace orb {
+
+const char* network_fs_name(int64_t t) {
+    switch (static_cast<uint32_t>(t)) {
+        case 0x6969: return "NFS";
+        case 0x517B: return "SMB";
+        case 0xFF534D42u: return "CIFS";
+        case 0xFE534D42u: return "SMB2";
+        case 0x5346414F: return "AFS";
+        case 0x00C36400: return "CEPH";
+        case 0x01021997: return "9P";
+        case 0x0BD00BD0: return "LUSTRE";
+        case 0x47504653: return "GPFS";
+        default: return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- session
+KeyedSession::KeyedSession(const std::filesystem::path& dir, Clock& clock) : dir_(dir), clock_(clock) {}
+
+KeyedSession::~KeyedSession() = default;
+
+HoldRegistry* KeyedSession::holds() {
+    if (!holds_) {
+        int code = 0;
+        std::string text;
+        holds_ = HoldRegistry::open(dir_, code, text);
+        if (!holds_) fail(code, "HOLDS: " + text);
+    }
+    return holds_.get();
+}
+
+bool KeyedSession::damaged(std::string_view disk) const { return !damage_text(disk).empty(); }
+
+const std::string& KeyedSession::damage_text(std::string_view disk) const {
+    static const std::string none;
+    for (const auto& d : damaged_)
+        if (d.first == disk) return d.second;
+    return none;
+}
+
+void KeyedSession::mark_damaged(const std::string& disk, const std::string& text) {
+    if (damaged(disk)) return;
+    damaged_.emplace_back(disk, text);
+    if (on_damaged) on_damaged(disk, text);
+}
+
+std::optional<uint64_t> KeyedSession::free_space() {
+    if (free_space_) return free_space_(dir_);
+    struct statvfs sv;
+    if (::statvfs(dir_.c_str(), &sv) != 0) return std::nullopt;
+    return static_cast<uint64_t>(sv.f_bavail) * static_cast<uint64_t>(sv.f_frsize);
+}
+
+const std::string& KeyedSession::network_fs() {
+    if (!netfs_) {
+        struct statfs sf;
+        const char* n = nullptr;
+        if (statfs(dir_.c_str(), &sf) == 0) n = network_fs_name(static_cast<int64_t>(sf.f_type));
+        netfs_ = n ? n : "";
+    }
+    return *netfs_;
+}
+
+}  // namespace orb

@@ -1,0 +1,657 @@
+// The browse-list protocol, written once for every list of the system.
+#include "shell/engines/browse_list.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "data/station/file_alerts.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/base/text.hpp"
+
+namespace orb {
+
+namespace {
+
+char* field_at(void* rec, const FieldDef& f) { return static_cast<char*>(rec) + f.offset; }
+const char* field_at(const void* rec, const FieldDef& f) { return static_cast<const char*>(rec) + f.offset; }
+
+int64_t pow10i(int n) {
+    int64_t p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+// A whole number in a number field (the number of a numbered file, a numeric locator).
+int64_t get_number(const void* rec, const FieldDef& f) {
+    switch (f.kind) {
+        case FieldKind::LONG: {
+            int32_t v;
+            std::memcpy(&v, field_at(rec, f), sizeof v);
+            return v;
+        }
+        case FieldKind::REAL: {
+            double v;
+            std::memcpy(&v, field_at(rec, f), sizeof v);
+            return static_cast<int64_t>(v);
+        }
+        case FieldKind::BYTE: return static_cast<uint8_t>(*field_at(rec, f));
+        case FieldKind::DECIMAL: return f.get_scaled(field_at(rec, f)) / pow10i(f.places);
+        case FieldKind::STRING: break;
+    }
+    return 0;
+}
+
+void set_number(void* rec, const FieldDef& f, int64_t n) {
+    switch (f.kind) {
+        case FieldKind::LONG: {
+            int32_t v = static_cast<int32_t>(std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(),
+                                                                 std::numeric_limits<int32_t>::max()));
+            std::memcpy(field_at(rec, f), &v, sizeof v);
+            break;
+        }
+        case FieldKind::REAL: {
+            double v = static_cast<double>(n);
+            std::memcpy(field_at(rec, f), &v, sizeof v);
+            break;
+        }
+        case FieldKind::BYTE: *field_at(rec, f) = static_cast<char>(std::clamp<int64_t>(n, 0, 255)); break;
+        case FieldKind::DECIMAL: {
+            const int64_t lim = f.max_scaled / pow10i(f.places);
+            f.set_scaled(field_at(rec, f), std::clamp<int64_t>(n, -lim, lim) * pow10i(f.places));
+            break;
+        }
+        case FieldKind::STRING: f.set_text(field_at(rec, f), std::to_string(n)); break;
+    }
+}
+
+void add_text(Screen& s, const TextAt& t) {
+    if (t.row <= 0) return;
+    if (t.fg < 0 && t.bg < 0) s.text(t.row, t.col, t.text);
+    else s.text(t.row, t.col, t.text, t.fg < 0 ? s.window().fg : t.fg, t.bg < 0 ? s.window().bg : t.bg);
+}
+
+void pop_utf8(std::string& s) {
+    if (s.empty()) return;
+    size_t i = s.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+    s.erase(i);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+int64_t reserve_number(KeyedFile& file, int number_key) {
+    const Layout& L = file.layout();
+    const FieldDef& num = L.fields.at(static_cast<size_t>(L.keys.at(static_cast<size_t>(number_key)).parts.at(0)));
+    // Another station adding at the same moment takes the number first: the
+    // add then fails on the unique key and the next number is tried.
+    for (int tries = 0; tries < 1000; ++tries) {
+        file.clear(1);
+        file.set_from(number_key);
+        int64_t n = 1;
+        if (file.previous()) n = get_number(file.buffer(), num) + 1;
+        else if (file.errorcode() != ERR_NOT_AVAILABLE) return 0;
+        file.clear(0);
+        set_number(file.buffer(), num, n);
+        // Marked as this station's reservation until its form saves it: if
+        // the station dies first, the next one to find it removes it.
+        if (file.add_reserved()) return n;
+        if (file.errorcode() != ERR_DUPLICATE_KEY) return 0;
+    }
+    return 0;
+}
+
+bool choose_through_list(Station& st, KeyedFile& file, int key, const std::function<void(Station&)>& list) {
+    if (!file.get(key)) {
+        // No exact match: the list goes to the nearest record by the typed
+        // value, which stays in the buffer without a record number.
+        RecordCopy typed = copy_record(file);
+        file.clear();
+        restore_record(file, typed);
+    }
+    return call_with(st, Request::Choose, list) == Request::Done;
+}
+
+// ---------------------------------------------------------------- the page
+
+BrowseList::BrowseList(Station& st, const ListDef& def)
+    : st_(st), def_(def), file_(def.file(st)), request_(st.GLO.REQUEST) {
+    file_.sweep_reservations();   // as in refill()
+    renew_limit();
+}
+
+void BrowseList::renew_limit() {
+    page_.free();
+    if (def_.limit.parts > 0 && def_.limit.set) {
+        RecordCopy keep = copy_record(file_);
+        file_.layout().clear(file_.buffer(), 0);
+        def_.limit.set(st_);
+        probe_ = copy_record(file_);
+        restore_record(file_, keep);
+    }
+}
+
+bool BrowseList::within_limit() {
+    if (probe_.empty()) return true;
+    return file_.layout().compare_key(def_.key, file_.buffer(), probe_.data(), def_.limit.parts) == 0;
+}
+
+bool BrowseList::position_first() {
+    if (probe_.empty()) return file_.set(def_.key);
+    file_.layout().clear(file_.buffer(), -1);
+    def_.limit.set(st_);
+    return file_.set_from(def_.key);
+}
+
+bool BrowseList::position_last() {
+    if (probe_.empty()) return file_.set(def_.key);
+    file_.layout().clear(file_.buffer(), 1);
+    def_.limit.set(st_);
+    return file_.set_from(def_.key);
+}
+
+bool BrowseList::read(int dir) {
+    if (!(dir > 0 ? file_.next() : file_.previous())) {
+        // Only the end of the file is the end of the list: a read that
+        // failed (a damaged file) is said, before the next key.
+        if (file_.errorcode() != ERR_NOT_AVAILABLE) alert_read_error(st_, file_);
+        return false;
+    }
+    // a limited list ends at the first record with another value
+    return within_limit();
+}
+
+bool BrowseList::read_beside(const Entry& e, int dir) {
+    restore_record(file_, e.rec);
+    file_.set_at(def_.key, e.recno);
+    if (!read(dir)) return false;
+    if (file_.recno() == e.recno) return read(dir);
+    return true;
+}
+
+BrowseList::Entry BrowseList::make_entry() {
+    Entry e;
+    e.recno = file_.recno();
+    std::u32string row(static_cast<size_t>(std::max(def_.area.cols, 0)), U' ');
+    for (const ListColumn& c : def_.columns) {
+        std::u32string t = utf8_decode(c.pic.show(c.var(st_)));
+        for (size_t i = 0; i < t.size(); ++i) {
+            size_t at = static_cast<size_t>(c.col - 1) + i;
+            if (c.col < 1 || at >= row.size()) break;
+            row[at] = t[i];
+        }
+    }
+    e.row = utf8_encode(row);
+    e.rec = copy_record(file_);
+    return e;
+}
+
+void BrowseList::fill_forward(int want) {
+    Entry drop;
+    for (int i = 0; i < want && read(+1); ++i) {
+        page_.add(make_entry());
+        if (count() > rows()) {
+            page_.get(1, drop);
+            page_.del();
+        }
+    }
+}
+
+void BrowseList::fill_backward(int want) {
+    Entry drop;
+    for (int i = 0; i < want && read(-1); ++i) {
+        page_.add(make_entry(), 1);
+        if (count() > rows()) {
+            page_.get(page_.count(), drop);
+            page_.del();
+        }
+    }
+}
+
+void BrowseList::top_up() {
+    if (count() == 0 || count() >= rows()) return;
+    const Entry first = *entry(1);
+    if (read_beside(first, -1)) {
+        page_.add(make_entry(), 1);
+        fill_backward(rows() - count());
+    }
+}
+
+void BrowseList::set_highlighted(int row) { hl_ = std::clamp(row, 1, std::max(rows(), 1)); }
+
+int64_t BrowseList::highlighted_recno() const {
+    const Entry* e = entry(hl_);
+    return e ? e->recno : 0;
+}
+
+bool BrowseList::read_highlighted() {
+    const int64_t rn = highlighted_recno();
+    return rn != 0 && file_.get_recno(rn);
+}
+
+void BrowseList::first_page() {
+    page_.free();
+    position_first();
+    fill_forward(rows());
+    hl_ = 1;
+}
+
+void BrowseList::last_page() {
+    page_.free();
+    position_last();
+    fill_backward(rows());
+    hl_ = std::max(count(), 1);
+}
+
+void BrowseList::page_from_buffer() {
+    const Layout& L = file_.layout();
+    RecordCopy wanted = copy_record(file_);
+    const int64_t rn = file_.recno();
+    // Its record number, when that record still has the buffer's key value.
+    bool by_number = rn > 0 && file_.get_recno(rn) && L.compare_key(def_.key, file_.buffer(), wanted.data()) == 0;
+    restore_record(file_, wanted);
+    if (!probe_.empty()) def_.limit.set(st_);
+    if (by_number) file_.set_at(def_.key, rn);
+    else file_.set_from(def_.key);
+    page_.free();
+    if (!read(+1)) {
+        last_page();
+        return;
+    }
+    page_.add(make_entry());
+    wanted_ = file_.recno();
+    fill_forward(rows() - 1);
+    hl_ = 1;
+}
+
+void BrowseList::refill() {
+    // A blank record another station reserved and left behind when it died
+    // is not shown: it goes before the page is filled.
+    file_.sweep_reservations();
+    if (count() == 0) {
+        first_page();
+        return;
+    }
+    const Entry first = *entry(1);
+    page_.free();
+    restore_record(file_, first.rec);
+    file_.set_at(def_.key, first.recno);
+    fill_forward(rows());
+    if (count() == 0) last_page();
+}
+
+void BrowseList::page_around(int64_t recno) {
+    if (recno <= 0 || !file_.get_recno(recno) || !within_limit()) {
+        refill();
+        return;
+    }
+    const Entry self = make_entry();
+    const int before = std::clamp(hl_, 1, std::max(rows(), 1)) - 1;
+    page_.free();
+    page_.add(self);
+    if (before > 0 && read_beside(self, -1)) {
+        page_.add(make_entry(), 1);
+        fill_backward(before - 1);
+    }
+    if (count() < rows() && read_beside(self, +1)) {
+        page_.add(make_entry());
+        fill_forward(rows() - count());
+    }
+    top_up();
+    wanted_ = recno;
+}
+
+// ---------------------------------------------------------------- moving
+
+bool BrowseList::down() {
+    if (count() == 0) return false;
+    if (hl_ < count()) {
+        ++hl_;
+        return true;
+    }
+    const Entry last = *entry(count());
+    if (!read_beside(last, +1)) return false;
+    page_.add(make_entry());
+    if (count() > rows()) {
+        Entry drop;
+        page_.get(1, drop);
+        page_.del();
+    }
+    hl_ = count();
+    return true;
+}
+
+bool BrowseList::up() {
+    if (count() == 0) return false;
+    if (hl_ > 1) {
+        --hl_;
+        return true;
+    }
+    const Entry first = *entry(1);
+    if (!read_beside(first, -1)) return false;
+    page_.add(make_entry(), 1);
+    if (count() > rows()) {
+        Entry drop;
+        page_.get(page_.count(), drop);
+        page_.del();
+    }
+    hl_ = 1;
+    return true;
+}
+
+void BrowseList::page_down() {
+    if (count() == 0) return;
+    const Entry last = *entry(count());
+    if (!read_beside(last, +1)) {
+        hl_ = count();   // at the end: onto the last row
+        return;
+    }
+    page_.add(make_entry());
+    if (count() > rows()) {
+        Entry drop;
+        page_.get(1, drop);
+        page_.del();
+    }
+    fill_forward(rows() - 1);
+}
+
+void BrowseList::page_up() {
+    if (count() == 0) return;
+    const Entry first = *entry(1);
+    if (!read_beside(first, -1)) {
+        hl_ = 1;   // at the top: onto the first row
+        return;
+    }
+    page_.add(make_entry(), 1);
+    if (count() > rows()) {
+        Entry drop;
+        page_.get(page_.count(), drop);
+        page_.del();
+    }
+    fill_backward(rows() - 1);
+}
+
+// ---------------------------------------------------------------- the locator
+
+bool BrowseList::locator_key(int key) {
+    if (is_printable_key(key)) {
+        if (def_.locator.numeric && !(key >= '0' && key <= '9')) return false;
+        if (static_cast<int>(utf8_length(loc_)) >= def_.locator.width) return false;
+        utf8_append(loc_, static_cast<char32_t>(key));
+        return true;
+    }
+    if (key == K_BACKSPACE) {
+        if (loc_.empty()) return false;
+        pop_utf8(loc_);
+        return true;
+    }
+    const bool changed = !loc_.empty();
+    loc_.clear();
+    return changed;
+}
+
+bool BrowseList::edits_locator(int key) const {
+    for (const ListKey& lk : def_.keys)
+        if (lk.key == key) return false;
+    return count() > 0 && (is_printable_key(key) || key == K_BACKSPACE);
+}
+
+void BrowseList::search() {
+    if (loc_.empty() || def_.locator.field < 0) return;
+    const Layout& L = file_.layout();
+    const FieldDef& f = L.fields.at(static_cast<size_t>(def_.locator.field));
+    L.clear(file_.buffer(), -1);
+    if (!probe_.empty()) def_.limit.set(st_);
+    if (def_.locator.numeric || f.kind != FieldKind::STRING) {
+        int64_t n = 0;
+        for (char c : loc_)
+            if (c >= '0' && c <= '9' && n < std::numeric_limits<int64_t>::max() / 10 - 10) n = n * 10 + (c - '0');
+        set_number(file_.buffer(), f, n);
+    } else {
+        f.set_text(field_at(file_.buffer(), f), loc_);
+    }
+    file_.set_from(def_.key);
+    page_.free();
+    bool found = read(+1);
+    if (!found) {
+        position_last();
+        found = read(-1);
+    }
+    if (!found) {
+        first_page();
+        return;
+    }
+    page_.add(make_entry());
+    wanted_ = file_.recno();
+    fill_forward(rows() - 1);
+    hl_ = 1;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void BrowseList::draw() {
+    if (wanted_) {
+        for (int r = 1; r <= count(); ++r)
+            if (entry(r)->recno == wanted_) hl_ = r;
+        wanted_ = 0;
+    }
+    hl_ = std::clamp(hl_, 1, std::max(count(), 1));
+    if (!screen_) return;
+    const std::string blank(static_cast<size_t>(std::max(def_.area.cols, 0)), ' ');
+    for (int r = 1; r <= rows(); ++r) {
+        const Entry* e = entry(r);
+        screen_->show(def_.area.row + r - 1, def_.area.col, e ? e->row : blank);
+    }
+    if (def_.locator.row > 0) screen_->show(def_.locator.row, def_.locator.col, fit(loc_, def_.locator.width));
+    screen_->set_list_filled(field_, count());
+}
+
+// ---------------------------------------------------------------- Ins, Enter, Del
+
+// The list's form with REQUEST; the list's own request is given back.
+// True when the form wrote the record.
+bool BrowseList::call_form(Request request) {
+    return call_with(st_, request, def_.form, request_) == Request::Done;
+}
+
+void BrowseList::insert() {
+    if (def_.on_insert) {
+        const bool added = def_.on_insert(st_, *this);
+        st_.GLO.REQUEST = request_;
+        if (added) page_around(file_.recno());
+        else refill();
+        return;
+    }
+    if (!def_.form) return;
+    if (def_.number_key < 0) {
+        file_.clear();
+        const bool saved = call_form(Request::Add);
+        if (saved) page_around(file_.recno());
+        return;
+    }
+    if (reserve_number(file_, def_.number_key) == 0) {
+        stop_on_error(st_, file_, Request::Add);
+        refill();
+        return;
+    }
+    const int64_t reserved = file_.recno();
+    const bool saved = call_form(Request::AddReserved);
+    if (saved) {
+        page_around(file_.recno());
+        return;
+    }
+    // Cancelled: the reservation goes again.
+    if (hold_record(st_, file_, reserved)) {
+        if (!file_.del()) stop_on_error(st_, file_, Request::Delete);   // the hold goes with the message
+    } else if (file_.errorcode() != ERR_RECORD_NOT_FOUND) {
+        stop_on_error(st_, file_, Request::Delete);
+    }
+    refill();
+}
+
+void BrowseList::change() {
+    if (count() == 0) return insert();
+    if (!def_.form) return;
+    const int64_t rn = highlighted_recno();
+    if (!read_highlighted()) {   // gone meanwhile
+        refill();
+        return;
+    }
+    const bool saved = call_form(Request::Change);
+    page_around(saved ? file_.recno() : rn);
+}
+
+void BrowseList::remove() {
+    if (count() == 0) return insert();
+    if (!def_.form) return;
+    if (!read_highlighted()) {
+        refill();
+        return;
+    }
+    const bool saved = call_form(Request::Delete);
+    if (saved) refill();
+}
+
+// ---------------------------------------------------------------- keys
+
+bool BrowseList::on_key(int k) {
+    for (const ListKey& lk : def_.keys)
+        if (lk.key == k) {
+            lk.run(st_, *this);
+            if (leaving_ && leave_chosen_) return true;   // the key left the chosen record in the buffer
+            st_.GLO.REQUEST = request_;
+            return false;
+        }
+    if (count() == 0) {
+        if (def_.choosing_only()) st_.con.beep();
+        else insert();   // any key on an empty list starts an add
+        return false;
+    }
+    if (is_printable_key(k) || k == K_BACKSPACE) {
+        if (def_.locator.numeric && is_printable_key(k) && !(k >= '0' && k <= '9')) {
+            st_.con.beep();   // a number is looked for: digits only
+            return false;
+        }
+        // A full find field takes no more keys. The search waits while keys
+        // are still coming, and is not lost when the last of them found the
+        // field full.
+        if (locator_key(k)) search_pending_ = true;
+        if (search_pending_ && !st_.con.key_waiting()) {
+            search_pending_ = false;
+            if (!loc_.empty()) search();
+        }
+        return false;
+    }
+    // A search put off while keys were still coming is made before any
+    // other key acts: "2" and Enter typed ahead choose the record found.
+    if (search_pending_) {
+        search_pending_ = false;
+        if (!loc_.empty()) search();
+    }
+    locator_key(k);   // any other key clears the locator
+    const bool choosing = request_ == Request::Choose;
+    if (choosing && (k == K_ENTER || (k == K_CTRL_ENTER && def_.ctrl_enter == CtrlEnter::AsEnter))) {
+        if (read_highlighted()) return true;
+        refill();   // gone meanwhile
+        return false;
+    }
+    switch (k) {
+        case K_INS: insert(); break;
+        case K_ENTER:
+        case K_CTRL_ENTER: change(); break;
+        case K_DEL: remove(); break;
+        case K_DOWN: down(); break;
+        case K_UP: up(); break;
+        case K_PGDN: page_down(); break;
+        case K_PGUP: page_up(); break;
+        case K_CTRL_PGDN: last_page(); break;
+        case K_CTRL_PGUP: first_page(); break;
+        default: st_.con.beep(); break;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- the list
+
+void run_list(Station& st, const ListDef& def) {
+    if (def.add_first_when_empty && def.form && st.GLO.REQUEST != Request::Choose) {
+        KeyedFile& f = def.file(st);
+        f.set(def.key);
+        if (!f.next() && f.errorcode() == ERR_NOT_AVAILABLE) {
+            f.clear();
+            if (call_with(st, Request::Add, def.form) != Request::Done) return;
+        }
+    }
+    BrowseList bl(st, def);
+    const Request called_with = bl.request();
+
+    Screen s(st.con, def.window, def.help);
+    for (const TextAt& t : def.texts) add_text(s, t);
+    s.hidden();                    // 1: the entry point
+    // 2: the find field, where Esc on the list puts the cursor
+    const int ff = def.locator.row > 0 ? s.keys(def.locator.row, def.locator.col, def.locator.width, bl.locator_var())
+                                       : s.hidden();
+    const int lf = s.list(def.area.row, def.area.col, def.area.rows, def.area.cols, bl.highlight_var());
+    s.alert(K_CTRL_ENTER);
+    s.alert(K_UP);
+    s.alert(K_DOWN);
+    for (const ListKey& k : def.keys) s.alert(k.key);
+    bl.attach(s, lf);
+    s.before_key = [&] {
+        st.GLO.REQUEST = called_with;
+        for (const ShowAt& v : def.shows) s.show(v.row, v.col, v.pic, v.var(st));
+        if (def.on_refresh) def.on_refresh(st, bl);
+    };
+
+    if (called_with == Request::Choose) bl.page_from_buffer();
+    else bl.first_page();
+    s.open();
+    bl.draw();
+    s.select(lf);
+
+    bool chosen = false;
+    for (;;) {
+        const int k = s.accept();
+        const int n = s.field();
+        if (k == K_CTRL_ESC) break;
+        if (n == 1) {
+            if (k == K_ESC) break;   // Esc on the find field (or past it): gone
+            continue;
+        }
+        if (n == lf && k == K_ESC) {
+            // Back to the find field, which the screen has made current.
+            bl.clear_locator();
+            bl.draw();
+            continue;
+        }
+        if (n == ff) {
+            if (k == K_ESC) continue;   // no find field: passed on the way back
+            if (bl.edits_locator(k)) {
+                bl.on_key(k);   // the cursor stays on the find field
+                bl.draw();
+                continue;
+            }
+        } else if (n != lf) {
+            continue;
+        }
+        // A list key, pressed on the list or on the find field: it acts on the list.
+        s.select(lf);
+        if (bl.on_key(k)) {
+            chosen = true;
+            break;
+        }
+        if (bl.leaving()) break;
+        bl.draw();
+        s.select(lf);
+    }
+    if (chosen) {
+        st.GLO.REQUEST = Request::Done;
+        return;
+    }
+    bl.read_highlighted();   // the list is left on the highlighted record
+    st.GLO.REQUEST = called_with;
+}
+
+}  // namespace orb

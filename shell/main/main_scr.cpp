@@ -1,0 +1,84 @@
+// MAIN_SCR, the opening screen.
+#include <string>
+
+#include "shell/engines/open_files.hpp"
+#include "data/station/station.hpp"
+#include "runtime/console/help.hpp"
+#include "inventory/mass_update.hpp"
+#include "settings/utilities.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/palette.hpp"
+#include "runtime/console/screen.hpp"
+#include "runtime/console/windows.hpp"
+#include "shell/engines/dialogs.hpp"
+#include "shell/main/orb.hpp"
+#include "shell/engines/version.hpp"
+
+namespace orb {
+
+void MAIN_SCR(Station& st) {
+    // 1. The opening screen.
+    const std::string title = std::string("ORBWORKS Ver. ") + program_version();
+    Screen s(st.con, full_screen(title),
+             "OPENHELP");
+    auto centered = [&](int row, const std::string& text) {
+        s.text(row, 1 + (80 - static_cast<int>(text.size())) / 2, text);
+    };
+    centered(4, "O R B W O R K S");
+    centered(6, "Order processing and sales administration");
+    centered(8, "Quotations and invoices  -  Clients and vendors  -  Inventory");
+    centered(9, "Purchase orders  -  Receivables  -  Reports");
+    s.text(14, 13, "Keys on every screen");
+    s.text(15, 13, "F1          help on the screen");
+    s.text(16, 13, "Enter       complete the field      Esc    back a field");
+    s.text(17, 13, "Ctrl-Enter  take all fields (also Ctrl-S, F12 or Alt-Enter)");
+    s.text(18, 13, "Ctrl-Esc    leave the screen at once (also Ctrl-Q)");
+    s.open();
+
+    // 2. The company record, so that G_OPENFILES knows whether the files are
+    // shared. A failed read is of no concern here.
+    st.COMPANY.open(Access::Shared);
+    st.COMPANY.get_recno(1);
+    std::string company = st.COM.COMPANY.str();
+
+    // 3. Close the files, in this order. ITEM_PO is closed as well (last), so
+    // that every one of the twelve is opened afresh below.
+    st.COMPANY.close();
+    st.PURC_ORD.close();
+    st.PAYMENTS.close();
+    st.SALESPER.close();
+    st.VENDORS.close();
+    st.TERMS.close();
+    st.PAYMETHD.close();
+    st.ITEM_ORD.close();
+    st.ORDERS.close();
+    st.INVNTORY.close();
+    st.CLIENTS.close();
+    st.ITEM_PO.close();
+
+    // 4. Open them all, with their own messages on line 25.
+    G_OPENFILES(st);
+
+    // 5. Draw the screen again over whatever the opening wrote; the pause
+    // field shows from now on, when there is something to continue to.
+    if (!company.empty()) centered(11, company.substr(0, 70));
+    // A price update cut short (the station that ran it died) is told, with
+    // how far it got, until it is run to its end.
+    if (const std::string unfinished = unfinished_price_update(st); !unfinished.empty()) {
+        centered(20, unfinished);
+        centered(21, "Run Mass Update Inventory Prices again to complete it.");
+    }
+    // The same for the clients' tax rates.
+    if (const std::string unfinished = unfinished_tax_update(st); !unfinished.empty()) {
+        centered(18, unfinished);
+        centered(19, "Run Mass Update Client Tax Rate again to complete it.");
+    }
+    s.pause(24, 23, kPressEnter);
+    s.reopen();
+
+    // 6. Wait for Enter.
+    if (wait_at_pause(s)) st.GLO.REQUEST = Request::Done;
+}
+
+
+}  // namespace orb

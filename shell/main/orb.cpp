@@ -1,0 +1,27 @@
+// ORB: the entry procedure of the program.
+#include "shell/main/orb.hpp"
+
+#include "data/station/station.hpp"
+#include "runtime/console/help.hpp"
+#include "runtime/console/palette.hpp"
+#include "output/routing/report_file.hpp"
+
+namespace orb {
+
+void ORB(Station& st) {
+    // 1. This station's report file name, claimed for the whole run.
+    ReportFileClaim report = ReportFileClaim::claim(st.dir);
+    st.GLO.REPORTFILE = report.name();
+    // 2. White on black, a clear screen.
+    st.con.set_colors(kPlainFg, kPlainBg);
+    st.con.clear_screen();
+    // 3. The help file of the run: in the data directory, else beside the program.
+    st.GLO.HELPFILE = "ORBHELP.HLP";
+    st.con.set_help_file(locate_help_file(st.GLO.HELPFILE, st.dir));
+    // 4.
+    st.con.default_colors();
+    // 5.
+    MAIN_MENU(st);
+}
+
+}  // namespace orb
