@@ -394,7 +394,7 @@ TEST_F(Items, TheListShowsItemsByPartNumberAndOpensTheirWindows) {
     a->INV.COMMENTS = "";
     const int64_t a100 = put_item({"A100", "TOOLS", 8, 12});
     ASSERT_TRUE(a->INVNTORY.get_recno(a100));
-    a->INV.COMMENTS = std::string(27, 'x') + "SECOND LINE";
+    a->INV.COMMENTS = std::string(27, 'x').append("SECOND LINE");
     a->INV.NOTES2 = "FRAGILE";
     ASSERT_TRUE(a->INVNTORY.put());
     t.then([&] {

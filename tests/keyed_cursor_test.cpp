@@ -12,7 +12,7 @@ protected:
         for (int i = 1; i <= n; ++i) {
             st->CLIENTS.clear();
             st->CLI.CLIENT_NO = i;
-            char n[8];
+            char n[12];
             std::snprintf(n, sizeof n, "%03d", i);
             st->CLI.CLIENT = prefix + n;
             ASSERT_TRUE(st->CLIENTS.add()) << st->error();

@@ -41,7 +41,7 @@ std::unique_ptr<HoldRegistry> HoldRegistry::open(const std::filesystem::path& di
     r->lock_fd_ = ::open(lck.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (r->lock_fd_ < 0) {
         code = (errno == EACCES || errno == EROFS || errno == EPERM) ? 5 : 90;
-        text = code == 5 ? "ACCESS DENIED" : std::string("CANNOT OPEN ") + kStationsFile + ": " + std::strerror(errno);
+        text = code == 5 ? "ACCESS DENIED" : std::string("CANNOT OPEN ").append(kStationsFile).append(": ").append(std::strerror(errno));
         return nullptr;
     }
     for (int s = 0; s < kSlots; ++s) {

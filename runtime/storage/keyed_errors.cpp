@@ -15,12 +15,15 @@ bool is_damage(int ext) {
 }
 
 std::string network_fs_text(const std::string& fs) {
-    return std::string(error_text(ERR_NETWORK_FS)) + " (" + fs +
-           "): KEEP THE DATA ON A LOCAL DISK; STATIONS ON OTHER MACHINES NEED THE DATABASE SERVER";
+    std::string text = error_text(ERR_NETWORK_FS);
+    text.append(" (").append(fs).append(
+        "): KEEP THE DATA ON A LOCAL DISK; STATIONS ON OTHER MACHINES NEED THE DATABASE SERVER");
+    return text;
 }
 
 bool fail_damaged(KeyedSession& session, const Layout& L, const std::string& why) {
-    std::string text = std::string(error_text(ERR_DAMAGED)) + ": " + L.disk + " (" + why + ")";
+    std::string text = error_text(ERR_DAMAGED);
+    text.append(": ").append(L.disk).append(" (").append(why).append(")");
     session.mark_damaged(L.disk, text);
     return session.fail(ERR_DAMAGED, text);
 }
@@ -64,7 +67,8 @@ bool fail_sqlite(KeyedSession& session, const Layout& L, sql::Db& db, const char
 using namespace keyed_detail;
 
 std::string disk_full_text(uint64_t need, std::optional<uint64_t> free) {
-    std::string text = std::string(error_text(ERR_DISK_FULL)) + ": NEED " + std::to_string((need + 1023) / 1024) + " KB";
+    std::string text = error_text(ERR_DISK_FULL);
+    text.append(": NEED ").append(std::to_string((need + 1023) / 1024)).append(" KB");
     if (free) text += ", " + std::to_string(*free / 1024) + " KB FREE";
     return text;
 }
