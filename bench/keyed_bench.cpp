@@ -263,8 +263,8 @@ void BM_Add_ItemOrd_Direct(benchmark::State& state) {
         int64_t r = before;
         for (auto _ : state) {
             sqlite3_bind_int64(s, 1, ++r);
-            sqlite3_bind_int64(s, 2, g() % static_cast<unsigned>(bench_orders()) + 1);
-            sqlite3_bind_int64(s, 3, g() % 20 + 1);
+            sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(g() % static_cast<unsigned>(bench_orders()) + 1));
+            sqlite3_bind_int64(s, 3, static_cast<sqlite3_int64>(g() % 20 + 1));
             if (sqlite3_step(s) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db.db));
             sqlite3_reset(s);
         }

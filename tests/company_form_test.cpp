@@ -112,7 +112,7 @@ TEST_F(CompanyForm, AMarginOutsideZeroTo99999BeepsAndKeepsTheCursor) {
     EXPECT_EQ(c.C2MARGIN, 40);
 
     // A value stored by another tool stops the save on its field as well.
-    set(*st, [](CompanyRec& c) { c.C3MARGIN = 1500; });
+    set(*st, [](CompanyRec& rec) { rec.C3MARGIN = 1500; });
     t.key(K_CTRL_ENTER)
         .then([&] {
             EXPECT_EQ(t.beeps(), 3);
@@ -209,7 +209,7 @@ TEST_F(CompanyForm, FinancingFactorsAreLeftWithEnterTypedAndSavedToTenPlaces) {
 }
 
 TEST_F(CompanyForm, WhateverTheRequestItChangesRecordOneAndNothingElse) {
-    for (int16_t request : {0, 1, 3, 4, 5}) {
+    for (int16_t request : std::initializer_list<int16_t>{0, 1, 3, 4, 5}) {
         st->GLO.REQUEST = Request{request};
         t.type("Tax " + std::to_string(request)).key(K_CTRL_ENTER);
         run(UPD_COMPANY);
@@ -218,7 +218,7 @@ TEST_F(CompanyForm, WhateverTheRequestItChangesRecordOneAndNothingElse) {
         EXPECT_TRUE(stored().COMPANY == "Tax " + std::to_string(request)) << request;
     }
     // and a cancel gives each request back untouched
-    for (int16_t request : {0, 1, 3, 4, 5}) {
+    for (int16_t request : std::initializer_list<int16_t>{0, 1, 3, 4, 5}) {
         st->GLO.REQUEST = Request{request};
         t.type("Never saved").key(K_CTRL_ESC);
         run(UPD_COMPANY);

@@ -129,7 +129,7 @@ TEST_P(DecoderTable, SplitReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, DecoderTable, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(KeyDecoder, LoneEscWaitsForTheDelayOnly) {
     KeyDecoder d;

@@ -12,16 +12,16 @@ protected:
         for (int i = 1; i <= n; ++i) {
             st->CLIENTS.clear();
             st->CLI.CLIENT_NO = i;
-            char n[12];
-            std::snprintf(n, sizeof n, "%03d", i);
-            st->CLI.CLIENT = prefix + n;
+            char digits[12];
+            std::snprintf(digits, sizeof digits, "%03d", i);
+            st->CLI.CLIENT = prefix + digits;
             ASSERT_TRUE(st->CLIENTS.add()) << st->error();
         }
     }
-    std::vector<int32_t> read_all(KeyedFile& f, int key, int dir) {
+    std::vector<int32_t> read_all(KeyedFile& f, int key, int direction) {
         std::vector<int32_t> got;
         EXPECT_TRUE(f.set(key));
-        while (dir > 0 ? f.next() : f.previous()) got.push_back(st->CLI.CLIENT_NO);
+        while (direction > 0 ? f.next() : f.previous()) got.push_back(st->CLI.CLIENT_NO);
         EXPECT_EQ(f.errorcode(), ERR_NOT_AVAILABLE);
         return got;
     }
@@ -318,8 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UniqueCase{"different", "REF 1", "REF 2", false},
                       // New purchase orders are reserved before their reference is typed.
                       UniqueCase{"both blank", "", "", false}),
-    [](const auto& info) {
-        std::string n = info.param.what;
+    [](const auto& param_info) {
+        std::string n = param_info.param.what;
         for (char& ch : n) if (ch == ' ') ch = '_';
         return n;
     });

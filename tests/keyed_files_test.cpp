@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                         raw_exec(other.path() / "VENDORS.DAT", "PRAGMA user_version=2");
                         std::filesystem::copy_file(other.path() / "VENDORS.DAT", p);
                     }, ERR_LAYOUT_VERSION}),
-    [](const auto& info) {
-        std::string n = info.param.what;
+    [](const auto& param_info) {
+        std::string n = param_info.param.what;
         for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
@@ -245,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                                             "CREATE INDEX \"ORD:TYPE_KEY\" ON ORDERS(TYPE, rk)"},
                       DamageCase{"unique one dropped", "DROP INDEX \"ORD:ORDER_KEY\""},
                       DamageCase{"added", "CREATE INDEX extra ON ORDERS(TOTAL)"}),
-    [](const auto& info) {
-        std::string n = info.param.what;
+    [](const auto& param_info) {
+        std::string n = param_info.param.what;
         for (char& ch : n) if (ch == ' ') ch = '_';
         return n;
     });

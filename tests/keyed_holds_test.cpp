@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       d.CLIENTS.hold(0);
                                       ASSERT_TRUE(d.CLIENTS.get_recno(3));
                                   }}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST_F(HoldsTest, DeleteReleasesItsHold) {
     hold(*st, 2);

@@ -74,7 +74,7 @@ TEST_P(KeyPlanTest, EveryCursorQuerySeeksOnEveryComponent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFiles, KeyPlanTest, ::testing::ValuesIn(all_layouts()),
-                         [](const auto& info) { return std::string(info.param->name); });
+                         [](const auto& param_info) { return std::string(param_info.param->name); });
 
 // The open key compares exactly in its index and in its queries alike.
 TEST_F(KeyedTest, OpenKeyIsCaseSensitiveInIndexAndQuery) {

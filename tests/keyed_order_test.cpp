@@ -163,7 +163,7 @@ TEST_P(KeyOrderTest, ForwardBackwardAndComparisonAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyOrderTest, ::testing::Range<size_t>(0, cases().size()),
-                         [](const auto& info) { return "case" + std::to_string(info.param); });
+                         [](const auto& param_info) { return "case" + std::to_string(param_info.param); });
 
 }  // namespace
 }  // namespace orb::testing

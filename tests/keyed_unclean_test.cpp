@@ -72,7 +72,7 @@ TEST(UncleanShutdown, ADamagedFileIsReportedAtEveryOpenAndNotRepaired) {
             d.CLIENTS.clear();
             d.CLI.CLIENT_NO = i;
             d.CLI.CLIENT = "Client number " + std::to_string(i) + " of a long list";
-            d.CLI.ADD1 = std::string(30, 'a' + i % 26);
+            d.CLI.ADD1 = std::string(30, static_cast<char>('a' + i % 26));
             ASSERT_TRUE(d.CLIENTS.add());
         }
     }

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(hold(other, 3));
                          return st.CLIENTS.del();
                      }}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param_info) { return std::string(param_info.param.what); });
 
 }  // namespace
 }  // namespace orb::testing

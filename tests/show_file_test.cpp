@@ -274,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Files, ViewerLineLimit,
                                            LineLimit{6000, "PARTIAL", false},
                                            LineLimit{6001, "", true},
                                            LineLimit{25000, "\f", true}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.lines) + (info.param.after.empty() ? "" : "Partial");
+                         [](const auto& param_info) {
+                             return std::to_string(param_info.param.lines) + (param_info.param.after.empty() ? "" : "Partial");
                          });
 
 TEST_F(Viewer, LinesAfterALongLineAreReadFromTheirOwnStart) {

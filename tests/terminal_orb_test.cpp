@@ -171,17 +171,17 @@ TEST_F(Terminal, AnOutputThatCannotShowTheScreenIsRefused) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path dir = tmp.path() / c.name;
         std::filesystem::create_directories(dir / "data");
-        const std::filesystem::path out = dir / "stdout", err = dir / "stderr", ended = dir / "status";
+        const std::filesystem::path out = dir / "stdout", err = dir / "stderr", status = dir / "status";
         // the shell only redirects; every name reaches it as an argument
         std::vector<std::string> cmd = {"sh", "-c",
                                         "if [ -n \"$5\" ]; then TERM=\"$5\"; export TERM; fi; "
                                         "if [ \"$6\" = file ]; then \"$1\" \"$2\" >\"$3\" 2>\"$4\"; "
                                         "else \"$1\" \"$2\" 2>\"$4\"; fi; echo $? > \"$7\"",
                                         "sh", ORB_BINARY, (dir / "data").string(), out.string(), err.string(),
-                                        c.term ? c.term : "", c.output_to_file ? "file" : "pane", ended.string()};
+                                        c.term ? c.term : "", c.output_to_file ? "file" : "pane", status.string()};
         Tmux t(dir);
         ASSERT_TRUE(t.start(cmd));
-        EXPECT_EQ(testing::recorded_status(ended), 1);
+        EXPECT_EQ(testing::recorded_status(status), 1);
         std::string message = testing::read_file(err);
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
         EXPECT_TRUE(std::filesystem::is_empty(dir / "data")) << "no data file is made";

@@ -92,7 +92,7 @@ TEST_F(TerminalSignals, ClosingTheTerminalWindowLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP},
                                            SignalCase{"SIGINT", SIGINT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace orb

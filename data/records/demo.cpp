@@ -262,7 +262,7 @@ void build_demo(const std::filesystem::path& dir, const DemoScale& scale_in) {
     // Lookup tables.
     for (int i = 0; i < sc.salespeople; ++i) {
         std::string n = kSales[static_cast<size_t>(i) % std::size(kSales)];
-        if (i >= static_cast<int>(std::size(kSales))) n += " " + std::to_string(i / std::size(kSales) + 1);
+        if (i >= static_cast<int>(std::size(kSales))) n += " " + std::to_string(static_cast<size_t>(i) / std::size(kSales) + 1);
         w.salespeople.push_back(n);
     }
     {

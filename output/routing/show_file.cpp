@@ -235,7 +235,8 @@ struct Viewer {
         const uint64_t len = static_cast<uint64_t>(starts[static_cast<size_t>(i) + 1]) - from;
         file.read_at(from, static_cast<size_t>(std::min<uint64_t>(len, kLineBytes)), bytes);
         line.clear();
-        for (unsigned char b : bytes) {
+        for (const char ch : bytes) {
+            const auto b = static_cast<unsigned char>(ch);
             if (line.size() >= kRowChars) break;
             if (b == '\t') {
                 do line.push_back(U' ');

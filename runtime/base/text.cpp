@@ -9,14 +9,14 @@ namespace orb {
 char32_t utf8_next(std::string_view s, size_t& i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) { ++i; return c; }
-    int len = 0;
+    size_t len = 0;
     char32_t cp = 0;
     if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
     else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
     else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
     else { ++i; return c; }
     if (i + len > s.size()) { ++i; return c; }
-    for (int k = 1; k < len; ++k) {
+    for (size_t k = 1; k < len; ++k) {
         unsigned char cc = static_cast<unsigned char>(s[i + k]);
         if ((cc & 0xC0) != 0x80) { ++i; return c; }
         cp = (cp << 6) | (cc & 0x3F);

@@ -169,6 +169,10 @@ struct Layout {
     void finish();
 
     int field_index(std::string_view name) const;   // -1 when absent
+    // The field and key numbered as in the declaration (a key part names
+    // its field this way).
+    const FieldDef& field(int i) const { return fields[static_cast<size_t>(i)]; }
+    const KeyDef& key(int i) const { return keys[static_cast<size_t>(i)]; }
     int key_index(std::string_view name) const;     // -1 when absent
 
     // Record operations on a struct of this layout.

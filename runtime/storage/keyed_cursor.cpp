@@ -286,7 +286,7 @@ bool KeyedFile::get(int key) {
     {
         sql::Use u(*s);
         int p = 1;
-        for (int f : layout_.keys[static_cast<size_t>(key)].parts) bind_value(*s, p++, layout_.fields[f], buf_);
+        for (int f : layout_.key(key).parts) bind_value(*s, p++, layout_.field(f), buf_);
         int rc = s->step();
         if (rc == SQLITE_DONE) {
             hold_armed_ = false;
@@ -334,7 +334,7 @@ bool KeyedFile::duplicate(int key, int64_t except) {
     if (!ensure_open()) return false;
     const KeyDef& k = layout_.keys[static_cast<size_t>(key)];
     if (k.uniq == Uniq::UNIQUE_NONBLANK &&
-        layout_.fields[k.parts[0]].get_text(static_cast<const char*>(buf_) + layout_.fields[k.parts[0]].offset)
+        layout_.field(k.parts[0]).get_text(static_cast<const char*>(buf_) + layout_.field(k.parts[0]).offset)
             .empty()) {
         session_.ok();
         return false;
@@ -347,7 +347,7 @@ bool KeyedFile::duplicate(int key, int64_t except) {
     }
     sql::Use u(*s);
     int p = 1;
-    for (int f : k.parts) bind_value(*s, p++, layout_.fields[f], buf_);
+    for (int f : k.parts) bind_value(*s, p++, layout_.field(f), buf_);
     s->bind(p, except);
     int rc = s->step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {

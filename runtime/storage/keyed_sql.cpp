@@ -54,7 +54,7 @@ LayoutSql derive(const Layout& L) {
     out.field_nocase.assign(L.fields.size(), false);
     for (const KeyDef& k : L.keys)
         for (int p : k.parts)
-            if (L.fields[p].kind == FieldKind::STRING && k.nocase) out.field_nocase[p] = true;
+            if (L.field(p).kind == FieldKind::STRING && k.nocase) out.field_nocase[static_cast<size_t>(p)] = true;
 
     out.table = sql::quote_id(L.name);
     std::vector<std::string> cols{"recno INTEGER PRIMARY KEY AUTOINCREMENT", "rk INTEGER NOT NULL"};
@@ -70,8 +70,8 @@ LayoutSql derive(const Layout& L) {
     // Generated columns for text components whose key collates otherwise.
     std::vector<std::string> generated;
     auto expr_for = [&](int p, bool nocase) -> std::string {
-        const FieldDef& f = L.fields[p];
-        if (f.kind != FieldKind::STRING || out.field_nocase[p] == nocase) return sql::quote_id(f.name);
+        const FieldDef& f = L.field(p);
+        if (f.kind != FieldKind::STRING || out.field_nocase[static_cast<size_t>(p)] == nocase) return sql::quote_id(f.name);
         std::string g = std::string(f.name) + (nocase ? ":NOCASE" : ":BINARY");
         std::string decl = sql::quote_id(g) + " TEXT COLLATE " + (nocase ? "NOCASE" : "BINARY") +
                            " GENERATED ALWAYS AS (" + sql::quote_id(f.name) + ") VIRTUAL";
