@@ -125,7 +125,9 @@ void PICK_CLI_FRM(Station& st) {
         return;
     }
 
-    // 2. The form.
+    // 2. The form: the name is chosen among the open invoices (PICK_CLI).
+    // 3. The pause passes only with Enter or Ctrl-Enter (it beeps at anything
+    // else); Ctrl-Esc, or Esc on the first field, leaves unanswered.
     Str<32> name;
     Screen s(st.con, {.row = 9, .col = 14, .rows = 8, .cols = 52, .frame = Frame::Double,
                       .title = " Enter Client Name to Base Report On "},
@@ -134,8 +136,6 @@ void PICK_CLI_FRM(Station& st) {
     s.hidden();                                                   // 1
     const int name_field = s.entry(3, 18, Picture::text(32), &name);  // 2
     const int go_on = s.pause(6, 17, "[ENTER] to continue");      // 3
-    // 3. The next field passes only with Enter or Ctrl-Enter (it beeps at
-    // anything else); Ctrl-Esc, or Esc on the first field, leaves.
     run_entry_dialog(st, s, {.pause = go_on, .completed = [&](int n, int) {
         if (n != name_field) return true;
         st.ORD.OPEN = "OPEN";
