@@ -11,6 +11,7 @@
 #include "runtime/base/text.hpp"
 #include "runtime/console/windows.hpp"
 #include "shell/engines/browse_list.hpp"
+#include "shell/engines/dialogs.hpp"
 #include "shell/engines/legend.hpp"
 #include "shell/engines/update_form.hpp"
 
@@ -233,9 +234,7 @@ void item_text_window(Station& st, const std::string& title, const char* help,
     s.text(5, 4, st.INV.PRODDESC.view());
     for (int i = 0; i < 4; ++i) s.text(7 + i, 8, lines[static_cast<size_t>(i)]);
     s.pause(11, 14, " [ESC] to Exit ");
-    s.open();
-    const int k = s.accept();   // the pause field beeps at any other key
-    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = Request::Done;
+    wait_at_pause(st, s);
 }
 
 // The four 27-character lines of the extended description.

@@ -13,6 +13,7 @@
 #include "runtime/console/screen.hpp"
 #include "runtime/console/windows.hpp"
 #include "shell/engines/browse_list.hpp"
+#include "shell/engines/dialogs.hpp"
 #include "shell/engines/legend.hpp"
 #include "shell/engines/update_form.hpp"
 
@@ -254,11 +255,7 @@ void NO_PRODUCT(Station& st) {
              "UPITHELP");
     s.text(3, 4, "YOU DO NOT HAVE ENOUGH INVENTORY!");
     s.pause(5, 8, "PRESS ANY KEY TO CONTINUE.");
-    s.open();
-    // The pause field takes Enter and Ctrl-Enter, Esc and Ctrl-Esc leave it,
-    // any other key sounds the bell.
-    const int k = s.accept();
-    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = Request::Done;
+    wait_at_pause(st, s);
 }
 
 }  // namespace orb

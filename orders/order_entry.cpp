@@ -29,13 +29,6 @@ constexpr int kFirstLineRow = 10, kLineRows = 9;
 Picture money() { return Picture::money(13); }
 Picture quantity() { return Picture::number(8).with_sign(); }
 
-// The window of SHOW_COST and VIEW_COMENT closes on Enter or Ctrl-Enter
-// (GLO:REQUEST 0), Esc or Ctrl-Esc; the pause field beeps at anything else.
-void close_on_pause(Station& st, Screen& s) {
-    const int k = s.accept();
-    if (k == K_ENTER || k == K_CTRL_ENTER) st.GLO.REQUEST = Request::Done;
-}
-
 class OrderScreen {
 public:
     explicit OrderScreen(Station& st)
@@ -504,7 +497,7 @@ void SHOW_COST(Station& st) {
         s.show(6, 17, Picture::number(13, 2).with_sign(), &margin);
         s.show(6, 30, "%");
     }
-    close_on_pause(st, s);
+    wait_at_pause(st, s);
 }
 
 void VIEW_COMENT(Station& st) {

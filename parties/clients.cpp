@@ -1,12 +1,11 @@
 // VIEW_CLI, UPD_CLI, PICK_CLIENT, PICK_CLI_FRM and PICK_CLI, declared on the
-// list and form engines.
+// list and form engines and the dialog kit.
 #include "parties/clients.hpp"
 
 #include "data/station/station.hpp"
-#include "shell/engines/no_records.hpp"
-#include "runtime/console/keys.hpp"
 #include "runtime/console/windows.hpp"
 #include "shell/engines/browse_list.hpp"
+#include "shell/engines/dialogs.hpp"
 #include "shell/engines/legend.hpp"
 #include "shell/engines/update_form.hpp"
 
@@ -126,7 +125,9 @@ void PICK_CLI_FRM(Station& st) {
         return;
     }
 
-    // 2. The form.
+    // 2. The form: the name is chosen among the open invoices (PICK_CLI).
+    // 3. The pause passes only with Enter or Ctrl-Enter (it beeps at anything
+    // else); Ctrl-Esc, or Esc on the first field, leaves unanswered.
     Str<32> name;
     Screen s(st.con, {.row = 9, .col = 14, .rows = 8, .cols = 52, .frame = Frame::Double,
                       .title = " Enter Client Name to Base Report On "},
@@ -135,34 +136,19 @@ void PICK_CLI_FRM(Station& st) {
     s.hidden();                                                   // 1
     const int name_field = s.entry(3, 18, Picture::text(32), &name);  // 2
     const int go_on = s.pause(6, 17, "[ENTER] to continue");      // 3
-    s.open();
-    for (;;) {
-        const int k = s.accept();
-        const int n = s.field();
-        if (k == K_CTRL_ESC) return;
-        if (n == 1) {
-            if (k == K_ESC && st.con.last_key() == K_ESC) return;   // Esc on the first field
-            s.select(name_field);
-            continue;
+    run_entry_dialog(st, s, {.pause = go_on, .completed = [&](int n, int) {
+        if (n != name_field) return true;
+        st.ORD.OPEN = "OPEN";
+        st.ORD.CLIENT = name.view();
+        if (!choose_through_list(st, st.ORDERS, ORDERS_KEYS::OPEN_KEY, PICK_CLI)) {
+            s.select(name_field);   // back to the start of the form
+            return false;
         }
-        if (n == name_field) {
-            st.ORD.OPEN = "OPEN";
-            st.ORD.CLIENT = name.view();
-            if (choose_through_list(st, st.ORDERS, ORDERS_KEYS::OPEN_KEY, PICK_CLI)) {
-                name = st.ORD.CLIENT.view();
-                st.GLO.CLIENT_NAME = st.ORD.CLIENT.view();
-                s.display();
-            } else {
-                s.select(name_field);   // back to the start of the form
-            }
-            continue;
-        }
-        // 3. The next field passes only with Enter or Ctrl-Enter (it beeps at anything else).
-        if (n == go_on && (k == K_ENTER || k == K_CTRL_ENTER)) {
-            st.GLO.REQUEST = Request::Done;
-            return;
-        }
-    }
+        name = st.ORD.CLIENT.view();
+        st.GLO.CLIENT_NAME = st.ORD.CLIENT.view();
+        s.display();
+        return true;
+    }});
 }
 
 }  // namespace orb

@@ -1,6 +1,6 @@
 // NO_RECORDS: the notice that stands in for a screen with nothing to show.
 #include "support/screens.hpp"
-#include "shell/engines/no_records.hpp"
+#include "shell/engines/dialogs.hpp"
 
 namespace orb {
 namespace {

@@ -9,6 +9,7 @@
 #include "runtime/console/keys.hpp"
 #include "runtime/console/palette.hpp"
 #include "runtime/base/text.hpp"
+#include "shell/engines/dialogs.hpp"
 #include "shell/engines/sub_menu.hpp"
 
 namespace orb {
@@ -75,25 +76,16 @@ void add_comment_lines(Band& b, int col, int lines, std::function<std::string_vi
 }
 
 void LABELS(Station& st) {
-    Window w = st.con.open_window({.row = 8, .col = 16, .rows = 10, .cols = 50, .frame = Frame::Double,
-                                   .title = {}, .fg = kPanelFg, .bg = kPanelBg});
-    auto at = [&](int row, int col, std::string_view text) { st.con.show(8 + row - 1, 16 + col - 1, text); };
-    at(2, 4, "Be sure your printer is loaded with standard");
-    at(3, 4, "sized mailing labels and the printer head is");
-    at(4, 4, "positioned on line #1 of the first label.");
-    at(6, 4, "Labels will be in ZIPCODE order with all");
-    at(7, 4, "blank lines suppressed.");
-    at(9, 9, " Press Any Key To Begin Printing ");
-    st.con.hide_cursor();
-    for (;;) {
-        const int k = st.con.wait_key();
-        if (k == K_ENTER || k == K_CTRL_ENTER || k == K_ESC || k == K_CTRL_ESC) return;
-        if (k == K_F(1)) {
-            st.con.show_help("LABELS");
-            continue;
-        }
-        st.con.beep();
-    }
+    Screen s(st.con, {.row = 8, .col = 16, .rows = 10, .cols = 50, .frame = Frame::Double,
+                      .title = {}, .fg = kPanelFg, .bg = kPanelBg},
+             "LABELS");
+    s.text(2, 4, "Be sure your printer is loaded with standard");
+    s.text(3, 4, "sized mailing labels and the printer head is");
+    s.text(4, 4, "positioned on line #1 of the first label.");
+    s.text(6, 4, "Labels will be in ZIPCODE order with all");
+    s.text(7, 4, "blank lines suppressed.");
+    s.text(9, 9, " Press Any Key To Begin Printing ");
+    wait_for_one_of(s, {K_ENTER, K_CTRL_ENTER, K_ESC, K_CTRL_ESC});
 }
 
 // ---------------------------------------------------------------- the reports

@@ -20,6 +20,7 @@
 #include "runtime/printing/printer_port.hpp"
 #include "runtime/console/screen.hpp"
 #include "runtime/base/text.hpp"
+#include "shell/engines/dialogs.hpp"
 #include "shell/engines/legend.hpp"
 
 namespace orb {
@@ -354,39 +355,27 @@ void save_to_disk(Station& st, const fs::path& report) {
 
 void ROUTE_FILE(Station& st, const std::string& name) {
     const fs::path report = in_data_dir(st, name);
-    static const char* const descriptions[] = {"Send Report to Screen for Viewing", "Print the Report on the Printer",
-                                               "Print the report to a file"};
     Screen s(st.con, centered(7, 47), "ROUTE");
     s.text(3, 6, "Send report to:");
     s.text(3, 29, ",");
     s.text(3, 38, ",");
     separator(s, 5);
     legend(s, 6, {{3, "F1", "Help"}, {38, "ESC", "Quit"}});
-    int choice = 1;
-    const int menu = s.menu({{3, 23, "Screen"}, {3, 31, "Printer"}, {3, 40, "Disk"}}, &choice);
-    // the description follows the highlight
-    s.before_key = [&] {
-        const int c = s.choice(menu);
-        s.show(4, 8, fit(c >= 1 && c <= 3 ? descriptions[c - 1] : "", 39));
-    };
-    s.open();
-    for (;;) {
-        const int k = s.accept();
-        if (k == K_ESC || k == K_CTRL_ESC) {
-            empty_report(report);
-            return;
-        }
-        if (k != K_ENTER && k != K_CTRL_ENTER) continue;
-        switch (s.choice(menu)) {
-            case 1: SHOW_FILE(st, 1, name); break;
-            case 2:
-                if (print_report(st, report, name)) return;
-                break;
-            case 3: save_to_disk(st, report); break;
-            default: break;
-        }
-        s.select(menu);
-    }
+    const int chosen = run_menu_dialog(s, {
+        .choices = {{3, 23, "Screen", "Send Report to Screen for Viewing"},
+                    {3, 31, "Printer", "Print the Report on the Printer"},
+                    {3, 40, "Disk", "Print the report to a file"}},
+        .description_row = 4, .description_col = 8, .description_width = 39,
+        .picked = [&](int choice) {
+            switch (choice) {
+                case 1: SHOW_FILE(st, 1, name); return false;
+                case 2: return print_report(st, report, name);
+                case 3: save_to_disk(st, report); return false;
+                default: return false;
+            }
+        },
+    });
+    if (chosen == 0) empty_report(report);   // left with Esc
 }
 
 uint8_t GET_CPY(Station& st) {
@@ -415,35 +404,21 @@ uint8_t GET_CPY(Station& st) {
     };
     s.open();
     show_pages();
-    bool from_first = false;   // a Ctrl-Enter pass over every field from the first
-    for (;;) {
-        const int k = s.accept();
-        const int n = s.field();
-        if (k == K_CTRL_ESC || k == K_ESC) return 0;   // Esc returns only from the first field
-        if (k == K_CTRL_ENTER && !from_first) {
-            from_first = true;
-            s.display();
-            s.select(copies_field);
-            s.select_all();
-            continue;
-        }
-        if (k != K_CTRL_ENTER) from_first = false;
-        if (n == copies_field) {
-            if (copies < 1 || copies > 9) {
+    const bool chosen = run_entry_dialog(st, s, {
+        .pause = go_on,
+        .completed = [&](int n, int) {
+            if (n == copies_field && (copies < 1 || copies > 9)) {
                 s.beep();
-                from_first = false;
                 s.select(copies_field);
-                continue;
+                return false;
             }
+            if (n == port_field && port >= 1 && port <= 4) st.GLO.PORT = kPorts[port - 1];
             show_pages();
-        } else if (n == port_field) {
-            if (port >= 1 && port <= 4) st.GLO.PORT = kPorts[port - 1];
-            show_pages();
-        } else if (n == go_on) {
-            st.GLO.REQUEST = Request::Done;
-            return copies;
-        }
-    }
+            return true;
+        },
+        .select_all_from_first = true,
+    });
+    return chosen ? copies : 0;
 }
 
 uint8_t PRINTR_READY(Station& st) {
@@ -459,7 +434,6 @@ uint8_t PRINTR_READY(Station& st) {
     };
     if (ready()) return 1;
 
-    static const char* const descriptions[] = {"Attempt to print the report", "Cancel the report and quit"};
     Screen s(st.con, centered(9, 37), "PRNT_ERR");
     s.text(2, 8, "PRINTER");
     s.text(2, 16, "(" + port + ")");
@@ -469,22 +443,17 @@ uint8_t PRINTR_READY(Station& st) {
     s.text(4, 26, "or");
     separator(s, 7);
     legend(s, 8, {{3, "F1", "Help"}, {26, "ESC", "Cancel"}});
-    int choice = 1;
-    const int menu = s.menu({{4, 20, "Retry"}, {4, 29, "Cancel"}}, &choice);
-    s.before_key = [&] {
-        const int c = s.choice(menu);
-        s.show(5, 6, fit(c >= 1 && c <= 2 ? descriptions[c - 1] : "", 30));
-    };
-    s.open();
-    for (;;) {
-        const int k = s.accept();
-        if (k == K_ESC || k == K_CTRL_ESC) return 0;
-        if (k != K_ENTER && k != K_CTRL_ENTER) continue;
-        if (s.choice(menu) == 2) return 0;
-        if (ready()) return 1;
-        s.beep();   // still not ready: the window stays
-        s.select(menu);
-    }
+    const int chosen = run_menu_dialog(s, {
+        .choices = {{4, 20, "Retry", "Attempt to print the report"},
+                    {4, 29, "Cancel", "Cancel the report and quit"}},
+        .description_row = 5, .description_col = 6, .description_width = 30,
+        .picked = [&](int choice) {
+            if (choice != 1 || ready()) return true;
+            s.beep();   // still not ready: the window stays
+            return false;
+        },
+    });
+    return chosen == 1 ? 1 : 0;
 }
 
 std::string GET_FILENAME(Station& st) {
@@ -506,35 +475,28 @@ std::string GET_FILENAME(Station& st) {
         message = std::move(why);
         s.beep();
         s.select(name_field);
+        return false;
     };
-    for (;;) {
-        const int k = s.accept();
-        const int n = s.field();
-        if (k == K_CTRL_ESC || k == K_ESC) return {};   // Esc returns only from the first field
-        if (n == name_field) {
-            message.clear();
-            name = trim_blanks(name);
-            if (name == st.GLO.REPORTFILE.str()) {
-                refuse("THAT IS THE REPORT FILE ITSELF");
-                continue;
-            }
-            name = FILEVALID(st, name);
-            s.display(name_field);
-            const int error = st.errorcode();
-            const std::string last = name.substr(name.rfind('/') + 1);
-            if (error == kErrPathNotFound) refuse(trim_blanks(name).empty() ? "TYPE THE NAME OF A FILE" : st.error());
-            else if (error != 0) refuse(std::string("INVALID FILE NAME: ") + (broken_rule(last) ? broken_rule(last) : st.error()));
-            // the report file in another form, a file of the system, a full
-            // name that the field cannot hold, a place no file can be written
-            else if (names_report_file(st, name)) refuse("THAT IS THE REPORT FILE ITSELF");
-            else if (names_system_file(st, name)) refuse("A FILE OF THE SYSTEM: CHOOSE ANOTHER NAME");
-            else if (name.size() > kMaxName) refuse("THE FULL NAME IS LONGER THAN 78 CHARACTERS");
-            else if (std::string why = unwritable(name); !why.empty()) refuse(why);
-        } else if (n == go_on) {
-            st.GLO.REQUEST = Request::Done;
-            return name;
-        }
-    }
+    const bool chosen = run_entry_dialog(st, s, {.pause = go_on, .completed = [&](int, int) {
+        // the name is the only field before the pause
+        message.clear();
+        name = trim_blanks(name);
+        if (name == st.GLO.REPORTFILE.str()) return refuse("THAT IS THE REPORT FILE ITSELF");
+        name = FILEVALID(st, name);
+        s.display(name_field);
+        const int error = st.errorcode();
+        const std::string last = name.substr(name.rfind('/') + 1);
+        if (error == kErrPathNotFound) return refuse(trim_blanks(name).empty() ? "TYPE THE NAME OF A FILE" : st.error());
+        if (error != 0) return refuse(std::string("INVALID FILE NAME: ") + (broken_rule(last) ? broken_rule(last) : st.error()));
+        // the report file in another form, a file of the system, a full
+        // name that the field cannot hold, a place no file can be written
+        if (names_report_file(st, name)) return refuse("THAT IS THE REPORT FILE ITSELF");
+        if (names_system_file(st, name)) return refuse("A FILE OF THE SYSTEM: CHOOSE ANOTHER NAME");
+        if (name.size() > kMaxName) return refuse("THE FULL NAME IS LONGER THAN 78 CHARACTERS");
+        if (std::string why = unwritable(name); !why.empty()) return refuse(why);
+        return true;
+    }});
+    return chosen ? name : std::string();
 }
 
 std::string FILEVALID(Station& st, const std::string& arg) {

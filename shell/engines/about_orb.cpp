@@ -30,7 +30,7 @@ void ABOUT_ORB(Station& st) {
         ++row;
     }
     s.pause(14, 18, kPressEnter);
-    if (wait_at_pause(s)) st.GLO.REQUEST = Request::Done;
+    wait_at_pause(st, s);
 }
 
 }  // namespace orb

@@ -77,8 +77,7 @@ void MAIN_SCR(Station& st) {
     s.reopen();
 
     // 6. Wait for Enter.
-    if (wait_at_pause(s)) st.GLO.REQUEST = Request::Done;
+    wait_at_pause(st, s);
 }
-
 
 }  // namespace orb

@@ -1,5 +1,5 @@
-// The program's spine: the entry procedure, the opening screen, the main
-// menu and the information window.
+// The program's spine: the entry procedure, the opening screen and the main
+// menu. The information window is shell/engines/about_orb.hpp.
 #pragma once
 #include <array>
 
