@@ -73,9 +73,9 @@ bool same_cents(const double& a, const double& b) { return cents(a) == cents(b);
 // What one run of the line form knows beside the record.
 //
 // A line takes the class price of its item unless a price is in force: the
-// price typed in the adjustment field (0 included; the form's follows), or
-// on a change the price the line was stored with, as long as the line keeps
-// its item. Picking another item drops the stored price (it was the other
+// price typed in the adjustment field (0 included: the field follows the
+// item's price until typed over), or on a change the price the line was
+// stored with, as long as the line keeps its item. Picking another item drops the stored price (it was the other
 // item's) but never a price typed in this form.
 struct LineRun {
     Str<20> part{};  // the line's item: as opened, then each item picked
