@@ -3,6 +3,7 @@
 #include "inventory/items.hpp"
 
 #include <array>
+#include <optional>
 
 #include "data/station/station.hpp"
 #include "parties/vendors.hpp"
@@ -38,23 +39,17 @@ double margin(const Station& st, int n) {
 double suggestion(const Station& st, int n) { return st.INV.COST * (1 + margin(st, n) / 100); }
 
 // What one run of the item form knows beside the record: the suggestions it
-// shows, and which prices it put there itself (those follow the cost while
-// adding; a price the user typed is never changed by the form).
+// shows.
 struct ItemRun {
     std::array<double, 3> suggested{};
-    std::array<bool, 3> by_form{};
-    std::array<double, 3> form_value{};
-
-    void set_by_form(Station& st, int n, double v) {
-        class_price(st, n) = v;
-        by_form[static_cast<size_t>(n - 1)] = true;
-        form_value[static_cast<size_t>(n - 1)] = v;
-    }
-    bool typed(Station& st, int n) const {
-        const double p = class_price(st, n);
-        return p != 0 && !(by_form[static_cast<size_t>(n - 1)] && p == form_value[static_cast<size_t>(n - 1)]);
-    }
 };
+
+// The item form's fields, by handle.
+enum class ItemField {
+    PartNum, Group, Description, MfgRetail, Cost, Taxable, StockAdjust, Class1, Class2, Class3, Vendor,
+    Size, Weight, Location, Comments, Notes1, Notes2, Notes3, Notes4, Count
+};
+using F = ItemField;
 
 void size_never_zero(Station& st) {
     if (st.INV.PROD_SIZE.scaled() == 0) st.INV.PROD_SIZE.set_scaled(10);   // 1.0
@@ -67,7 +62,7 @@ void recalculate(Station& st, ItemRun& run) {
     if (!st.VENDORS.get(VENDORS_KEYS::VEN_KEY)) st.VENDORS.clear();
     for (int n = 1; n <= 3; ++n) {
         run.suggested[static_cast<size_t>(n - 1)] = suggestion(st, n);
-        if (class_price(st, n) == 0) run.set_by_form(st, n, suggestion(st, n));
+        if (class_price(st, n) == 0) class_price(st, n) = suggestion(st, n);
     }
     size_never_zero(st);
 }
@@ -80,9 +75,6 @@ FormHook recalc_after(ItemRun& run) {
     };
 }
 
-// Field numbers of the item form (1 is the entry point).
-constexpr int kClass3Field = 11;
-
 // The company's margins as they are now (another station may have changed them).
 void read_company(Station& st) {
     const CompanyRec keep = st.COM;
@@ -91,8 +83,17 @@ void read_company(Station& st) {
 
 FormDef item_form(ItemRun& run) {
     auto done = recalc_after(run);
-    auto price_field = [&](int col, int n, double I::*m) {
-        return entry(14, col, m, amount()).label(11, col, "PRICE CLASS " + std::to_string(n)).on_complete(done);
+    // A new item's prices the user has not typed follow the cost, when the
+    // TAXABLE field is completed; a price the user typed is never changed
+    // by the form (an empty one is filled by the recalculation).
+    auto price_field = [&](F id, int col, int n, double I::*m) {
+        return entry(id, 14, col, m, amount())
+            .label(11, col, "PRICE CLASS " + std::to_string(n))
+            .on_complete(done)
+            .follows(Follows<double>([n](Station& st) -> std::optional<double> {
+                         if (st.GLO.REQUEST != Request::Add) return std::nullopt;
+                         return suggestion(st, n);
+                     }).after(F::Taxable));
     };
     return FormDef{
         .file = &DataFiles::INVNTORY,
@@ -111,49 +112,41 @@ FormDef item_form(ItemRun& run) {
             {21, 46, "1)"}, {22, 46, "2)"}, {23, 46, "3)"}, {24, 46, "4)"},
         },
         .fields = {
-            entry(4, 19, &I::PARTNUM, Picture::text(20))                                    // 2
+            entry(F::PartNum, 4, 19, &I::PARTNUM, Picture::text(20))
                 .label(4, 4, "PART NUMBER  :")
                 .unique(INVNTORY_KEYS::BY_PARTNUM)
                 .on_complete(done),
-            entry(5, 19, &I::GROUPNAME, Picture::text(25))                                  // 3
+            entry(F::Group, 5, 19, &I::GROUPNAME, Picture::text(25))
                 .label(5, 4, "GROUP NAME   :")
                 .unique(INVNTORY_KEYS::BY_GROUP)
                 .on_complete([done](Station& st, FormCtx& c) {
                     size_never_zero(st);
                     done(st, c);
                 }),
-            entry(6, 19, &I::PRODDESC, Picture::text(35)).label(6, 4, "DESCRIPTION  :").on_complete(done),
-            entry(9, 5, &I::MFGRETAIL, amount()).label(8, 5, "MFG. RETAIL$").on_complete(done),     // 5
-            entry(9, 21, &I::COST, amount()).label(8, 21, "WHOLESALE COST").on_complete(done),
-            option(9, 46, {"YES", "NO"}, &I::TAXABLE)                                       // 7
-                .label(8, 41, "TAXABLE ?")
-                .on_complete([&run, done](Station& st, FormCtx& c) {
-                    // A new item: the prices the user has not typed follow the cost.
-                    if (st.GLO.REQUEST == Request::Add)
-                        for (int n = 1; n <= 3; ++n)
-                            if (!run.typed(st, n)) run.set_by_form(st, n, suggestion(st, n));
-                    done(st, c);
-                }),
-            option(9, 67, {"YES", "NO"}, &I::STOCK_ADJUST).label(8, 62, "ADJUST STOCK ?").on_complete(done),
-            price_field(9, 1, &I::CLASS1),                                                  // 9
-            price_field(35, 2, &I::CLASS2),
-            price_field(61, 3, &I::CLASS3),                                                 // 11
-            // 12: the vendor, chosen from the vendor list on every pass, never typed.
-            lookup([&run](Station& st, FormCtx& c) {
+            entry(F::Description, 6, 19, &I::PRODDESC, Picture::text(35)).label(6, 4, "DESCRIPTION  :").on_complete(done),
+            entry(F::MfgRetail, 9, 5, &I::MFGRETAIL, amount()).label(8, 5, "MFG. RETAIL$").on_complete(done),
+            entry(F::Cost, 9, 21, &I::COST, amount()).label(8, 21, "WHOLESALE COST").on_complete(done),
+            option(F::Taxable, 9, 46, {"YES", "NO"}, &I::TAXABLE).label(8, 41, "TAXABLE ?").on_complete(done),
+            option(F::StockAdjust, 9, 67, {"YES", "NO"}, &I::STOCK_ADJUST).label(8, 62, "ADJUST STOCK ?").on_complete(done),
+            price_field(F::Class1, 9, 1, &I::CLASS1),
+            price_field(F::Class2, 35, 2, &I::CLASS2),
+            price_field(F::Class3, 61, 3, &I::CLASS3),
+            // The vendor, chosen from the vendor list on every pass, never typed.
+            lookup(F::Vendor, [&run](Station& st, FormCtx& c) {
                 st.VEN.VENDOR = st.INV.VENDOR.view();
                 const bool chosen = choose_through_list(st, st.VENDORS, VENDORS_KEYS::VEN_KEY, PICK_VENDORS);
                 if (chosen) st.INV.VENDOR = st.VEN.VENDOR.view();
                 if (!chosen || !c.screen.selecting_all()) recalculate(st, run);
-                return chosen ? Check::pass() : Check::go(kClass3Field);
+                return chosen ? Check::pass() : Check::go(F::Class3);
             }),
-            entry(17, 21, &I::PROD_SIZE, Picture::number(5, 1)).label(17, 16, "SIZE").on_complete(done),
-            entry(17, 45, &I::PROD_WEIGHT, Picture::number(6, 2)).label(17, 37, ":WEIGHT").on_complete(done),
-            entry(17, 73, &I::LOCATION, Picture::number(6)).label(17, 63, "LOCATION:").on_complete(done),  // 15
-            memo(21, 8, 4, 27, &I::COMMENTS).on_complete(done),                             // 16
-            entry(21, 49, &I::NOTES1, Picture::text(27)).on_complete(done),                 // 17
-            entry(22, 49, &I::NOTES2, Picture::text(27)).on_complete(done),
-            entry(23, 49, &I::NOTES3, Picture::text(27)).on_complete(done),
-            entry(24, 49, &I::NOTES4, Picture::text(27)).on_complete(done),                 // 20
+            entry(F::Size, 17, 21, &I::PROD_SIZE, Picture::number(5, 1)).label(17, 16, "SIZE").on_complete(done),
+            entry(F::Weight, 17, 45, &I::PROD_WEIGHT, Picture::number(6, 2)).label(17, 37, ":WEIGHT").on_complete(done),
+            entry(F::Location, 17, 73, &I::LOCATION, Picture::number(6)).label(17, 63, "LOCATION:").on_complete(done),
+            memo(F::Comments, 21, 8, 4, 27, &I::COMMENTS).on_complete(done),
+            entry(F::Notes1, 21, 49, &I::NOTES1, Picture::text(27)).on_complete(done),
+            entry(F::Notes2, 22, 49, &I::NOTES2, Picture::text(27)).on_complete(done),
+            entry(F::Notes3, 23, 49, &I::NOTES3, Picture::text(27)).on_complete(done),
+            entry(F::Notes4, 24, 49, &I::NOTES4, Picture::text(27)).on_complete(done),
         },
         .shows = {
             {12, 19, Picture::number(6, 2), var(&CompanyRec::C1MARGIN)},
@@ -185,7 +178,7 @@ FormDef item_form(ItemRun& run) {
             {K_F(5), [](Station& st, FormCtx& c) {
                  c.screen.update();
                  call_with(st, st.GLO.REQUEST, UPD_QUANTITY);
-                 c.select(c.field);
+                 c.select(c.current());
              }},
         },
     };
@@ -271,7 +264,13 @@ void UPD_INV(Station& st) {
     run_form(st, form);
 }
 
+namespace {
+// The quantity levels' fields, by handle.
+enum class LevelField { OnHand, OnOrder, Minimum, Location, Count };
+}  // namespace
+
 void UPD_QUANTITY(Station& st) {
+    using L = LevelField;
     static const FormDef form{
         .file = &DataFiles::INVNTORY,
         .help = "UQHELP",
@@ -279,10 +278,10 @@ void UPD_QUANTITY(Station& st) {
         .message_row = 2,
         .texts = {{4, 4, "Part Number  :"}, {5, 4, "Group        :"}, {6, 4, "Description  :"}},
         .fields = {
-            entry(8, 25, &I::ON_HAND, amount()).label(8, 4, "Quantity On Hand   :"),
-            entry(9, 25, &I::ON_ORDER, amount()).label(9, 4, "Quantity On Order  :"),
-            entry(10, 25, &I::MIN_QTY, amount()).label(10, 4, "Minimum Quantity   :"),
-            entry(11, 25, &I::LOCATION, Picture::number(6)).label(11, 4, "Location"),
+            entry(L::OnHand, 8, 25, &I::ON_HAND, amount()).label(8, 4, "Quantity On Hand   :"),
+            entry(L::OnOrder, 9, 25, &I::ON_ORDER, amount()).label(9, 4, "Quantity On Order  :"),
+            entry(L::Minimum, 10, 25, &I::MIN_QTY, amount()).label(10, 4, "Minimum Quantity   :"),
+            entry(L::Location, 11, 25, &I::LOCATION, Picture::number(6)).label(11, 4, "Location"),
         },
         .shows = {
             {4, 19, Picture::text(20), var(&I::PARTNUM)},

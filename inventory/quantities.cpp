@@ -21,18 +21,22 @@ using I = InvntoryRec;
 Picture quantity() { return Picture::number(10, 2).with_sign(); }
 Picture listed_quantity() { return Picture::number(8, 2).with_sign(); }
 
+// The quantity form's fields, by handle.
+enum class QuantField { OnHand, OnOrder, Minimum, Count };
+
 }  // namespace
 
 void UPD_QUANT(Station& st) {
+    using F = QuantField;
     static const FormDef form{
         .file = &DataFiles::INVNTORY,
         .help = "QTYHELP",
         .window = {.row = 1, .col = 12, .rows = 9, .cols = 56, .frame = Frame::Double},
         .texts = {{2, 3, "Part Number  :"}, {3, 3, "Group Name   :"}, {4, 3, "Description  :"}},
         .fields = {
-            entry(6, 26, &I::ON_HAND, quantity()).label(6, 5, "Quantity On Hand   :"),
-            entry(7, 26, &I::ON_ORDER, quantity()).label(7, 5, "Quantity On Order  :"),
-            entry(8, 26, &I::MIN_QTY, quantity()).label(8, 5, "Minimum Quantity   :"),
+            entry(F::OnHand, 6, 26, &I::ON_HAND, quantity()).label(6, 5, "Quantity On Hand   :"),
+            entry(F::OnOrder, 7, 26, &I::ON_ORDER, quantity()).label(7, 5, "Quantity On Order  :"),
+            entry(F::Minimum, 8, 26, &I::MIN_QTY, quantity()).label(8, 5, "Minimum Quantity   :"),
         },
         // Shown again before every key, so after every completed field too.
         .shows = {{2, 18, Picture::text(20), var(&I::PARTNUM)},

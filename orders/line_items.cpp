@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "data/station/station.hpp"
@@ -64,69 +65,50 @@ void read_line_item(Station& st) {
     if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) st.INVNTORY.clear();
 }
 
-// Field numbers of the line form.
-constexpr int kEntryField = 1, kAdjustField = 4;
+// The line form's fields, by handle.
+enum class LineField { Part, Quantity, Price, Count };
+using F = LineField;
+
+bool same_cents(const double& a, const double& b) { return cents(a) == cents(b); }
 
 // What one run of the line form knows beside the record.
 //
 // A line takes the class price of its item unless a price is in force: the
-// price typed in the adjustment field (0 included), or on a change the price
-// the line was stored with, as long as the line keeps its item. Picking
-// another item drops the stored price (it was the other item's) but never a
-// price typed in this form.
+// price typed in the adjustment field (0 included: the field follows the
+// item's price until typed over), or on a change the price the line was
+// stored with, as long as the line keeps its item. Picking another item drops the stored price (it was the other
+// item's) but never a price typed in this form.
 struct LineRun {
     Str<20> part{};  // the line's item: as opened, then each item picked
-    bool adjusted = false;  // a price is in force ...
-    double typed = 0;  // ... this one
-    bool typed_here = false;  // the user typed a price in this form
-    double form_price = 0;  // ITE:ORDERPRICE as the form last set it
+    bool stored = false;  // the stored price is in force ...
+    double stored_price = 0;  // ... this one
     double unit_price = 0;  // the class price shown under "UNIT PRICE"
 
-    // A value the user put into the adjustment field (completed, or kept by
-    // going back with Esc) differs from what the form last set.
-    void note_typed(Station& st) {
-        if (cents(st.ITE.ORDERPRICE) == cents(form_price)) return;
-        typed = st.ITE.ORDERPRICE;
-        adjusted = true;
-        typed_here = true;
-    }
-    // The line priced from the item in INVNTORY: no price yet takes the
-    // class price, a price in force stays.
-    void price(Station& st) {
-        note_typed(st);
-        unit_price = class_price(st);
-        if (st.ITE.ORDERPRICE == 0) st.ITE.ORDERPRICE = unit_price;
-        if (adjusted) st.ITE.ORDERPRICE = typed;
-        form_price = st.ITE.ORDERPRICE;
-    }
     // The line as stored: its price stays while it keeps its item.
     void start(Station& st, bool adding) {
         part = st.ITE.PART_NUM;
-        adjusted = !adding;
-        typed = st.ITE.ORDERPRICE;
-        typed_here = false;
-        form_price = st.ITE.ORDERPRICE;
+        stored = !adding;
+        stored_price = st.ITE.ORDERPRICE;
     }
 };
 
 // Completing the part number: the pick list, opened at the typed text.
-Check pick_item(Station& st, LineRun& run) {
+Check pick_item(Station& st, FormCtx& c, LineRun& run) {
     st.INV.PARTNUM = st.ITE.PART_NUM.view();
     if (!choose_through_list(st, st.INVNTORY, INVNTORY_KEYS::BY_PARTNUM, PICK_ITEM)) {
-        // Nothing picked: the part number as it was, the cursor on the first
-        // field (Esc there leaves the form).
+        // Nothing picked: the part number as it was, the cursor on the entry
+        // point (Esc there leaves the form).
         st.ITE.PART_NUM = run.part.view();
-        return Check::go(kEntryField);
+        return Check::go(FieldId::entry_point());
     }
-    if (!same_part(st.INV.PARTNUM.view(), run.part.view()) && !run.typed_here) {
-        // Another item: the price the line had was the other item's.
-        run.adjusted = false;
+    if (!same_part(st.INV.PARTNUM.view(), run.part.view()) && !c.typed_over(F::Price)) {
+        // Another item: the price the line had was the other item's; the
+        // emptied price takes the new item's.
+        run.stored = false;
         st.ITE.ORDERPRICE = 0;
-        run.form_price = 0;
     }
     st.ITE.PART_NUM = st.INV.PARTNUM.view();
     run.part = st.ITE.PART_NUM;
-    run.price(st);
     return Check::pass();
 }
 
@@ -158,15 +140,26 @@ FormDef line_form(LineRun& run) {
         .texts = {{4, 2, "PART NUMBER"}, {4, 24, "QTY"}, {4, 29, "PRODUCT DESCRIPTION"},
                   {4, 57, "UNIT PRICE"}, {4, 69, "ADJUSTMENT"}},
         .fields = {
-            // 2: positions the pick list, which the item is always taken from
-            entry(5, 2, &L::PART_NUM, Picture::text(18))
-                .check([&run](Station& st, FormCtx&) { return pick_item(st, run); }),
-            // 3: up to seven digits and a sign (a credit line)
-            entry(5, 20, &L::QTY, Picture::number(8).with_sign())
+            // Positions the pick list, which the item is always taken from.
+            entry(F::Part, 5, 2, &L::PART_NUM, Picture::text(18))
+                .check([&run](Station& st, FormCtx& c) { return pick_item(st, c, run); }),
+            // Up to seven digits and a sign (a credit line).
+            entry(F::Quantity, 5, 20, &L::QTY, Picture::number(8).with_sign())
                 .on_complete([](Station& st, FormCtx&) { take_item(st); }),
-            // 4: a price of the user's, kept from then on (0 included)
-            entry(5, 69, &L::ORDERPRICE, amount())
-                .on_complete([&run](Station& st, FormCtx&) { run.note_typed(st); }),
+            // An empty price takes the class price of the line's item (once
+            // picked, and before every key: the screen does not wait during
+            // a Ctrl-Enter pass, where picking an item prices the line),
+            // unless a price is in force.
+            entry(F::Price, 5, 69, &L::ORDERPRICE, amount())
+                .follows(Follows<double>([&run](Station& st) -> std::optional<double> {
+                             if (run.stored) return std::nullopt;
+                             return class_price(st);
+                         })
+                             .after(F::Part)
+                             .before_every_key()
+                             .into_empty_only()
+                             .typed(Typed::Once)
+                             .compared(same_cents)),
         },
         .on_open = [&run](Station& st) { run.start(st, st.GLO.REQUEST == Request::Add); },
         .defaults = [&run](Station& st) {
@@ -174,16 +167,16 @@ FormDef line_form(LineRun& run) {
             st.ITE.QTY = 0;
             run.start(st, true);
         },
-        // Before every key (the screen does not wait during a Ctrl-Enter
-        // pass, where picking an item prices the line): the item as it is
-        // now, its description and class price.
+        // Before every key: the item as it is now, its description and class
+        // price; a stored price in force stays as it was stored.
         .on_refresh = [&run](Station& st, FormCtx& c) {
             read_line_item(st);
-            const double before = st.ITE.ORDERPRICE;
-            run.price(st);
-            // The field being edited keeps what is typed into it.
-            if (st.ITE.ORDERPRICE != before && c.screen.next_field() != kAdjustField)
-                c.screen.display(kAdjustField);
+            run.unit_price = class_price(st);
+            if (run.stored && !c.typed_over(F::Price) && st.ITE.ORDERPRICE != run.stored_price) {
+                st.ITE.ORDERPRICE = run.stored_price;
+                // The field being edited keeps what is typed into it.
+                if (!c.cursor_on(F::Price)) c.display(F::Price);
+            }
             c.screen.show(5, 29, Picture::text(27), Binding(&st.INV.PRODDESC));
             c.screen.show(5, 57, amount(), Binding(&run.unit_price));
         },

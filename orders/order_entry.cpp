@@ -119,10 +119,10 @@ void OrderScreen::declare() {
     s_.text(24, 61, "Total:");
     for (int row = 22; row <= 24; ++row) s_.text(row, 8, "=");
 
-    f_first_ = s_.hidden();                                                   // 1
-    f_quote_ = s_.entry(3, kRightValueCol, Picture::number(7), &st_.ITE.ORDER_NUM);   // 2
-    f_between_ = s_.hidden();                                                 // 3
-    f_list_ = s_.list(kFirstLineRow, 1, kLineRows, 80, bl_.highlight_var());  // 4
+    f_first_ = s_.hidden();
+    f_quote_ = s_.entry(3, kRightValueCol, Picture::number(7), &st_.ITE.ORDER_NUM);
+    f_between_ = s_.hidden();
+    f_list_ = s_.list(kFirstLineRow, 1, kLineRows, 80, bl_.highlight_var());
     bl_.attach(s_, f_list_);
     for (int k : {K_F(2), K_F(3), K_F(4), K_ALT('C'), K_CTRL_ENTER}) s_.alert(k);
     s_.before_key = [this] { refresh(); };

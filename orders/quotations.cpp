@@ -2,6 +2,7 @@
 // and form engines, and copy_order_lines, which both copies use.
 #include "orders/quotations.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "shell/engines/stop_message.hpp"
@@ -61,25 +62,28 @@ void delete_lines(Station& st, int32_t order) {
 
 // ---------------------------------------------------------------- the header form
 
-// Field numbers of the header form (1 is the entry point).
-constexpr int kDateField = 2;
+// The header form's fields, by handle.
+enum class HeaderField { Date, Client, Reference, PriceClass, Tax, Count };
 
 // What one run of the header form knows beside the record: the client it
-// last chose and the values it filled in from that client. A value the form
-// filled in follows the client when another client is chosen; a value the
-// user typed is never replaced.
+// last chose, whose price class and tax the order follows until they are
+// typed over.
 struct HeaderRun {
     Str<32> client{};   // ORD:CLIENT as it was before the client field was typed over
     bool chosen = false;
     uint8_t client_class = 0;
     double client_tax = 0;
-    bool class_filled = false;
-    uint8_t class_value = 0;
-    bool tax_filled = false;
-    double tax_value = 0;
 };
 
 FormDef header_form(HeaderRun& run) {
+    using F = HeaderField;
+    // A value of the chosen client, none before a client is chosen.
+    auto of_client = [&run]<class T>(T HeaderRun::*m) {
+        return Follows<T>([&run, m](Station&) -> std::optional<T> {
+            if (!run.chosen) return std::nullopt;
+            return run.*m;
+        });
+    };
     return FormDef{
         .file = &DataFiles::ORDERS,
         .help = "AOHELP",
@@ -87,8 +91,8 @@ FormDef header_form(HeaderRun& run) {
                    .title = " New Order Form "},
         .message_row = 3,
         .fields = {
-            entry(5, 19, &O::DATE, Picture::date()).label(5, 4, "ORDER DATE"),            // 2
-            entry(6, 19, &O::CLIENT, Picture::text(32))                                    // 3
+            entry(F::Date, 5, 19, &O::DATE, Picture::date()).label(5, 4, "ORDER DATE"),
+            entry(F::Client, 6, 19, &O::CLIENT, Picture::text(32))
                 .label(6, 4, "CLIENT NAME")
                 .check([&run](Station& st, FormCtx&) {
                     st.CLIENTS.clear();
@@ -96,7 +100,7 @@ FormDef header_form(HeaderRun& run) {
                     if (!choose_through_list(st, st.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, LIST_CLI)) {
                         // Nothing chosen: the order keeps the client it had.
                         st.ORD.CLIENT = run.client.view();
-                        return Check::go(kDateField);
+                        return Check::go(F::Date);
                     }
                     st.ORD.CLIENT = st.CLI.CLIENT.view();
                     st.ORD.CLIENT_NO = st.CLI.CLIENT_NO;
@@ -106,30 +110,16 @@ FormDef header_form(HeaderRun& run) {
                     run.client_tax = st.CLI.TAXPCT;
                     return Check::pass();
                 }),
-            entry(7, 19, &O::ORDERREF, Picture::text(28))                                  // 4
-                .label(7, 4, "REFERENCE")
-                .on_complete([&run](Station& st, FormCtx&) {
-                    if (!run.chosen) return;
-                    uint8_t& pc = st.ORD.PRICECLASS;
-                    if (pc == 0 || (run.class_filled && pc == run.class_value)) {
-                        pc = run.client_class;
-                        run.class_filled = true;
-                        run.class_value = pc;
-                    }
-                }),
-            entry(8, 19, &O::PRICECLASS, Picture::number(1))                               // 5
+            entry(F::Reference, 7, 19, &O::ORDERREF, Picture::text(28)).label(7, 4, "REFERENCE"),
+            // The client's class, when the reference is completed.
+            entry(F::PriceClass, 8, 19, &O::PRICECLASS, Picture::number(1))
                 .label(8, 4, "PRICE CLASS")
                 .range(1, 3)
-                .on_complete([&run](Station& st, FormCtx&) {
-                    if (!run.chosen) return;
-                    double& tax = st.ORD.TAXPCT;
-                    if (tax == 0 || (run.tax_filled && tax == run.tax_value)) {
-                        tax = run.client_tax;
-                        run.tax_filled = true;
-                        run.tax_value = tax;
-                    }
-                }),
-            entry(9, 19, &O::TAXPCT, Picture::number(7, 3)).label(9, 4, "SALES TAX %"),   // 6
+                .follows(of_client(&HeaderRun::client_class).after(F::Reference)),
+            // The client's tax, when the price class is completed.
+            entry(F::Tax, 9, 19, &O::TAXPCT, Picture::number(7, 3))
+                .label(9, 4, "SALES TAX %")
+                .follows(of_client(&HeaderRun::client_tax).after(F::PriceClass)),
         },
         .on_open = [&run](Station& st) {
             run.client = st.ORD.CLIENT.view();

@@ -22,9 +22,16 @@ constexpr int kLabelCol = 11;
 const WindowSpec kPickWindow{.row = 6, .col = 14, .rows = 13, .cols = 52, .frame = Frame::Double,
                              .title = " CLIENTS "};
 
+// The client form's fields, by handle.
+enum class ClientField {
+    Number, Name, Address1, Address2, City, State, Zip, OrderedBy, DayPhone, Extension, EvePhone,
+    FaxPhone, PriceClass, Tax, CreditLimit, Route, Comments, Count
+};
+
 }  // namespace
 
 void UPD_CLI(Station& st) {
+    using F = ClientField;
     static const FormDef form{
         .file = &DataFiles::CLIENTS,
         .help = "UCHELP",
@@ -35,29 +42,29 @@ void UPD_CLI(Station& st) {
             {17, 6, "COMMENTS"},
         },
         .fields = {
-            entry(4, 27, &C::CLIENT_NO, Picture::number(5))                                 // 2
+            entry(F::Number, 4, 27, &C::CLIENT_NO, Picture::number(5))
                 .label(4, kLabelCol, "CLIENT NUMBER")
                 .unique(CLIENTS_KEYS::CLI_NO_KEY),
-            entry(5, 27, &C::CLIENT, Picture::text(kNameWidth)).label(5, kLabelCol, "CLIENT NAME"),
-            entry(6, 27, &C::ADD1, Picture::text(32)).label(6, kLabelCol, "ADDRESS 1"),
-            entry(7, 27, &C::ADD2, Picture::text(32)).label(7, kLabelCol, "ADDRESS 2"),
-            entry(8, 27, &C::CITY, Picture::text(17)).label(8, kLabelCol, "CITY"),        // 6
-            entry(8, 46, &C::STATE, Picture::text(3)),
-            entry(8, 51, &C::ZIP, Picture::text(10)),
-            entry(9, 27, &C::ORDEREDBY, Picture::text(32)).label(9, kLabelCol, "ORDERED BY"),
-            entry(10, 27, &C::DAYPHONE, Picture::phone()).label(10, kLabelCol, "DAY PHONE"),  // 10
-            entry(10, 49, &C::EXTENSION, Picture::text(10)).label(10, 45, "EXT"),
-            entry(11, 27, &C::EVEPHONE, Picture::phone()).label(11, kLabelCol, "EVE PHONE"),
-            entry(12, 27, &C::FAXPHONE, Picture::phone()).label(12, kLabelCol, "FAX PHONE"),
-            entry(13, 28, &C::PRICECLASS, Picture::number(1))                              // 14
+            entry(F::Name, 5, 27, &C::CLIENT, Picture::text(kNameWidth)).label(5, kLabelCol, "CLIENT NAME"),
+            entry(F::Address1, 6, 27, &C::ADD1, Picture::text(32)).label(6, kLabelCol, "ADDRESS 1"),
+            entry(F::Address2, 7, 27, &C::ADD2, Picture::text(32)).label(7, kLabelCol, "ADDRESS 2"),
+            entry(F::City, 8, 27, &C::CITY, Picture::text(17)).label(8, kLabelCol, "CITY"),
+            entry(F::State, 8, 46, &C::STATE, Picture::text(3)),
+            entry(F::Zip, 8, 51, &C::ZIP, Picture::text(10)),
+            entry(F::OrderedBy, 9, 27, &C::ORDEREDBY, Picture::text(32)).label(9, kLabelCol, "ORDERED BY"),
+            entry(F::DayPhone, 10, 27, &C::DAYPHONE, Picture::phone()).label(10, kLabelCol, "DAY PHONE"),
+            entry(F::Extension, 10, 49, &C::EXTENSION, Picture::text(10)).label(10, 45, "EXT"),
+            entry(F::EvePhone, 11, 27, &C::EVEPHONE, Picture::phone()).label(11, kLabelCol, "EVE PHONE"),
+            entry(F::FaxPhone, 12, 27, &C::FAXPHONE, Picture::phone()).label(12, kLabelCol, "FAX PHONE"),
+            entry(F::PriceClass, 13, 28, &C::PRICECLASS, Picture::number(1))
                 .label(13, kLabelCol, "PRICE CLASS  :")
                 .range(1, 3),
-            entry(14, 27, &C::TAXPCT, Picture::number(6, 2)).label(14, kLabelCol, "TAX PCT"),
-            entry(15, 27, &C::CREDITLIMIT, Picture::money(12)).label(15, kLabelCol, "CREDIT LIMIT :"),
+            entry(F::Tax, 14, 27, &C::TAXPCT, Picture::number(6, 2)).label(14, kLabelCol, "TAX PCT"),
+            entry(F::CreditLimit, 15, 27, &C::CREDITLIMIT, Picture::money(12)).label(15, kLabelCol, "CREDIT LIMIT :"),
             // Five wide, so that a typed 10000 is refused on leaving rather
             // than cut to 1000 while typing.
-            entry(15, 49, &C::ROUTE, Picture::number(5)).label(15, 41, "ROUTE :").range(0, 9999),  // 17
-            memo(18, 6, 7, 70, &C::COMMENTS),                                               // 18
+            entry(F::Route, 15, 49, &C::ROUTE, Picture::number(5)).label(15, 41, "ROUTE :").range(0, 9999),
+            memo(F::Comments, 18, 6, 7, 70, &C::COMMENTS),
         },
         .on_open = [](Station& s) { s.GLO.CLIENT_NAME = s.CLI.CLIENT.view(); },
         .defaults = [](Station& s) { s.CLI.TAXPCT = s.COM.TAXPCT; },
@@ -133,9 +140,9 @@ void PICK_CLI_FRM(Station& st) {
                       .title = " Enter Client Name to Base Report On "},
              "PIKCLI");
     s.text(3, 4, "Client Name :");
-    s.hidden();                                                   // 1
-    const int name_field = s.entry(3, 18, Picture::text(32), &name);  // 2
-    const int go_on = s.pause(6, 17, "[ENTER] to continue");      // 3
+    s.hidden();
+    const int name_field = s.entry(3, 18, Picture::text(32), &name);
+    const int go_on = s.pause(6, 17, "[ENTER] to continue");
     run_entry_dialog(st, s, {.pause = go_on, .completed = [&](int n, int) {
         if (n != name_field) return true;
         st.ORD.OPEN = "OPEN";

@@ -20,9 +20,16 @@ constexpr int kNameWidth = 32;
 const std::vector<TextAt> kMaintenanceLegend =
     legend(22, {{14, "[ENTER]", "to Change"}, {35, "[INS]", "to Add"}, {51, "[DEL]", "to Delete"}});
 
+// The vendor form's fields, by handle.
+enum class VendorField {
+    Number, Name, Address1, Address2, City, State, Zip, Contact,
+    DayPhone, Extension, EvePhone, FaxPhone, Account, Terms, Comments, Count
+};
+
 }  // namespace
 
 void EDIT_VENDORS(Station& st) {
+    using F = VendorField;
     static const FormDef form{
         .file = &DataFiles::VENDORS,
         .help = "EVHELP",
@@ -33,23 +40,23 @@ void EDIT_VENDORS(Station& st) {
             {24, 9, "Enter: next field   Esc: back   Ctrl-Enter: save   F1: help"},
         },
         .fields = {
-            entry(4, 33, &V::VENDOR_NUM, Picture::number(6))
+            entry(F::Number, 4, 33, &V::VENDOR_NUM, Picture::number(6))
                 .label(4, 18, "VENDOR NUMBER:")
                 .unique(VENDORS_KEYS::VEN_NUM_KEY),
-            entry(5, 33, &V::VENDOR, Picture::text(kNameWidth)).label(5, 18, "VENDOR NAME:"),
-            entry(6, 33, &V::ADD1, Picture::text(32)).label(6, 18, "ADDRESS #1:"),
-            entry(7, 33, &V::ADD2, Picture::text(32)).label(7, 18, "ADDRESS #2:"),
-            entry(8, 33, &V::CITY, Picture::text(17)).label(8, 18, "CITY:"),
-            entry(8, 62, &V::STATE, Picture::text(3)).label(8, 55, "STATE:"),
-            entry(9, 33, &V::ZIP, Picture::text(10)).label(9, 18, "ZIP CODE:"),
-            entry(10, 33, &V::CONTACT, Picture::text(32)).label(10, 18, "CONTACT NAME:"),
-            entry(11, 33, &V::DAYPHONE, Picture::phone()).label(11, 18, "DAY PHONE:"),
-            entry(11, 55, &V::EXTENSION, Picture::text(10)).label(11, 50, "EXT:"),
-            entry(12, 33, &V::EVEPHONE, Picture::phone()).label(12, 18, "EVE PHONE:"),
-            entry(13, 33, &V::FAXPHONE, Picture::phone()).label(13, 18, "FAX PHONE:"),
-            entry(14, 33, &V::ACCTNUM, Picture::text(20)).label(14, 18, "ACCT NUMBER:"),
-            entry(15, 33, &V::TERMS, Picture::text(32)).label(15, 18, "TERMS:"),
-            memo(18, 6, 5, 70, &V::COMMENTS),
+            entry(F::Name, 5, 33, &V::VENDOR, Picture::text(kNameWidth)).label(5, 18, "VENDOR NAME:"),
+            entry(F::Address1, 6, 33, &V::ADD1, Picture::text(32)).label(6, 18, "ADDRESS #1:"),
+            entry(F::Address2, 7, 33, &V::ADD2, Picture::text(32)).label(7, 18, "ADDRESS #2:"),
+            entry(F::City, 8, 33, &V::CITY, Picture::text(17)).label(8, 18, "CITY:"),
+            entry(F::State, 8, 62, &V::STATE, Picture::text(3)).label(8, 55, "STATE:"),
+            entry(F::Zip, 9, 33, &V::ZIP, Picture::text(10)).label(9, 18, "ZIP CODE:"),
+            entry(F::Contact, 10, 33, &V::CONTACT, Picture::text(32)).label(10, 18, "CONTACT NAME:"),
+            entry(F::DayPhone, 11, 33, &V::DAYPHONE, Picture::phone()).label(11, 18, "DAY PHONE:"),
+            entry(F::Extension, 11, 55, &V::EXTENSION, Picture::text(10)).label(11, 50, "EXT:"),
+            entry(F::EvePhone, 12, 33, &V::EVEPHONE, Picture::phone()).label(12, 18, "EVE PHONE:"),
+            entry(F::FaxPhone, 13, 33, &V::FAXPHONE, Picture::phone()).label(13, 18, "FAX PHONE:"),
+            entry(F::Account, 14, 33, &V::ACCTNUM, Picture::text(20)).label(14, 18, "ACCT NUMBER:"),
+            entry(F::Terms, 15, 33, &V::TERMS, Picture::text(32)).label(15, 18, "TERMS:"),
+            memo(F::Comments, 18, 6, 5, 70, &V::COMMENTS),
         },
     };
     run_form(st, form);

@@ -8,9 +8,14 @@
 namespace orb {
 
 namespace {
-}
+
+// The payment method form's fields, by handle.
+enum class MethodField { Method, Type, Count };
+
+}  // namespace
 
 void EDIT_METHODS(Station& st) {
+    using F = MethodField;
     static const FormDef form{
         .file = &DataFiles::PAYMETHD,
         .help = "EMHELP",
@@ -18,10 +23,10 @@ void EDIT_METHODS(Station& st) {
                    .title = " Payment Form "},
         .message_row = 3,
         .fields = {
-            entry(6, 12, &PaymethdRec::METHOD_PAY, Picture::text(20))
+            entry(F::Method, 6, 12, &PaymethdRec::METHOD_PAY, Picture::text(20))
                 .label(6, 3, "METHOD :")
                 .unique(PAYMETHD_KEYS::METHOD_KEY),
-            option(7, 12, {"Cash", "Credit"}, &PaymethdRec::TYPE).label(7, 3, "TYPE   :"),
+            option(F::Type, 7, 12, {"Cash", "Credit"}, &PaymethdRec::TYPE).label(7, 3, "TYPE   :"),
         },
         // A new method is a cash method until the user turns it to credit:
         // the type is never left blank.

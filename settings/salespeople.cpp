@@ -8,9 +8,14 @@
 namespace orb {
 
 namespace {
-}
+
+// The salesperson form's field, by handle.
+enum class SalespField { Name, Count };
+
+}  // namespace
 
 void UPD_SALESP(Station& st) {
+    using F = SalespField;
     static const FormDef form{
         .file = &DataFiles::SALESPER,
         .help = "USHELP",
@@ -18,7 +23,7 @@ void UPD_SALESP(Station& st) {
                    .title = " Salesperson Form "},
         .message_row = 3,
         .fields = {
-            entry(6, 9, &SalesperRec::SALESPERSON, Picture::text(32))
+            entry(F::Name, 6, 9, &SalesperRec::SALESPERSON, Picture::text(32))
                 .label(6, 3, "Name:")
                 .unique(SALESPER_KEYS::SALES_KEY),
         },

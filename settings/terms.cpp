@@ -8,9 +8,14 @@
 namespace orb {
 
 namespace {
-}
+
+// The terms form's field, by handle.
+enum class TermsField { Terms, Count };
+
+}  // namespace
 
 void EDIT_TERMS(Station& st) {
+    using F = TermsField;
     static const FormDef form{
         .file = &DataFiles::TERMS,
         .help = "ETHELP",
@@ -18,7 +23,7 @@ void EDIT_TERMS(Station& st) {
                    .title = " PAYMENT TERMS "},
         .message_row = 2,
         .fields = {
-            entry(4, 20, &TermsRec::TERMS, Picture::text(13))
+            entry(F::Terms, 4, 20, &TermsRec::TERMS, Picture::text(13))
                 .label(4, 11, "TERMS :")
                 .unique(TERMS_KEYS::TERM_KEY),
         },

@@ -2,6 +2,7 @@
 #include "shell/engines/update_form.hpp"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "shell/engines/stop_message.hpp"
 #include "runtime/console/keys.hpp"
@@ -19,9 +20,15 @@ RecordCopy copy_record(const KeyedFile& f) {
 
 void restore_record(KeyedFile& f, const RecordCopy& c) { std::memcpy(f.buffer(), c.data(), f.layout().size); }
 
-FormField entry(int row, int col, Var v, Picture pic) {
+std::string FieldId::describe() const {
+    if (!set_) return "no field";
+    return std::string(set_->name()) + " #" + std::to_string(value_);
+}
+
+FormField entry(FieldId id, int row, int col, Var v, Picture pic) {
     FormField f;
     f.kind = FormField::Kind::Entry;
+    f.id = id;
     f.row = row;
     f.col = col;
     f.pic = pic;
@@ -29,9 +36,10 @@ FormField entry(int row, int col, Var v, Picture pic) {
     return f;
 }
 
-FormField memo(int row, int col, int lines, int width, Var v) {
+FormField memo(FieldId id, int row, int col, int lines, int width, Var v) {
     FormField f;
     f.kind = FormField::Kind::Memo;
+    f.id = id;
     f.row = row;
     f.col = col;
     f.lines = lines;
@@ -40,22 +48,145 @@ FormField memo(int row, int col, int lines, int width, Var v) {
     return f;
 }
 
-FormField lookup(FieldHook choose) {
+FormField lookup(FieldId id, FieldHook choose) {
     FormField f;
     f.kind = FormField::Kind::Lookup;
+    f.id = id;
     f.check_fn = std::move(choose);
     return f;
 }
 
-FormField option(int row, int col, std::vector<std::string> choices, Var v) {
+FormField option(FieldId id, int row, int col, std::vector<std::string> choices, Var v) {
     FormField f;
     f.kind = FormField::Kind::Option;
+    f.id = id;
     f.row = row;
     f.col = col;
     f.choices = std::move(choices);
     f.var = std::move(v);
     return f;
 }
+
+// The fields of one run of a form: where on the screen each handle is, and
+// the state of the fields that follow a source.
+class FormFields {
+public:
+    FormFields(Station& st, const FormDef& def, Screen& s) : st_(st), def_(def), s_(s) {}
+
+    // Called once the screen's fields are declared: entry point, the
+    // form's fields from FIRST, save point, final stop.
+    void resolve(int entry_point, int first, int save_point, int final_stop) {
+        points_ = {entry_point, save_point, final_stop};
+        first_ = first;
+        const FieldId::Set* set = nullptr;
+        std::vector<int> at;
+        for (size_t i = 0; i < def_.fields.size(); ++i) {
+            const FieldId id = def_.fields[i].id;
+            const std::string which = "form field " + std::to_string(i + 1) + ": ";
+            if (!id || id.is_point()) fail(which + "declared without a handle");
+            if (set && id.set() != set) fail(which + id.describe() + " is not of the form's handles");
+            set = id.set();
+            if (at.empty()) at.assign(static_cast<size_t>(set->count), 0);
+            if (id.value() < 0 || id.value() >= set->count) fail(which + id.describe() + " is not a field");
+            int& n = at[static_cast<size_t>(id.value())];
+            if (n) fail(which + id.describe() + " is declared twice");
+            n = first + static_cast<int>(i);
+        }
+        for (size_t v = 0; v < at.size(); ++v)
+            if (!at[v]) fail("form handle " + FieldId(set, static_cast<int>(v)).describe() + " has no field");
+        set_ = set;
+        at_ = std::move(at);
+        for (const FormField& f : def_.fields) {
+            if (!f.follow) continue;
+            if (!f.value_type || *f.value_type != f.follow->type())
+                fail("form field " + f.id.describe() + " follows a source of another type");
+            for (FieldId a : f.follow->after) number(a);   // unknown: refused here
+        }
+    }
+
+    // The field's screen number; a handle the form does not have fails.
+    int number(FieldId id) const {
+        if (id.is_point()) return points_.at(static_cast<size_t>(id.value()));
+        if (!id || id.set() != set_ || id.value() < 0 || id.value() >= static_cast<int>(at_.size()))
+            fail("no form field " + id.describe());
+        return at_[static_cast<size_t>(id.value())];
+    }
+    FieldId handle(int n) const {
+        for (size_t p = 0; p < points_.size(); ++p)
+            if (points_[p] == n) return p == 0 ? FieldId::entry_point() : p == 1 ? FieldId::save_point() : FieldId::final_stop();
+        const size_t i = static_cast<size_t>(n - first_);
+        if (n < first_ || i >= def_.fields.size()) return {};
+        return def_.fields[i].id;
+    }
+    const FormField& field(FieldId id) const { return def_.fields.at(static_cast<size_t>(number(id) - first_)); }
+
+    // ---- following fields
+    void start_follows() {
+        follows_.clear();
+        follows_.resize(def_.fields.size());
+        for (size_t i = 0; i < def_.fields.size(); ++i)
+            if (def_.fields[i].follow) follows_[i] = def_.fields[i].follow->start(def_.fields[i].var(st_));
+    }
+    // Runs the form's own code (a hook): what it writes into a following
+    // field is the form's; what changed before it is the user's.
+    template <class Fn>
+    decltype(auto) by_form(Fn&& fn) {
+        for (auto& f : follows_)
+            if (f) f->notice();
+        struct After {
+            FormFields& self;
+            ~After() {
+                for (auto& f : self.follows_)
+                    if (f) f->formed();
+            }
+        } after{*this};
+        return fn();
+    }
+    // The following fields taken after field N was completed.
+    void take_after(int n) {
+        const FieldId done = handle(n);
+        for (size_t i = 0; i < follows_.size(); ++i) {
+            if (!follows_[i]) continue;
+            for (FieldId a : def_.fields[i].follow->after)
+                if (a == done) {
+                    follows_[i]->take(st_);
+                    break;
+                }
+        }
+    }
+    // The following fields taken before every key; one taken while the
+    // cursor is elsewhere is shown at once.
+    void take_before_key() {
+        for (size_t i = 0; i < follows_.size(); ++i) {
+            if (!follows_[i] || !def_.fields[i].follow->every_key) continue;
+            const int n = first_ + static_cast<int>(i);
+            if (follows_[i]->take(st_) && s_.next_field() != n) s_.display(n);
+        }
+    }
+    void restart_follows() {
+        for (auto& f : follows_)
+            if (f) f->restart();
+    }
+    bool typed_over(FieldId id) const {
+        const auto& f = follows_.at(static_cast<size_t>(number(id) - first_));
+        if (!f) fail("form field " + id.describe() + " follows nothing");
+        return f->typed_over();
+    }
+
+    Screen& screen() const { return s_; }
+
+private:
+    [[noreturn]] static void fail(const std::string& what) { throw std::logic_error(what); }
+
+    Station& st_;
+    const FormDef& def_;
+    Screen& s_;
+    const FieldId::Set* set_ = nullptr;
+    std::vector<int> at_;   // by handle value: the screen's number
+    std::vector<int> points_;
+    int first_ = 0;
+    std::vector<std::unique_ptr<detail::FollowRun>> follows_;   // by field
+};
 
 void FormCtx::message(std::string_view text) {
     st.GLO.MESSAGE = shorten_words(text, 30);   // the line holds 30: never a word cut in two
@@ -67,7 +198,19 @@ void FormCtx::display() {
     for (const ShowAt& v : def.shows) screen.show(v.row, v.col, v.pic, v.var(st));
 }
 
-void FormCtx::select(int n) { screen.select(n); }
+void FormCtx::select(FieldId f) { screen.select(fields->number(f)); }
+void FormCtx::display(FieldId f) { screen.display(fields->number(f)); }
+FieldId FormCtx::current() const { return fields->handle(field); }
+bool FormCtx::cursor_on(FieldId f) const { return screen.next_field() == fields->number(f); }
+void FormCtx::enable(FieldId f, bool on) {
+    if (on) screen.enable(fields->number(f));
+    else screen.disable(fields->number(f));
+}
+Binding FormCtx::value(FieldId f) const {
+    const FormField& d = fields->field(f);
+    return d.var ? d.var(st) : Binding();
+}
+bool FormCtx::typed_over(FieldId f) const { return fields->typed_over(f); }
 
 bool hold_record(Station&, KeyedFile& file, int64_t recno, const std::function<void()>& waiting) {
     file.hold(0.5);
@@ -122,8 +265,10 @@ struct HoldGuard {
 class FormRun {
 public:
     FormRun(Station& st, const FormDef& def)
-        : st_(st), def_(def), file_(def.file(st)), s_(st.con, def.window, def.help),
-          ctx_{st, def, s_, file_, Request::Done, 0} {}
+        : st_(st), def_(def), file_(def.file(st)), s_(st.con, def.window, def.help), fields_(st, def, s_),
+          ctx_{st, def, s_, file_, Request::Done, 0} {
+        ctx_.fields = &fields_;
+    }
 
     void run();
 
@@ -142,6 +287,7 @@ private:
     const FormDef& def_;
     KeyedFile& file_;
     Screen s_;
+    FormFields fields_;
     FormCtx ctx_;
     MemList<RecordCopy> save_area_;   // entry 1: the starting copy; entry 2: the edits while re-reading
     int entry_point_ = 1, first_data_ = 2, save_point_ = 0, final_stop_ = 0;
@@ -163,11 +309,15 @@ void FormRun::declare() {
     first_data_ = entry_point_ + 1;
     save_point_ = s_.hidden();
     final_stop_ = s_.pause(1, 1, "");
+    fields_.resolve(entry_point_, first_data_, save_point_, final_stop_);
     for (const FormKey& k : def_.keys) s_.alert(k.key);
     s_.before_key = [this] {
         draw_message();
         draw_shows();
-        if (def_.on_refresh) def_.on_refresh(st_, ctx_);
+        fields_.by_form([this] {
+            if (def_.on_refresh) def_.on_refresh(st_, ctx_);
+        });
+        fields_.take_before_key();
     };
 }
 
@@ -189,21 +339,20 @@ Check FormRun::field_checks(int n) {
         if (v < f.lo - 1e-9 || v > f.hi + 1e-9) return Check::bell();
     }
     if (f.unique_key >= 0 && file_.duplicate(f.unique_key, ctx_.recno)) return Check::refuse(kDuplicateEntry);
-    if (f.check_fn) {
-        Check c = f.check_fn(st_, ctx_);
-        if (!c.ok) return c;
-        if (f.complete_fn) f.complete_fn(st_, ctx_);
-        return c;
-    }
-    if (f.complete_fn) f.complete_fn(st_, ctx_);
-    return Check::pass();
+    Check c = fields_.by_form([&] {
+        Check r = f.check_fn ? f.check_fn(st_, ctx_) : Check::pass();
+        if (r.ok && f.complete_fn) f.complete_fn(st_, ctx_);
+        return r;
+    });
+    if (c.ok) fields_.take_after(n);
+    return c;
 }
 
 void FormRun::apply(const Check& c, int n) {
     if (!c.message.empty()) ctx_.message(c.message);
     if (c.beep) s_.beep();
-    if (!c.ok) s_.select(c.field ? c.field : n);
-    else if (c.field) s_.select(c.field);
+    if (!c.ok) s_.select(c.field ? fields_.number(c.field) : n);
+    else if (c.field) s_.select(fields_.number(c.field));
 }
 
 void FormRun::cancel() {
@@ -213,9 +362,9 @@ void FormRun::cancel() {
 
 FormRun::Saved FormRun::save() {
     if (def_.before_save) {
-        Check c = def_.before_save(st_, ctx_);
+        Check c = fields_.by_form([&] { return def_.before_save(st_, ctx_); });
         if (!c.ok) {
-            apply(Check{false, c.message, c.beep, c.field ? c.field : home_field()}, home_field());
+            apply(Check{false, c.message, c.beep, c.field}, home_field());
             return Saved::Stay;
         }
     }
@@ -260,7 +409,8 @@ FormRun::Saved FormRun::save() {
             file_.release();
             save_area_.get(1, start);
             save_area_.put(copy_record(file_));
-            if (def_.on_reload) def_.on_reload(st_);
+            fields_.restart_follows();
+            if (def_.on_reload) fields_.by_form([&] { def_.on_reload(st_); });
             ctx_.message(kChangedElsewhere);
             s_.beep();
             s_.display();
@@ -302,8 +452,13 @@ void FormRun::run() {
     if (action != Request::Add && action != Request::Change && action != Request::Delete) return;
     ctx_.action = action;
     ctx_.recno = action == Request::Add ? 0 : file_.recno();
-    if (def_.on_open) def_.on_open(st_);
-    if (st_.GLO.REQUEST == Request::Add && def_.defaults) def_.defaults(st_);
+    fields_.start_follows();
+    fields_.by_form([&] {
+        if (def_.on_open) def_.on_open(st_);
+    });
+    fields_.by_form([&] {
+        if (st_.GLO.REQUEST == Request::Add && def_.defaults) def_.defaults(st_);
+    });
     if (action == Request::Delete)
         for (int n = first_data_; n < save_point_; ++n) s_.disable(n);
     s_.open();
@@ -320,7 +475,7 @@ void FormRun::run() {
         bool extra = false;
         for (const FormKey& fk : def_.keys)
             if (fk.key == k && s_.alerted(k)) {
-                fk.run(st_, ctx_);
+                fields_.by_form([&] { fk.run(st_, ctx_); });
                 s_.display();
                 extra = true;
                 break;

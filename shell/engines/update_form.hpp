@@ -4,6 +4,8 @@
 // final stop, checks, the hold, re-read and compare, the stop message -- is
 // run_form's.
 //
+//   enum class SalespField { Name, Count };
+//
 //   void UPD_SALESP(Station& st) {
 //       static const FormDef form{
 //           .file = &DataFiles::SALESPER,
@@ -12,7 +14,7 @@
 //                      .title = " Salesperson Form "},
 //           .message_row = 3,
 //           .fields = {
-//               entry(6, 9, &SalesperRec::SALESPERSON, Picture::text(32))   // field 2
+//               entry(SalespField::Name, 6, 9, &SalesperRec::SALESPERSON, Picture::text(32))
 //                   .label(6, 3, "Name:")
 //                   .unique(SALESPER_KEYS::SALES_KEY),
 //           },
@@ -20,9 +22,14 @@
 //       run_form(st, form);
 //   }
 //
-// Fields are numbered as on the screen: field 1 is the invisible entry point,
-// the declared fields are 2, 3, ..., then come the save point and the final
-// stop. Hooks and Check::go() use these numbers.
+// Every field is declared with a handle, a value of the form's own enum of
+// fields (which ends with Count); hooks, checks and follows name fields by
+// handle only, and the engine finds where on the screen each one is. A form
+// whose fields and handles do not match one to one (a handle no field has,
+// a field without one or with another's, a handle of another enum) is
+// refused when it is declared, with std::logic_error; so is a jump to a
+// handle the form does not have. The entry point, the save point and the
+// final stop have handles of their own (FieldId::entry_point() ...).
 //
 // GLO:REQUEST on entry: 1 add, 2 change, 3 delete the record in the buffer,
 // 5 change the record a list has just reserved, presented as an add (the form
@@ -37,8 +44,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "data/station/station.hpp"
@@ -104,6 +115,55 @@ struct ShowAt {
     Var var{};
 };
 
+// ---------------------------------------------------------------- field handles
+
+// A field's handle: a value of a form's enum of fields, whose last member
+// Count says how many fields the form declares. Default-constructed: no
+// field.
+class FieldId {
+public:
+    constexpr FieldId() = default;
+    template <class E>
+        requires std::is_enum_v<E> && requires { E::Count; }
+    constexpr FieldId(E e) : set_(&kSetOf<E>), value_(static_cast<int>(e)) {}
+
+    // The invisible field before the first one (going there leaves the form
+    // when it was reached with Esc), the save point after the last one, and
+    // the delete's final stop.
+    static constexpr FieldId entry_point() { return {&kPoints, 0}; }
+    static constexpr FieldId save_point() { return {&kPoints, 1}; }
+    static constexpr FieldId final_stop() { return {&kPoints, 2}; }
+
+    explicit constexpr operator bool() const { return set_ != nullptr; }
+    constexpr bool operator==(const FieldId&) const = default;
+
+    // The enum a handle belongs to: how many fields it names, and its name
+    // for messages.
+    struct Set {
+        int count;
+        const char* (*name)();
+    };
+    constexpr const Set* set() const { return set_; }
+    constexpr int value() const { return value_; }
+    constexpr bool is_point() const { return set_ == &kPoints; }
+    std::string describe() const;
+
+private:
+    friend class FormFields;
+    constexpr FieldId(const Set* s, int v) : set_(s), value_(v) {}
+    template <class E>
+    static const char* name_of() {
+        return typeid(E).name();
+    }
+    template <class E>
+    static constexpr Set kSetOf{static_cast<int>(E::Count), &name_of<E>};
+    static const char* points_name() { return "the form's points"; }
+    static constexpr Set kPoints{3, &points_name};
+
+    const Set* set_ = nullptr;
+    int value_ = 0;
+};
+
 // ---------------------------------------------------------------- checks
 
 // What a check says about a completed field.
@@ -111,20 +171,21 @@ struct Check {
     bool ok = true;
     std::string message{};  // put on the message line (until the next field is completed); "" none
     bool beep = false;
-    int field = 0;  // where the cursor goes: refused, 0 = back on the field; passed, 0 = onwards
+    FieldId field{};  // where the cursor goes: refused, none = back on the field; passed, none = onwards
 
     static Check pass() { return {}; }
     // Refused: a message (may be empty) and a beep, the cursor back on the field.
-    static Check refuse(std::string message = {}, bool beep = true) { return {false, std::move(message), beep, 0}; }
+    static Check refuse(std::string message = {}, bool beep = true) { return {false, std::move(message), beep, {}}; }
     // Refused with only the bell.
-    static Check bell() { return {false, {}, true, 0}; }
+    static Check bell() { return {false, {}, true, {}}; }
     // Refused quietly, the cursor back on the field (a lookup the user left).
-    static Check stay() { return {false, {}, false, 0}; }
+    static Check stay() { return {false, {}, false, {}}; }
     // The cursor goes to FIELD (refused when OK is false: nothing is taken from it).
-    static Check go(int field, bool ok = false, bool beep = false) { return {ok, {}, beep, field}; }
+    static Check go(FieldId field, bool ok = false, bool beep = false) { return {ok, {}, beep, field}; }
 };
 
 struct FormDef;
+class FormFields;
 
 // What the hooks of a form see.
 struct FormCtx {
@@ -134,16 +195,160 @@ struct FormCtx {
     KeyedFile& file;
     Request action;  // Add, Change or Delete
     int64_t recno;  // the record's number (0 for an add)
-    int field = 0;  // the field being completed, or where the key was pressed
+    // The screen's number of the field being completed, or of the one the
+    // key was pressed in (for a log; hooks ask by handle: current(), is()).
+    int field = 0;
     bool keep_message = false;  // set by message(): the line is not reset before the next key
+    const FormFields* fields = nullptr;  // the engine's: handles to the screen's fields
 
     void message(std::string_view text);  // on the message line until the next field is completed
     void display();  // every field and shown value again
-    void select(int field);  // where the cursor goes next
+    void display(FieldId field);  // that field again, from its variable
+    void select(FieldId field);  // where the cursor goes next
+    FieldId current() const;  // the field being completed, or the one the key was pressed in
+    bool is(FieldId f) const { return current() == f; }
+    bool cursor_on(FieldId f) const;  // the cursor is in F (it is being edited) or goes there next
+    void enable(FieldId field, bool on = true);  // a disabled field is passed over
+    Binding value(FieldId field) const;  // the variable the field shows
+    // A following field (FormField::follows) the user has typed over.
+    bool typed_over(FieldId field) const;
 };
 
 using FieldHook = std::function<Check(Station&, FormCtx&)>;
 using FormHook = std::function<void(Station&, FormCtx&)>;
+
+// ---------------------------------------------------------------- following a source
+
+// How a following field tells a value of the user's from the form's.
+enum class Typed {
+    // Typed over while it holds a value of the user's: not empty (0, blank)
+    // and not the value the form last put there. A value typed back to the
+    // form's, or emptied, follows again.
+    OtherValue,
+    // Typed over from the first time the user leaves a value other than
+    // the one the form left there (0 included), for the rest of the form.
+    Once,
+};
+
+namespace detail {
+
+// One run's state of a following field (see Follows).
+struct FollowRun {
+    virtual ~FollowRun() = default;
+    virtual void notice() = 0;   // before the form's code runs: a change since it last ran is the user's
+    virtual void formed() = 0;   // after it ran: a change it made is the form's
+    virtual bool typed_over() const = 0;
+    virtual bool take(Station& st) = 0;   // the source's value, unless typed over; true: the value changed
+    virtual void restart() = 0;   // the record was read again: the user has typed nothing into it
+};
+
+struct FollowDecl {
+    virtual ~FollowDecl() = default;
+    virtual const std::type_info& type() const = 0;
+    virtual std::unique_ptr<FollowRun> start(const Binding& field) const = 0;
+    std::vector<FieldId> after{};
+    bool every_key = false;
+};
+
+}  // namespace detail
+
+// "Follows its source until typed over": a field declared with
+// .follows(Follows<T>(source)...) takes the source's value at the moments
+// the declaration names (after a field is completed, before every key),
+// as long as the user has not typed over it in this form. The source says
+// std::nullopt while there is nothing to follow. The value as the form
+// finds it is not the form's (a stored value is the user's, as far as
+// OtherValue goes); what the form's own hooks write into the field is, and
+// so is what it takes from the source. When the record is read again after
+// another station changed it, the field starts afresh: nothing typed.
+template <class T>
+class Follows {
+public:
+    using Source = std::function<std::optional<T>(Station&)>;
+    explicit Follows(Source source) : d_(std::make_shared<Decl>()) { d_->source = std::move(source); }
+    // A value of a record buffer: follows(&ClientsRec::TAXPCT).
+    template <class R>
+    explicit Follows(T R::*m)
+        : Follows(Source([m](Station& st) { return std::optional<T>(file_of<R>(st).rec.*m); })) {}
+
+    // Taken when FIELD has been completed (passed its checks and hooks).
+    Follows&& after(FieldId field) && {
+        d_->after.push_back(field);
+        return std::move(*this);
+    }
+    // Taken before every key (after FormDef::on_refresh); a value taken
+    // while the cursor is elsewhere is shown at once.
+    Follows&& before_every_key() && {
+        d_->every_key = true;
+        return std::move(*this);
+    }
+    Follows&& typed(Typed t) && {
+        d_->typed = t;
+        return std::move(*this);
+    }
+    // Taken only into an empty field: a value taken stays until the form
+    // empties it.
+    Follows&& into_empty_only() && {
+        d_->into_empty = true;
+        return std::move(*this);
+    }
+    // How the field's value is compared with the form's (default ==).
+    Follows&& compared(bool (*same)(const T&, const T&)) && {
+        d_->same = same;
+        return std::move(*this);
+    }
+
+    std::shared_ptr<const detail::FollowDecl> decl() const { return d_; }
+
+private:
+    struct Run;
+    struct Decl : detail::FollowDecl {
+        Source source{};
+        Typed typed = Typed::OtherValue;
+        bool into_empty = false;
+        bool (*same)(const T&, const T&) = nullptr;
+        const std::type_info& type() const override { return typeid(T); }
+        std::unique_ptr<detail::FollowRun> start(const Binding& field) const override {
+            return std::make_unique<Run>(*this, static_cast<T*>(const_cast<void*>(field.address())));
+        }
+    };
+    struct Run : detail::FollowRun {
+        Run(const Decl& decl_in, T* field) : d(decl_in), p(field), left(*field) {}
+        bool same(const T& a, const T& b) const { return d.same ? d.same(a, b) : a == b; }
+        static bool empty(const T& v) { return v == T{}; }
+        void notice() override {
+            if (!same(*p, left) && d.typed == Typed::Once) typed = true;
+            left = *p;
+        }
+        void formed() override {
+            if (!(*p == left)) put = *p;
+            left = *p;
+        }
+        bool typed_over() const override {
+            if (d.typed == Typed::Once) return typed;
+            return !empty(*p) && !(put && same(*p, *put));
+        }
+        bool take(Station& st) override {
+            std::optional<T> v = d.source(st);
+            if (!v || typed_over() || (d.into_empty && !empty(*p))) return false;
+            const bool changed = !(*p == *v);
+            *p = *v;
+            put = *v;
+            left = *v;
+            return changed;
+        }
+        void restart() override {
+            typed = false;
+            left = *p;
+        }
+        const Decl& d;
+        T* p;
+        T left;                 // the value as the form's code last left it
+        std::optional<T> put{};  // the value the form last put there
+        bool typed = false;     // Once: the user has typed over it
+    };
+    std::shared_ptr<Decl> d_;
+};
 
 // ---------------------------------------------------------------- fields
 
@@ -153,9 +358,11 @@ struct FormField {
     // reached going back, the cursor passes over it.
     enum class Kind { Entry, Memo, Option, Lookup };
     Kind kind = Kind::Entry;
+    FieldId id{};
     int row = 0, col = 0;
     Picture pic = Picture::text(0);
     Var var{};
+    const std::type_info* value_type = nullptr;  // the variable's type, when declared by a record member
     int lines = 0, width = 0;  // memo box
     std::vector<std::string> choices{};  // option
     TextAt label_text{};  // row 0: none
@@ -164,6 +371,7 @@ struct FormField {
     double lo = 0, hi = 0;
     FieldHook check_fn{};  // runs after the unique and range tests
     FormHook complete_fn{};  // runs when the field has passed its checks
+    std::shared_ptr<const detail::FollowDecl> follow{};
 
     // The field's label.
     FormField& label(int r, int c, std::string text) {
@@ -191,28 +399,41 @@ struct FormField {
         complete_fn = std::move(fn);
         return *this;
     }
+    // The field follows a source until the user types over it (Follows);
+    // the source's type must be the field's.
+    template <class T>
+    FormField& follows(const Follows<T>& f) {
+        follow = f.decl();
+        return *this;
+    }
 };
 
-FormField entry(int row, int col, Var v, Picture pic);
+FormField entry(FieldId id, int row, int col, Var v, Picture pic);
 template <class R, class T>
-FormField entry(int row, int col, T R::*m, Picture pic) {
-    return entry(row, col, var(m), pic);
+FormField entry(FieldId id, int row, int col, T R::*m, Picture pic) {
+    FormField f = entry(id, row, col, var(m), pic);
+    f.value_type = &typeid(T);
+    return f;
 }
 // A memo box of LINES lines of WIDTH characters.
-FormField memo(int row, int col, int lines, int width, Var v);
+FormField memo(FieldId id, int row, int col, int lines, int width, Var v);
 template <class R, class T>
-FormField memo(int row, int col, int lines, int width, T R::*m) {
-    return memo(row, col, lines, width, var(m));
+FormField memo(FieldId id, int row, int col, int lines, int width, T R::*m) {
+    FormField f = memo(id, row, col, lines, width, var(m));
+    f.value_type = &typeid(T);
+    return f;
 }
 // One of CHOICES (space and the arrows turn it, a letter picks).
-FormField option(int row, int col, std::vector<std::string> choices, Var v);
+FormField option(FieldId id, int row, int col, std::vector<std::string> choices, Var v);
 template <class R, class T>
-FormField option(int row, int col, std::vector<std::string> choices, T R::*m) {
-    return option(row, col, std::move(choices), var(m));
+FormField option(FieldId id, int row, int col, std::vector<std::string> choices, T R::*m) {
+    FormField f = option(id, row, col, std::move(choices), var(m));
+    f.value_type = &typeid(T);
+    return f;
 }
 
 // A value chosen, never typed: CHOOSE runs on every pass forward over it.
-FormField lookup(FieldHook choose);
+FormField lookup(FieldId id, FieldHook choose);
 
 // ---------------------------------------------------------------- the form
 

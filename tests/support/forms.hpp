@@ -86,9 +86,13 @@ inline int highlighted_row(const HeadlessTerminal& t, int row, int col, int rows
 
 // ---- a small client form and list on the engines, for testing the engines
 
-// Field 2 number (unique), 3 name, 4 price class 1..3, 5 a memo of 2 x 20.
+// The test form's fields, by handle: on the screen field 2 number (unique),
+// 3 name, 4 price class 1..3, 5 a memo of 2 x 20.
+enum class TestClientField { Number, Name, Class, Comments, Count };
+
 inline FormDef make_client_form(bool unique_number) {
-    FormField number = entry(4, 27, &ClientsRec::CLIENT_NO, Picture::number(5)).label(4, 10, "NUMBER");
+    using F = TestClientField;
+    FormField number = entry(F::Number, 4, 27, &ClientsRec::CLIENT_NO, Picture::number(5)).label(4, 10, "NUMBER");
     if (unique_number) number.unique(CLIENTS_KEYS::CLI_NO_KEY);
     return FormDef{
         .file = &DataFiles::CLIENTS,
@@ -97,9 +101,9 @@ inline FormDef make_client_form(bool unique_number) {
         .message_row = 2,
         .fields = {
             number,
-            entry(5, 27, &ClientsRec::CLIENT, Picture::text(32)).label(5, 10, "NAME"),
-            entry(6, 27, &ClientsRec::PRICECLASS, Picture::number(1)).label(6, 10, "CLASS").range(1, 3),
-            memo(8, 6, 2, 20, &ClientsRec::COMMENTS),
+            entry(F::Name, 5, 27, &ClientsRec::CLIENT, Picture::text(32)).label(5, 10, "NAME"),
+            entry(F::Class, 6, 27, &ClientsRec::PRICECLASS, Picture::number(1)).label(6, 10, "CLASS").range(1, 3),
+            memo(F::Comments, 8, 6, 2, 20, &ClientsRec::COMMENTS),
         },
     };
 }
