@@ -20,6 +20,8 @@
 #include "runtime/base/clock.hpp"
 #include "runtime/storage/keyed.hpp"
 #include "runtime/storage/keyed_sqlite.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
 
 using namespace orb;
 

@@ -26,6 +26,7 @@
 #include "inventory/mass_update.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/term_headless.hpp"
+#include "data/records/layouts/company.hpp"
 
 namespace {
 

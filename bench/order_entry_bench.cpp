@@ -26,6 +26,10 @@
 #include "orders/order_entry.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/term_headless.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
 
 namespace {
 

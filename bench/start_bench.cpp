@@ -14,6 +14,7 @@
 #include "shell/engines/open_files.hpp"
 #include "data/station/station.hpp"
 #include "runtime/console/term_headless.hpp"
+#include "data/records/layouts/company.hpp"
 
 namespace {
 

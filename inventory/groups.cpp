@@ -4,6 +4,8 @@
 #include "inventory/items.hpp"
 #include "shell/engines/browse_list.hpp"
 #include "runtime/console/windows.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
 
 namespace orb {
 

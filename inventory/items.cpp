@@ -15,6 +15,9 @@
 #include "shell/engines/dialogs.hpp"
 #include "shell/engines/legend.hpp"
 #include "shell/engines/update_form.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/vendors.hpp"
 
 namespace orb {
 

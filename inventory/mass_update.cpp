@@ -12,6 +12,8 @@
 #include "runtime/console/screen.hpp"
 #include "runtime/console/warning.hpp"
 #include "runtime/console/windows.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/invntory.hpp"
 
 namespace orb {
 

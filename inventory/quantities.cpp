@@ -9,6 +9,7 @@
 #include "shell/engines/browse_list.hpp"
 #include "shell/engines/legend.hpp"
 #include "shell/engines/update_form.hpp"
+#include "data/records/layouts/invntory.hpp"
 
 namespace orb {
 

@@ -17,6 +17,9 @@
 #include "shell/engines/dialogs.hpp"
 #include "shell/engines/legend.hpp"
 #include "shell/engines/update_form.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
 
 namespace orb {
 

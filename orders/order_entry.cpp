@@ -17,6 +17,12 @@
 #include "shell/engines/browse_list.hpp"
 #include "shell/engines/dialogs.hpp"
 #include "shell/engines/update_form.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
+#include "data/records/layouts/payments.hpp"
 
 namespace orb {
 

@@ -5,6 +5,10 @@
 
 #include "data/station/station.hpp"
 #include "shell/engines/update_form.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
 
 namespace orb {
 

@@ -2,6 +2,8 @@
 // options, shipping and total worked out from them. All in floating point,
 // never rounded on the way; only the screen and the printed documents round.
 #pragma once
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/orders.hpp"
 #include <cstdint>
 
 namespace orb {

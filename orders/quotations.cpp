@@ -15,6 +15,9 @@
 #include "shell/engines/browse_list.hpp"
 #include "shell/engines/legend.hpp"
 #include "shell/engines/update_form.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
 
 namespace orb {
 

@@ -8,6 +8,9 @@
 #include "shell/engines/dialogs.hpp"
 #include "shell/engines/legend.hpp"
 #include "shell/engines/update_form.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/orders.hpp"
 
 namespace orb {
 

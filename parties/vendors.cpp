@@ -7,6 +7,7 @@
 #include "shell/engines/legend.hpp"
 #include "shell/engines/update_form.hpp"
 #include "runtime/console/windows.hpp"
+#include "data/records/layouts/vendors.hpp"
 
 namespace orb {
 

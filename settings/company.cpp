@@ -6,6 +6,7 @@
 #include "data/station/station.hpp"
 #include "shell/engines/update_form.hpp"
 #include "runtime/console/windows.hpp"
+#include "data/records/layouts/company.hpp"
 
 namespace orb {
 

@@ -13,6 +13,8 @@
 #include "settings/utilities.hpp"
 #include "runtime/console/warning.hpp"
 #include "runtime/console/windows.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/clients.hpp"
 
 namespace orb {
 

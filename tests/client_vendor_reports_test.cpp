@@ -12,6 +12,11 @@
 #include "output/reports/report_menu.hpp"
 #include "output/reports/vendor_reports.hpp"
 #include "runtime/base/text.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/terms.hpp"
+#include "data/records/layouts/vendors.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
 
 namespace orb {
 namespace {

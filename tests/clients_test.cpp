@@ -4,6 +4,9 @@
 
 #include "support/forms.hpp"
 #include "parties/clients.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/orders.hpp"
 
 namespace orb {
 namespace {

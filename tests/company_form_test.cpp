@@ -1,6 +1,7 @@
 // UPD_COMPANY: the company record on one screen.
 #include "support/screens.hpp"
 #include "settings/company.hpp"
+#include "data/records/layouts/company.hpp"
 
 namespace orb {
 namespace {

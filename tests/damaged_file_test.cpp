@@ -9,6 +9,7 @@
 #include "output/reports/client_reports.hpp"
 #include "output/routing/report_build.hpp"
 #include "parties/clients.hpp"
+#include "data/records/layouts/clients.hpp"
 
 namespace orb {
 namespace {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "support/forms.hpp"
+#include "data/records/layouts/clients.hpp"
 
 namespace orb {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "support/forms.hpp"
 #include "runtime/storage/sqlite.hpp"
+#include "data/records/layouts/clients.hpp"
 
 namespace orb {
 namespace {

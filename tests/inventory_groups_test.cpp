@@ -4,6 +4,8 @@
 
 #include "support/forms.hpp"
 #include "inventory/items.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
 
 namespace orb {
 namespace {

@@ -8,6 +8,9 @@
 #include "support/forms.hpp"
 #include "inventory/items.hpp"
 #include "parties/vendors.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/vendors.hpp"
 
 namespace orb {
 namespace {

@@ -4,6 +4,8 @@
 #include "support/screens.hpp"
 #include "settings/utilities.hpp"
 #include "shell/main/orb.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/invntory.hpp"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -3,6 +3,7 @@
 #include "support/screens.hpp"
 #include "runtime/base/text.hpp"
 #include "shell/main/orb.hpp"
+#include "data/records/layouts/invntory.hpp"
 
 namespace orb {
 namespace {

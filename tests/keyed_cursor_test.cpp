@@ -1,6 +1,9 @@
 // The cursor: both ends, positioning, skipping, deleting under it, reading
 // ahead without ever serving a stale record; exact reads; unique keys.
 #include "support/keyed.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/purc_ord.hpp"
+#include "data/records/layouts/salesper.hpp"
 
 namespace orb::testing {
 namespace {

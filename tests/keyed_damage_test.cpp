@@ -10,6 +10,8 @@
 
 #include "support/damage.hpp"
 #include "support/keyed.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/orders.hpp"
 
 namespace orb {
 namespace {

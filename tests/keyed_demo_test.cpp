@@ -14,6 +14,18 @@
 
 #include "data/records/demo.hpp"
 #include "support/keyed.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
+#include "data/records/layouts/purc_ord.hpp"
+#include "data/records/layouts/item_po.hpp"
+#include "data/records/layouts/paymethd.hpp"
+#include "data/records/layouts/terms.hpp"
+#include "data/records/layouts/vendors.hpp"
+#include "data/records/layouts/salesper.hpp"
+#include "data/records/layouts/payments.hpp"
 
 namespace orb::testing {
 namespace {

@@ -9,6 +9,9 @@
 #include "support/child_station.hpp"
 #include "support/keyed.hpp"
 #include "runtime/storage/keyed_sqlite.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/vendors.hpp"
 
 namespace orb::testing {
 namespace {

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "support/keyed.hpp"
+#include "data/records/layouts/clients.hpp"
 
 namespace orb {
 namespace {

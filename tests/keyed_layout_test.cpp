@@ -6,6 +6,11 @@
 
 #include "support/keyed.hpp"
 #include "runtime/storage/keyed_sqlite.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/terms.hpp"
 
 namespace orb::testing {
 namespace {

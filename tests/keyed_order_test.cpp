@@ -5,6 +5,11 @@
 #include <functional>
 
 #include "support/keyed.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
+#include "data/records/layouts/vendors.hpp"
 
 namespace orb::testing {
 namespace {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "support/keyed.hpp"
+#include "data/records/layouts/invntory.hpp"
 
 namespace orb {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "support/child_station.hpp"
 #include "support/keyed.hpp"
+#include "data/records/layouts/clients.hpp"
 
 namespace orb {
 namespace {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "support/keyed.hpp"
+#include "data/records/layouts/clients.hpp"
 
 namespace orb::testing {
 namespace {

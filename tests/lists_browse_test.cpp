@@ -15,6 +15,8 @@
 #include "support/child_station.hpp"
 #include "support/forms.hpp"
 #include "runtime/storage/sqlite.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/orders.hpp"
 
 namespace orb {
 namespace {

@@ -4,6 +4,10 @@
 
 #include "support/forms.hpp"
 #include "settings/lookup_tables.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/paymethd.hpp"
+#include "data/records/layouts/terms.hpp"
+#include "data/records/layouts/salesper.hpp"
 
 namespace orb {
 namespace {

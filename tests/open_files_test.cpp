@@ -13,6 +13,14 @@
 #include "shell/engines/open_files.hpp"
 #include "runtime/console/keys.hpp"
 #include "support/station.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
+#include "data/records/layouts/terms.hpp"
+#include "data/records/layouts/vendors.hpp"
+#include "data/records/layouts/payments.hpp"
 
 namespace orb {
 namespace {

@@ -10,6 +10,11 @@
 #include "orders/order_entry.hpp"
 #include "orders/order_totals.hpp"
 #include "runtime/storage/sqlite.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
 
 namespace orb {
 namespace {

@@ -7,6 +7,9 @@
 #include "inventory/items.hpp"
 #include "orders/line_items.hpp"
 #include "runtime/console/help.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
 
 namespace orb {
 namespace {

@@ -10,6 +10,9 @@
 #include "support/forms.hpp"
 #include "orders/quotations.hpp"
 #include "runtime/storage/sqlite.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
 
 namespace orb {
 namespace {

@@ -13,6 +13,8 @@
 #include "shell/main/orb.hpp"
 #include "support/child_station.hpp"
 #include "support/station.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/orders.hpp"
 
 namespace orb {
 namespace {

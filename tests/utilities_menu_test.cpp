@@ -1,6 +1,7 @@
 // MENU_UTILS: the utilities menu and what its entries call.
 #include "support/screens.hpp"
 #include "settings/utilities.hpp"
+#include "data/records/layouts/salesper.hpp"
 
 namespace orb {
 namespace {

@@ -7,6 +7,9 @@
 #include "support/screens.hpp"
 #include "settings/utilities.hpp"
 #include "shell/main/orb.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/orders.hpp"
 
 namespace orb {
 namespace {

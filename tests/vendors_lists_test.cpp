@@ -4,6 +4,8 @@
 #include "parties/parties.hpp"
 #include "parties/vendors.hpp"
 #include "shell/engines/browse_list.hpp"
+#include "data/records/layouts/vendors.hpp"
+#include "data/records/layouts/terms.hpp"
 
 namespace orb {
 namespace {

@@ -1,5 +1,7 @@
 #include "data/records/files.hpp"
 
+#include "data/records/all_layouts.hpp"
+
 namespace orb {
 
 DataFiles::DataFiles(const std::filesystem::path& dir, Clock& clock)
@@ -28,6 +30,14 @@ DataFiles::DataFiles(const std::filesystem::path& dir, Clock& clock)
       VEN(VENDORS.rec),
       SAL(SALESPER.rec),
       PMT(PAYMENTS.rec) {}
+
+DataFiles::~DataFiles() = default;
+
+#define ORB_GEN_FILE_OF(Rec, FILE, ...) \
+    template <>                         \
+    File<Rec>& file_of<Rec>(DataFiles& d) { return d.FILE; }
+ORB_DATA_FILES(ORB_GEN_FILE_OF)
+#undef ORB_GEN_FILE_OF
 
 std::array<KeyedFile*, 12> DataFiles::all() {
     return {&COMPANY, &CLIENTS, &INVNTORY, &ORDERS, &ITEM_ORD, &PURC_ORD,

@@ -1,4 +1,6 @@
-// The twelve data files of one station, with their record buffers.
+// The twelve data files of one station, with their record buffers. Only the
+// record structs' names are needed here: the code that reads a file's fields
+// includes that file's declaration (data/records/layouts/<file>.hpp).
 #pragma once
 #include <array>
 #include <filesystem>
@@ -14,6 +16,7 @@ struct DataFiles {
     DataFiles(const std::filesystem::path& dir, Clock& clock);
     DataFiles(const DataFiles&) = delete;
     DataFiles& operator=(const DataFiles&) = delete;
+    ~DataFiles();   // where the record structs are complete
 
     KeyedSession session;
 
@@ -51,5 +54,9 @@ struct DataFiles {
     int errorcode() const { return session.errorcode(); }
     const std::string& error() const { return session.error(); }
 };
+
+// The file of a record type: file_of<ClientsRec>(st) is st.CLIENTS.
+template <class R>
+File<R>& file_of(DataFiles& d);
 
 }  // namespace orb

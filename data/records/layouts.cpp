@@ -1,5 +1,6 @@
-// The Layout of each data file, generated from its declaration in layouts.hpp.
-#include "data/records/layouts.hpp"
+// The Layout of each data file, generated from its declaration in
+// data/records/layouts/.
+#include "data/records/all_layouts.hpp"
 
 #include <type_traits>
 

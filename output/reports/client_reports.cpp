@@ -11,6 +11,9 @@
 #include "runtime/base/text.hpp"
 #include "shell/engines/dialogs.hpp"
 #include "shell/engines/sub_menu.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
 
 namespace orb {
 

@@ -8,6 +8,8 @@
 #include "runtime/console/palette.hpp"
 #include "runtime/base/text.hpp"
 #include "shell/engines/sub_menu.hpp"
+#include "data/records/layouts/terms.hpp"
+#include "data/records/layouts/vendors.hpp"
 
 namespace orb {
 

@@ -434,13 +434,20 @@ private:
 
 template <class R>
 class File : public KeyedFile {
-    static_assert(std::is_trivially_copyable_v<R> && std::is_standard_layout_v<R>,
-                  "record structs are plain data");
-
 public:
-    File(KeyedSession& session, const Layout& layout) : KeyedFile(session, layout, &rec) {}
-    R rec{};
+    File(KeyedSession& session, const Layout& layout) : File(session, layout, std::make_unique<R>()) {
+        static_assert(std::is_trivially_copyable_v<R> && std::is_standard_layout_v<R>,
+                      "record structs are plain data");
+    }
+    R& rec;
     bool same(const R& a, const R& b) const { return layout().equal(&a, &b); }
+
+private:
+    // The buffer is held apart so that a file can be named, and be a member,
+    // where its record struct is only declared.
+    File(KeyedSession& session, const Layout& layout, std::unique_ptr<R> buffer)
+        : KeyedFile(session, layout, buffer.get()), rec(*buffer), buffer_(std::move(buffer)) {}
+    std::unique_ptr<R> buffer_;
 };
 
 // ---------------------------------------------------------------- bulk load

@@ -11,6 +11,15 @@
 #include "runtime/base/text.hpp"
 #include "runtime/console/warning.hpp"
 #include "runtime/console/windows.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_ord.hpp"
+#include "data/records/layouts/paymethd.hpp"
+#include "data/records/layouts/terms.hpp"
+#include "data/records/layouts/vendors.hpp"
+#include "data/records/layouts/salesper.hpp"
+#include "data/records/layouts/payments.hpp"
 
 namespace orb {
 

@@ -60,15 +60,6 @@ namespace orb {
 
 // ---------------------------------------------------------------- files and variables
 
-// The file of a record type: file_of<ClientsRec>(st) is st.CLIENTS.
-template <class R>
-File<R>& file_of(DataFiles& d);
-#define ORB_GEN_FILE_OF(Rec, FILE, ...) \
-    template <>                         \
-    inline File<Rec>& file_of<Rec>(DataFiles& d) { return d.FILE; }
-ORB_DATA_FILES(ORB_GEN_FILE_OF)
-#undef ORB_GEN_FILE_OF
-
 // Which of the station's files a declaration works on: `.file = &DataFiles::CLIENTS`.
 class FileSel {
 public:

@@ -18,6 +18,8 @@
 #include "shell/engines/browse_list.hpp"
 #include "shell/engines/update_form.hpp"
 #include "station.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/clients.hpp"
 
 namespace orb::testing {
 

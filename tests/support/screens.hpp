@@ -11,6 +11,7 @@
 #include "runtime/console/keys.hpp"
 #include "shell/main/orb.hpp"
 #include "station.hpp"
+#include "data/records/layouts/vendors.hpp"
 
 namespace orb::testing {
 

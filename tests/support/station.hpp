@@ -16,6 +16,8 @@
 #include "runtime/base/dates.hpp"
 #include "runtime/console/term_headless.hpp"
 #include "tempdir.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/invntory.hpp"
 
 namespace orb::testing {
 
