@@ -58,6 +58,14 @@ public:
 private:
     HoldRegistry() = default;
     bool fail(const char* what);
+    // The station holding FILE's record RECNO, when one does.
+    struct Holder {
+        int slot = 0;
+        int64_t session = 0, since = 0, token = 0;
+    };
+    // SQLITE_ROW with the holder read, SQLITE_DONE when the record is not
+    // held, another code when the read failed.
+    int read_holder(const std::string& file, int64_t recno, Holder& h);
 
     sql::Db db_;
     sql::Stmt q_get_, q_insert_, q_takeover_, q_delete_, q_delete_all_, q_station_;
