@@ -65,12 +65,6 @@ void set_number(void* rec, const FieldDef& f, int64_t n) {
     }
 }
 
-void add_text(Screen& s, const TextAt& t) {
-    if (t.row <= 0) return;
-    if (t.fg < 0 && t.bg < 0) s.text(t.row, t.col, t.text);
-    else s.text(t.row, t.col, t.text, t.fg < 0 ? s.window().fg : t.fg, t.bg < 0 ? s.window().bg : t.bg);
-}
-
 void pop_utf8(std::string& s) {
     if (s.empty()) return;
     size_t i = s.size() - 1;
@@ -373,6 +367,18 @@ void BrowseList::page_up() {
     fill_backward(rows() - 1);
 }
 
+bool BrowseList::move(int key) {
+    switch (key) {
+        case K_DOWN: down(); return true;
+        case K_UP: up(); return true;
+        case K_PGDN: page_down(); return true;
+        case K_PGUP: page_up(); return true;
+        case K_CTRL_PGDN: last_page(); return true;
+        case K_CTRL_PGUP: first_page(); return true;
+        default: return false;
+    }
+}
+
 // ---------------------------------------------------------------- the locator
 
 bool BrowseList::locator_key(int key) {
@@ -562,13 +568,9 @@ bool BrowseList::on_key(int k) {
         case K_ENTER:
         case K_CTRL_ENTER: change(); break;
         case K_DEL: remove(); break;
-        case K_DOWN: down(); break;
-        case K_UP: up(); break;
-        case K_PGDN: page_down(); break;
-        case K_PGUP: page_up(); break;
-        case K_CTRL_PGDN: last_page(); break;
-        case K_CTRL_PGUP: first_page(); break;
-        default: st_.con.beep(); break;
+        default:
+            if (!move(k)) st_.con.beep();
+            break;
     }
     return false;
 }

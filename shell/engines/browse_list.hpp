@@ -171,6 +171,9 @@ public:
     bool up();
     void page_down();
     void page_up();
+    // Down, Up, PgDn, PgUp, Ctrl-PgDn (last page), Ctrl-PgUp (first page);
+    // false when KEY is none of them.
+    bool move(int key);
 
     // ---- the locator ----
     const std::string& locator() const { return loc_; }

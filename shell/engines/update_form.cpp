@@ -237,13 +237,13 @@ void stop_on_error(Station& st, KeyedFile& file, Request request) {
     stop_message(st, "Error: " + why + " " + op + file.name());
 }
 
-namespace {
-
 void add_text(Screen& s, const TextAt& t) {
     if (t.row <= 0) return;
     if (t.fg < 0 && t.bg < 0) s.text(t.row, t.col, t.text);
     else s.text(t.row, t.col, t.text, t.fg < 0 ? s.window().fg : t.fg, t.bg < 0 ? s.window().bg : t.bg);
 }
+
+namespace {
 
 const char* request_message(Request request) {
     switch (request) {

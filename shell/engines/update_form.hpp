@@ -98,6 +98,8 @@ struct TextAt {
     std::string text{};
     int fg = -1, bg = -1;
 };
+// Declares T on screen S (row 0: nothing), in T's own colours where it has them.
+void add_text(Screen& s, const TextAt& t);
 
 // A value shown (not edited) at a place of a screen, redrawn before every key.
 struct ShowAt {
