@@ -142,13 +142,10 @@ void ScreenRun::header_key(int n, int key) {
 void ScreenRun::enter_list() {
     bl_.draw();
     if (bl_.count() == 0 && !line_form(Request::Add)) {
-        bl_.draw();
-        if (bl_.count() == 0) {
-            ctx_.in_list = false;
-            const Go where = def_.on_list_empty ? def_.on_list_empty(ctx_) : Go::header();
-            go(where.to() == Go::To::List || where.to() == Go::To::Next ? Go::header() : where);
-            return;
-        }
+        ctx_.in_list = false;
+        const Go where = def_.on_list_empty ? def_.on_list_empty(ctx_) : Go::header();
+        go(where.to() == Go::To::List || where.to() == Go::To::Next ? Go::header() : where);
+        return;
     }
     bl_.draw();
     ctx_.in_list = true;
@@ -158,10 +155,6 @@ void ScreenRun::enter_list() {
 // The list's form on a new line (a cleared record with the limit's values)
 // or on the highlighted one; the page follows what it wrote. True when it wrote.
 bool ScreenRun::line_form(Request request) {
-    if (!def_.list.form) {
-        s_.beep();
-        return false;
-    }
     KeyedFile& file = bl_.file();
     if (request == Request::Add) {
         file.clear();

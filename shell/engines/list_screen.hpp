@@ -15,8 +15,8 @@
 //           .list = {.file = &DataFiles::ITEM_ORD, .key = ITEM_ORD_KEYS::ORD_KEY,
 //                    .area = {.row = 10, .col = 1, .rows = 9, .cols = 80},
 //                    .columns = {...},
-//                    .limit = {.parts = 1, .set = [&run](Station& s) { s.ITE.ORDER_NUM = run.order; }},
-//                    .form = UPDATE_ITEMS},
+//                    .form = UPDATE_ITEMS,
+//                    .limit = {.parts = 1, .set = [&run](Station& s) { s.ITE.ORDER_NUM = run.order; }}},
 //           .keys = {{K_F(2), KeyAt::List, [](ScreenCtx& c) { ... }}},
 //           .on_refresh = [&run](ScreenCtx& c) { run.work_out_totals(c); },
 //       };
@@ -39,7 +39,8 @@
 //   Del               the highlighted line deleted through the form (request 3)
 //   Up, Down, PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn  move, as in every list
 //   a key of the table accepted in the list: its action, with the highlighted
-//                     line read into the buffer first
+//                     line read into the buffer first (the table comes first: a
+//                     screen may take Ins, Enter or Del for its own action)
 //   Esc               passes the hidden field before the list: on_leave_list
 //                     runs and says where the cursor goes (by default the first
 //                     header field)
@@ -54,7 +55,8 @@
 // GLO:REQUEST as the screen was called is put back before every key, after
 // every action and on leaving; the line form is called with the request it
 // needs and the screen's given back afterwards. Of the list's declaration
-// the screen uses the file, key, area, columns, limit and form.
+// the screen uses the file, key, area, columns, limit and form (which it
+// needs).
 #pragma once
 #include <functional>
 #include <string>
