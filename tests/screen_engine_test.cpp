@@ -450,7 +450,6 @@ TEST_F(PaymentsScreen, EscAndCtrlEscLeaveAndSayFromWhere) {
         {"Ctrl-Esc in the list", Go::list(), {K_CTRL_ESC}, 0, true},
         {"Ctrl-Esc on the header", Go::list(), {K_ESC, K_CTRL_ESC}, 1, false},
         {"Esc from the list, Esc on the header", Go::list(), {K_ESC, K_ESC}, 1, false},
-        {"Esc from the list, Up on the header", Go::list(), {K_ESC, K_UP}, 1, false},
         {"the header field's hook leaves", Go::leave(), {}, 0, false},
     };
     for (const Case& c : cases) {

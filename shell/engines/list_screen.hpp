@@ -30,7 +30,8 @@
 //   Enter, Tab, Down  complete it: its on_complete says where the cursor goes
 //                     (by default on, and from the last header field into the list)
 //   Ctrl-Enter        every field again from the first, as if each were completed
-//   Esc, Up           back a field; from the first header field the screen is left
+//   Esc               back a field; from the first header field the screen is
+//                     left (so is it by Up there, which passes the entry point)
 //   a key of the table accepted only in the list: the bell
 // In the list:
 //   Ins               a new line through the list's form (request 1, on a cleared
