@@ -32,6 +32,9 @@ constexpr int kValueCol = 20, kRightLabelCol = 55, kRightValueCol = 72, kMoneyCo
 
 Picture money() { return Picture::money(13); }
 
+// The order screen's one header field, by handle.
+enum class OrderField { QuoteNumber, Count };
+
 // A value of the screen's own, shown through a picture.
 template <class T>
 Var held(T& v) {
@@ -244,7 +247,7 @@ ScreenDef order_screen(OrderRun& run) {
                   {24, 9, Picture::money(12), held(run.money.option5)},
                   {22, kMoneyCol, money(), var(&Glo::SHIPPING)},
                   {24, kMoneyCol, money(), var(&Glo::TOTAL)}},
-        .header = {header_entry("quote number", 3, kRightValueCol, &L::ORDER_NUM, Picture::number(7))
+        .header = {header_entry(OrderField::QuoteNumber, 3, kRightValueCol, &L::ORDER_NUM, Picture::number(7))
                        .on_complete([&run](ScreenCtx& c) { return run.choose(c); })},
         .list = {.file = &DataFiles::ITEM_ORD,
                  .key = ITEM_ORD_KEYS::ORD_KEY,

@@ -29,8 +29,9 @@ constexpr int kNoteRow = 3;                    // the second header field of the
 constexpr int kFirstRow = 5, kRows = 5;        // the list area
 constexpr int kTotalRow = 12, kTotalCol = 20;
 
-// The fields of the payment form, by handle.
+// The fields of the payment form and the header fields of the screen, by handle.
 enum class PaymentField { Reference, Amount, Count };
+enum class HeaderField { Order, Note, Count };
 
 template <class T>
 Var held(T& v) {
@@ -72,7 +73,7 @@ struct PaymentsScreen : DeskTest {
             .texts = joined({{kOrderRow, 3, "Order :"}, {kTotalRow, 3, "TOTAL"}},
                             {legend(24, {{3, "[F2]", "Mark"}, {20, "[F5]", "Count"}})}),
             .shows = {{kTotalRow, kTotalCol, Picture::money(12), held(total)}},
-            .header = {header_entry("order", kOrderRow, kOrderCol, held(order), Picture::number(5))
+            .header = {header_entry(HeaderField::Order, kOrderRow, kOrderCol, held(order), Picture::number(5))
                            .on_complete([this](ScreenCtx& c) {
                                ++completes;
                                c.st.GLO.REQUEST = Request::Done;   // as a choosing list leaves it
@@ -231,7 +232,7 @@ TEST_F(PaymentsScreen, HooksSendTheCursorToTheFieldTheyName) {
     };
     const Case cases[] = {
         {"on, backwards: the last header field", Go::next(), kNoteRow},
-        {"a field by its handle", Go::field("order"), kOrderRow},
+        {"a field by its handle", Go::field(HeaderField::Order), kOrderRow},
         {"the first header field", Go::header(), kOrderRow},
         {"out of the screen", Go::leave(), 0},
     };
@@ -241,7 +242,7 @@ TEST_F(PaymentsScreen, HooksSendTheCursorToTheFieldTheyName) {
         after_list = c.after_list;
         closes = 0;
         ScreenDef screen = def();
-        screen.header.push_back(header_entry("note", kNoteRow, kOrderCol, held(note), Picture::text(15)));
+        screen.header.push_back(header_entry(HeaderField::Note, kNoteRow, kOrderCol, held(note), Picture::text(15)));
         t.type("7")
             .key(K_ENTER)
             .then([&] { EXPECT_TRUE(on_header(kNoteRow)); })
@@ -254,11 +255,21 @@ TEST_F(PaymentsScreen, HooksSendTheCursorToTheFieldTheyName) {
     }
 }
 
-TEST_F(PaymentsScreen, AHandleNoFieldHasIsAFaultOfTheDeclaration) {
-    after_order = Go::field("amount");
-    t.type("7").key(K_ENTER);
-    const ScreenDef screen = def();
-    EXPECT_THROW(run_screen(*a, screen), std::logic_error);
+TEST_F(PaymentsScreen, HandlesThatNameNoFieldOrTwoAreFaultsOfTheDeclaration) {
+    {
+        SCOPED_TRACE("a hook names a handle no header field has");
+        after_order = Go::field(HeaderField::Note);
+        t.type("7").key(K_ENTER);
+        const ScreenDef screen = def();
+        EXPECT_THROW(run_screen(*a, screen), std::logic_error);
+        EXPECT_EQ(t.keys_left(), 0u) << "refused when the hook sent the cursor there";
+    }
+    for (FieldId second : {FieldId(HeaderField::Order), FieldId()}) {
+        SCOPED_TRACE(second ? "two fields with one handle" : "a field without a handle");
+        ScreenDef screen = def();
+        screen.header.push_back(header_entry(second, kNoteRow, kOrderCol, held(note), Picture::text(15)));
+        EXPECT_THROW(run_screen(*a, screen), std::logic_error) << "refused before the first key";
+    }
 }
 
 // ---------------------------------------------------------------- the totals and the line form

@@ -8,9 +8,9 @@
 
 namespace orb {
 
-ScreenField header_entry(std::string name, int row, int col, Var v, Picture pic) {
+ScreenField header_entry(FieldId id, int row, int col, Var v, Picture pic) {
     ScreenField f;
-    f.name = std::move(name);
+    f.id = id;
     f.row = row;
     f.col = col;
     f.pic = pic;
@@ -43,7 +43,7 @@ public:
 
 private:
     void declare();
-    int field_named(const std::string& name) const;
+    int field_of(FieldId id) const;
     const ScreenKey* table_key(int key) const;
     static bool accepted(const ScreenKey& k, KeyAt where) {
         return (static_cast<int>(k.at) & static_cast<int>(where)) != 0;
@@ -69,7 +69,15 @@ private:
 void ScreenRun::declare() {
     for (const TextAt& t : def_.texts) add_text(s_, t);
     entry_ = s_.hidden();
-    for (const ScreenField& f : def_.header) header_.push_back(s_.entry(f.row, f.col, f.pic, f.var(st_)));
+    for (size_t i = 0; i < def_.header.size(); ++i) {
+        const ScreenField& f = def_.header[i];
+        // Hooks name the header fields by handle: each has one of its own.
+        if (!f.id) throw std::logic_error("a header field without a handle");
+        for (size_t j = 0; j < i; ++j)
+            if (def_.header[j].id == f.id)
+                throw std::logic_error("header field " + f.id.describe() + " declared twice");
+        header_.push_back(s_.entry(f.row, f.col, f.pic, f.var(st_)));
+    }
     between_ = s_.hidden();
     const ListArea& a = def_.list.area;
     list_ = s_.list(a.row, a.col, a.rows, a.cols, bl_.highlight_var());
@@ -83,10 +91,10 @@ void ScreenRun::declare() {
     };
 }
 
-int ScreenRun::field_named(const std::string& name) const {
+int ScreenRun::field_of(FieldId id) const {
     for (size_t i = 0; i < def_.header.size(); ++i)
-        if (def_.header[i].name == name) return header_[i];
-    throw std::logic_error("no header field \"" + name + "\" on the screen");
+        if (def_.header[i].id == id) return header_[i];
+    throw std::logic_error("no header field " + id.describe() + " on the screen");
 }
 
 const ScreenKey* ScreenRun::table_key(int key) const {
@@ -106,7 +114,7 @@ void ScreenRun::go(const Go& where) {
             if (header_.empty()) leaving_ = true;
             else s_.select(header_.front());
             break;
-        case Go::To::Field: s_.select(field_named(where.name())); break;
+        case Go::To::Field: s_.select(field_of(where.id())); break;
         case Go::To::List: enter_list(); break;
         case Go::To::Leave: leaving_ = true; break;
     }

@@ -4,13 +4,15 @@
 // hooks of its own work; the key loop, the moves between header and list,
 // the line form, help, Ctrl-Esc and GLO:REQUEST are run_screen's.
 //
+//   enum class LinesField { Order, Count };
+//
 //   ScreenDef lines_screen(LinesRun& run) {
 //       return ScreenDef{
 //           .help = "OEHELP",
 //           .window = bare_screen(),
 //           .texts = joined({{3, 3, "Order Number :"}}, {legend(24, {{3, "[F2]", "Details"}})}),
 //           .shows = {{20, 68, Picture::money(13), var(&Glo::SUBTOTAL)}},
-//           .header = {header_entry("order", 3, 20, &ItemOrdRec::ORDER_NUM, Picture::number(7))
+//           .header = {header_entry(LinesField::Order, 3, 20, &ItemOrdRec::ORDER_NUM, Picture::number(7))
 //                          .on_complete([&run](ScreenCtx& c) { return run.choose(c); })},
 //           .list = {.file = &DataFiles::ITEM_ORD, .key = ITEM_ORD_KEYS::ORD_KEY,
 //                    .area = {.row = 10, .col = 1, .rows = 9, .cols = 80},
@@ -21,6 +23,10 @@
 //           .on_refresh = [&run](ScreenCtx& c) { run.work_out_totals(c); },
 //       };
 //   }
+//
+// Header fields are named by handle; a screen whose header fields share a
+// handle, or a hook that names a handle no header field has, is refused with
+// std::logic_error.
 //
 // The cursor meets, in this order: the invisible entry point, the header
 // fields, a hidden field between header and list, and the list. It starts
@@ -80,19 +86,19 @@ public:
     // The first header field; on a screen without header fields, out of the screen.
     static Go header() { return Go(To::Header); }
     // The header field of that handle.
-    static Go field(std::string name) { return Go(To::Field, std::move(name)); }
+    static Go field(FieldId id) { return Go(To::Field, id); }
     // Into the list (an empty one opens the form to add a line first).
     static Go list() { return Go(To::List); }
     // Out of the screen.
     static Go leave() { return Go(To::Leave); }
 
     To to() const { return to_; }
-    const std::string& name() const { return name_; }
+    FieldId id() const { return id_; }
 
 private:
-    explicit Go(To to, std::string name = {}) : to_(to), name_(std::move(name)) {}
+    explicit Go(To to, FieldId id = {}) : to_(to), id_(id) {}
     To to_;
-    std::string name_;
+    FieldId id_;
 };
 
 // What the hooks of a screen see.
@@ -107,9 +113,10 @@ struct ScreenCtx {
 using ScreenHook = std::function<void(ScreenCtx&)>;
 using ScreenGoHook = std::function<Go(ScreenCtx&)>;
 
-// A header field: an entry, named by its handle.
+// A header field: an entry, named by its handle (a value of the screen's
+// own enum of header fields, as on forms).
 struct ScreenField {
-    std::string name{};
+    FieldId id{};
     int row = 0, col = 0;
     Picture pic = Picture::text(0);
     Var var{};
@@ -121,10 +128,10 @@ struct ScreenField {
     }
 };
 
-ScreenField header_entry(std::string name, int row, int col, Var v, Picture pic);
+ScreenField header_entry(FieldId id, int row, int col, Var v, Picture pic);
 template <class R, class T>
-ScreenField header_entry(std::string name, int row, int col, T R::*m, Picture pic) {
-    return header_entry(std::move(name), row, col, var(m), pic);
+ScreenField header_entry(FieldId id, int row, int col, T R::*m, Picture pic) {
+    return header_entry(id, row, col, var(m), pic);
 }
 
 // Where a key of the table is accepted; elsewhere it sounds the bell.
