@@ -8,16 +8,6 @@
 
 namespace orb {
 
-ScreenField header_entry(FieldId id, int row, int col, Var v, Picture pic) {
-    ScreenField f;
-    f.id = id;
-    f.row = row;
-    f.col = col;
-    f.pic = pic;
-    f.var = std::move(v);
-    return f;
-}
-
 bool store_into(Station& st, KeyedFile& file, int64_t recno, const std::function<void()>& set) {
     if (!hold_record(st, file, recno)) {
         stop_on_error(st, file, Request::Change);

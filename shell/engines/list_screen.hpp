@@ -128,7 +128,9 @@ struct ScreenField {
     }
 };
 
-ScreenField header_entry(FieldId id, int row, int col, Var v, Picture pic);
+inline ScreenField header_entry(FieldId id, int row, int col, Var v, Picture pic) {
+    return ScreenField{.id = id, .row = row, .col = col, .pic = pic, .var = std::move(v)};
+}
 template <class R, class T>
 ScreenField header_entry(FieldId id, int row, int col, T R::*m, Picture pic) {
     return header_entry(id, row, col, var(m), pic);
