@@ -36,7 +36,7 @@ Picture amount() { return Picture::number(10, 2); }
 
 // The price of an order line: the item's price of the order's class (class 1
 // and 2 their own prices, any other class the class 3 price).
-double class_price(const Station& st) {
+double order_class_price(const Station& st) {
     switch (st.ORD.PRICECLASS) {
         case 1: return st.INV.CLASS1;
         case 2: return st.INV.CLASS2;
@@ -156,7 +156,7 @@ FormDef line_form(LineRun& run) {
             entry(F::Price, 5, 69, &L::ORDERPRICE, amount())
                 .follows(Follows<double>([&run](Station& st) -> std::optional<double> {
                              if (run.stored) return std::nullopt;
-                             return class_price(st);
+                             return order_class_price(st);
                          })
                              .after(F::Part)
                              .before_every_key()
@@ -174,7 +174,7 @@ FormDef line_form(LineRun& run) {
         // price; a stored price in force stays as it was stored.
         .on_refresh = [&run](Station& st, FormCtx& c) {
             read_line_item(st);
-            run.unit_price = class_price(st);
+            run.unit_price = order_class_price(st);
             if (run.stored && !c.typed_over(F::Price) && st.ITE.ORDERPRICE != run.stored_price) {
                 st.ITE.ORDERPRICE = run.stored_price;
                 // The field being edited keeps what is typed into it.

@@ -16,11 +16,11 @@ namespace {
 // enough for 1000.00, so that a typed 1000 is refused on leaving the field
 // (the bell, the cursor stays) rather than cut to 100 while typing.
 constexpr double kMaxMargin = 999.99;
-Picture margin() { return Picture::number(7, 2); }
+Picture margin_picture() { return Picture::number(7, 2); }
 
 // A financing factor: ten places in eleven columns, ".0500000000"; typed as
 // ".05" or "0.05". There is no room for a whole digit.
-Picture factor() { return Picture::number(11, 10); }
+Picture factor_picture() { return Picture::number(11, 10); }
 
 // The company form's fields, by handle.
 enum class CompanyField {
@@ -54,17 +54,17 @@ const FormDef& company_form() {
             entry(F::Comment1, 11, 11, &C::COM1, Picture::text(60)),
             entry(F::Comment2, 12, 11, &C::COM2, Picture::text(60)),
             entry(F::Comment3, 13, 11, &C::COM3, Picture::text(60)),
-            entry(F::Class1Margin, 17, 36, &C::C1MARGIN, margin())
+            entry(F::Class1Margin, 17, 36, &C::C1MARGIN, margin_picture())
                 .label(17, 7, "PRICE CLASS 1 DEFAULT MARGIN")
                 .range(0, kMaxMargin),
-            entry(F::Class2Margin, 17, 54, &C::C2MARGIN, margin()).label(17, 46, "CLASS 2").range(0, kMaxMargin),
-            entry(F::Class3Margin, 17, 72, &C::C3MARGIN, margin()).label(17, 64, "CLASS 3").range(0, kMaxMargin),
+            entry(F::Class2Margin, 17, 54, &C::C2MARGIN, margin_picture()).label(17, 46, "CLASS 2").range(0, kMaxMargin),
+            entry(F::Class3Margin, 17, 72, &C::C3MARGIN, margin_picture()).label(17, 64, "CLASS 3").range(0, kMaxMargin),
             entry(F::Term3, 19, 5, &C::TIMEFIN3, Picture::text(5)).label(19, 11, "FINANCING FACTOR"),
-            entry(F::Factor3, 19, 29, &C::FIN3, factor()),
+            entry(F::Factor3, 19, 29, &C::FIN3, factor_picture()),
             entry(F::Term4, 19, 41, &C::TIMEFIN4, Picture::text(5)),
-            entry(F::Factor4, 19, 47, &C::FIN4, factor()),
+            entry(F::Factor4, 19, 47, &C::FIN4, factor_picture()),
             entry(F::Term5, 19, 60, &C::TIMEFIN5, Picture::text(5)),
-            entry(F::Factor5, 19, 66, &C::FIN5, factor()),
+            entry(F::Factor5, 19, 66, &C::FIN5, factor_picture()),
             option(F::Printer, 21, 25, {"IBM", "EPSON"}, &C::PRINTER).label(21, 6, "PRINTER EMULATION"),
             entry(F::InvoiceNumber, 23, 25, &C::INVOICE_NUM, Picture::number(9)).label(23, 7, "CURRENT INVOICE # "),
         },

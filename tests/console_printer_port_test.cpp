@@ -18,7 +18,7 @@
 namespace orb::testing {
 namespace {
 
-using Kind = PortTarget::Kind;
+using Place = PortTarget::Place;
 
 TEST(PrinterPort, PortNamesNumberTheFourPorts) {
     struct Case { const char* name; int number; };
@@ -30,25 +30,25 @@ TEST(PrinterPort, PortNamesNumberTheFourPorts) {
 }
 
 TEST(PrinterPort, SettingsNameADeviceAQueueOrAFile) {
-    struct Case { const char* value; Kind kind; const char* where; };
+    struct Case { const char* value; Place place; const char* where; };
     const Case cases[] = {
-        {"device:/dev/usb/lp0", Kind::Device, "/dev/usb/lp0"},
-        {"queue:Office_Laser", Kind::Queue, "Office_Laser"},
-        {"file:/tmp/printer out.prn", Kind::File, "/tmp/printer out.prn"},
-        {"file:relative.prn", Kind::File, "relative.prn"},
+        {"device:/dev/usb/lp0", Place::Device, "/dev/usb/lp0"},
+        {"queue:Office_Laser", Place::Queue, "Office_Laser"},
+        {"file:/tmp/printer out.prn", Place::File, "/tmp/printer out.prn"},
+        {"file:relative.prn", Place::File, "relative.prn"},
         // nothing after the colon, an unknown form, a prefix in the wrong case
-        {"queue:", Kind::None, ""},
-        {"device:", Kind::None, ""},
-        {"file:", Kind::None, ""},
-        {"/dev/lp0", Kind::None, ""},
-        {"printer:office", Kind::None, ""},
-        {"Queue:office", Kind::None, ""},
+        {"queue:", Place::None, ""},
+        {"device:", Place::None, ""},
+        {"file:", Place::None, ""},
+        {"/dev/lp0", Place::None, ""},
+        {"printer:office", Place::None, ""},
+        {"Queue:office", Place::None, ""},
     };
     for (const Case& c : cases) {
         PortTarget t = parse_port_setting(c.value);
-        EXPECT_EQ(t.kind, c.kind) << c.value;
+        EXPECT_EQ(t.place, c.place) << c.value;
         EXPECT_EQ(t.where, c.where) << c.value;
-        if (c.kind == Kind::None) {
+        if (c.place == Place::None) {
             EXPECT_NE(t.why.find(c.value), std::string::npos) << t.why;
         }
     }
@@ -58,15 +58,15 @@ TEST(PrinterPort, PortSettingComesFromItsOwnVariable) {
     ScopedEnv one("ORB_LPT1", "queue:front-desk");
     ScopedEnv two("ORB_LPT2", "file:/tmp/orb-lpt2.prn");
     ScopedEnv four("ORB_LPT4", "bogus");
-    EXPECT_EQ(port_target(0).kind, Kind::Queue);
+    EXPECT_EQ(port_target(0).place, Place::Queue);
     EXPECT_EQ(port_target(0).where, "front-desk");
-    EXPECT_EQ(port_target(1).kind, Kind::File);
+    EXPECT_EQ(port_target(1).place, Place::File);
     EXPECT_EQ(port_target(1).where, "/tmp/orb-lpt2.prn");
     PortTarget bad = port_target(3);
-    EXPECT_EQ(bad.kind, Kind::None);
+    EXPECT_EQ(bad.place, Place::None);
     EXPECT_NE(bad.why.find("ORB_LPT4"), std::string::npos) << bad.why;
-    EXPECT_EQ(port_target(4).kind, Kind::None);
-    EXPECT_EQ(port_target(-1).kind, Kind::None);
+    EXPECT_EQ(port_target(4).place, Place::None);
+    EXPECT_EQ(port_target(-1).place, Place::None);
 }
 
 TEST(PrinterPort, DeviceStatusIsTheDriverStatusWithAckAndErrorInverted) {
@@ -150,10 +150,10 @@ TEST(PrinterPort, APortThatLeadsNowhereIsNotReadyAndCannotBeOpened) {
     TempDir dir;
     struct Case { const char* what; PortTarget target; bool opens; };
     const Case cases[] = {
-        {"no printer", PortTarget{Kind::None, "", "LPT1 has no printer"}, false},
-        {"missing device", PortTarget{Kind::Device, (dir / "lp9").string(), ""}, false},
+        {"no printer", PortTarget{Place::None, "", "LPT1 has no printer"}, false},
+        {"missing device", PortTarget{Place::Device, (dir / "lp9").string(), ""}, false},
         // a device that is no printer: the status cannot be read
-        {"not a printer", PortTarget{Kind::Device, "/dev/null", ""}, true},
+        {"not a printer", PortTarget{Place::Device, "/dev/null", ""}, true},
     };
     for (const Case& c : cases) {
         const uint8_t s = target_status(c.target);
@@ -185,7 +185,7 @@ TEST(PrinterPort, WithoutLpAQueueJobFailsAndThereIsNoDefaultQueue) {
     if (::stat("/dev/lp0", &sb) == 0 || ::stat("/dev/usb/lp0", &sb) == 0)
         GTEST_SKIP() << "this machine has a printer device for LPT1";
     PortTarget t = port_target(0);
-    EXPECT_EQ(t.kind, Kind::None);
+    EXPECT_EQ(t.place, Place::None);
     EXPECT_NE(t.why.find("ORB_LPT1"), std::string::npos) << t.why;
     EXPECT_EQ(port_status(0), LPT_NOWHERE);
 }
@@ -280,11 +280,11 @@ TEST_F(PrinterPortSpooler, AnUnsetPortLeadsToTheDefaultQueue) {
     if (::stat("/dev/lp2", &sb) == 0 || ::stat("/dev/usb/lp2", &sb) == 0)
         GTEST_SKIP() << "this machine has a printer device for LPT3";
     EXPECT_EQ(default_print_queue(), "");
-    EXPECT_EQ(port_target(2).kind, Kind::None);
+    EXPECT_EQ(port_target(2).place, Place::None);
     ASSERT_EQ(cups.tool("lpadmin", {"-d", "office"}).status, 0);
     EXPECT_EQ(default_print_queue(), "office");
     PortTarget t = port_target(2);
-    EXPECT_EQ(t.kind, Kind::Queue);
+    EXPECT_EQ(t.place, Place::Queue);
     EXPECT_EQ(t.where, "office");
     EXPECT_EQ(port_status(2), LPT_READY);
 }

@@ -40,7 +40,7 @@ const Band& closing_band() {
 ReportBuild::ReportBuild(Station& st) : st_(st) {}
 
 ReportBuild::~ReportBuild() {
-    if (state_ == State::Building) cancel();
+    if (phase_ == Phase::Building) cancel();
 }
 
 bool ReportBuild::start(const PageLayout& layout, const Band& reset) {
@@ -52,7 +52,7 @@ bool ReportBuild::start(const PageLayout& layout, const Band& reset) {
     st_.con.show(kWinRow + 4, kWinCol + 9, "(Press ESC to Cancel)");
     st_.con.hide_cursor();
     st_.con.refresh();
-    state_ = State::Building;
+    phase_ = Phase::Building;
 
     // 2. The reset band, through a report that empties the file.
     {
@@ -76,12 +76,12 @@ bool ReportBuild::start(const PageLayout& layout, const Band& reset) {
 }
 
 bool ReportBuild::print(const Band& b) {
-    if (state_ != State::Building) return false;
+    if (phase_ != Phase::Building) return false;
     return report_->print(b) || write_failed(report_->error());
 }
 
 bool ReportBuild::poll() {
-    if (state_ != State::Building) return false;
+    if (phase_ != Phase::Building) return false;
     while (st_.con.key_waiting()) {
         const int k = st_.con.wait_key();
         if (k == K_ESC || k == K_CTRL_ESC) {
@@ -93,7 +93,7 @@ bool ReportBuild::poll() {
 }
 
 bool ReportBuild::each(KeyedFile& file, int key, const std::function<bool()>& each) {
-    if (state_ != State::Building) return false;
+    if (phase_ != Phase::Building) return false;
     if (!file.set(key)) return read_failed(file);
     // The records are read in passes sharing a read transaction, a thousand
     // records each, so that changes made meanwhile at other stations are
@@ -118,7 +118,7 @@ bool ReportBuild::each(KeyedFile& file, int key, const std::function<bool()>& ea
 }
 
 void ReportBuild::finish() {
-    if (state_ != State::Building) return;
+    if (phase_ != Phase::Building) return;
     // 5. The closing band, the last footer.
     if (!report_->print(closing_band()) || !report_->close()) {
         write_failed(report_->error());
@@ -127,17 +127,17 @@ void ReportBuild::finish() {
     plus_off();
     st_.GLO.PAGES = st_.GLO.PAGE;
     window_.close();
-    state_ = State::Finished;
+    phase_ = Phase::Finished;
     route_step()(st_, st_.GLO.REPORTFILE.str());
 }
 
 void ReportBuild::cancel() {
-    if (state_ != State::Building) return;
+    if (phase_ != Phase::Building) return;
     // 6. Closed, "+" off, the window closed; no routing.
     if (report_) report_->close();
     plus_off();
     window_.close();
-    state_ = State::Cancelled;
+    phase_ = Phase::Cancelled;
 }
 
 void ReportBuild::plus_off() {
@@ -157,7 +157,7 @@ bool ReportBuild::write_failed(const std::string& error) {
 }
 
 bool ReportBuild::read_failed(KeyedFile& file) {
-    if (state_ != State::Building) return false;
+    if (phase_ != Phase::Building) return false;
     stop_message(st_, "Error: " + file.error() + " Reading " + file.name());
     cancel();
     return false;

@@ -80,22 +80,22 @@ public:
     void finish();
     void cancel();
 
-    bool building() const { return state_ == State::Building; }
-    bool cancelled() const { return state_ == State::Cancelled; }
+    bool building() const { return phase_ == Phase::Building; }
+    bool cancelled() const { return phase_ == Phase::Cancelled; }
     Report& report() { return *report_; }   // after start()
 
     // The stop message for a data file that could not be read, then cancel().
     bool read_failed(KeyedFile& file);
 
 private:
-    enum class State { Idle, Building, Finished, Cancelled };
+    enum class Phase { Idle, Building, Finished, Cancelled };
     bool write_failed(const std::string& error);
     void plus_off();
 
     Station& st_;
     std::optional<Report> report_;
     Window window_;
-    State state_ = State::Idle;
+    Phase phase_ = Phase::Idle;
     bool plus_added_ = false;
 };
 

@@ -61,9 +61,9 @@ std::string upper_ascii(std::string s) {
 // ---------------------------------------------------------------- Binding
 
 std::string Binding::text() const {
-    switch (kind_) {
-        case Kind::Text: return get_text_(ptr_);
-        case Kind::Number: {
+    switch (holds_) {
+        case Holds::Text: return get_text_(ptr_);
+        case Holds::Number: {
             if (real_) {
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "%.10g", *static_cast<const double*>(ptr_));
@@ -75,15 +75,15 @@ std::string Binding::text() const {
             std::string frac = std::to_string(a % s);
             return (v < 0 ? "-" : "") + std::to_string(a / s) + "." + std::string(static_cast<size_t>(places_) - frac.size(), '0') + frac;
         }
-        case Kind::None: break;
+        case Holds::None: break;
     }
     return {};
 }
 
 void Binding::set_text(std::string_view s) {
-    if (kind_ == Kind::Text) {
+    if (holds_ == Holds::Text) {
         set_text_(ptr_, text_cap_ ? utf8_cut_bytes(s, text_cap_) : s);
-    } else if (kind_ == Kind::Number) {
+    } else if (holds_ == Holds::Number) {
         // digits of a text: used when a phone or number is typed into a field bound to text
         Decimal<18, 0> d;
         if (Decimal<18, 0>::parse(s, d)) set_scaled(d.scaled(), 0);
@@ -91,11 +91,11 @@ void Binding::set_text(std::string_view s) {
 }
 
 int64_t Binding::scaled(int places) const {
-    if (kind_ == Kind::Number) {
+    if (holds_ == Holds::Number) {
         if (real_) return round_real(*static_cast<const double*>(ptr_), places);
         return rescale(get_num_(ptr_), places_, places);
     }
-    if (kind_ == Kind::Text) {
+    if (holds_ == Holds::Text) {
         // a number held as text ("12.50", or a phone "(555) 123-4567")
         std::string t = get_text_(ptr_), digits;
         bool neg = false, point = false;
@@ -116,10 +116,10 @@ int64_t Binding::scaled(int places) const {
 }
 
 void Binding::set_scaled(int64_t v, int places) {
-    if (kind_ == Kind::Number) {
+    if (holds_ == Holds::Number) {
         if (real_) *static_cast<double*>(ptr_) = static_cast<double>(v) / static_cast<double>(pow10(places));
         else set_num_(ptr_, rescale(v, places, places_));
-    } else if (kind_ == Kind::Text) {
+    } else if (holds_ == Holds::Text) {
         int64_t a = v < 0 ? -v : v, s = pow10(places);
         std::string t = (v < 0 ? "-" : "") + std::to_string(a / s);
         if (places > 0) {
@@ -134,14 +134,14 @@ void Binding::set_scaled(int64_t v, int places) {
 
 Picture Picture::text(int width) {
     Picture p;
-    p.kind_ = Kind::Text;
+    p.style_ = Style::Text;
     p.width_ = width;
     return p;
 }
 
 Picture Picture::number(int width, int decimals) {
     Picture p;
-    p.kind_ = Kind::Number;
+    p.style_ = Style::Number;
     p.width_ = width;
     p.decimals_ = decimals;
     return p;
@@ -151,14 +151,14 @@ Picture Picture::money(int width) { return number(width, 2).with_sign().with_cur
 
 Picture Picture::date() {
     Picture p;
-    p.kind_ = Kind::Date;
+    p.style_ = Style::Date;
     p.width_ = 8;
     return p;
 }
 
 Picture Picture::phone() {
     Picture p;
-    p.kind_ = Kind::Phone;
+    p.style_ = Style::Phone;
     p.width_ = 14;
     return p;
 }
@@ -219,14 +219,14 @@ std::string Picture::format_text(std::string_view s) const {
 }
 
 std::string Picture::show(const Binding& b) const {
-    switch (kind_) {
-        case Kind::Text:
-            if (b.kind() == Binding::Kind::Number) return format_text(b.text());
+    switch (style_) {
+        case Style::Text:
+            if (b.holds() == Binding::Holds::Number) return format_text(b.text());
             return format_text(b.text());
-        case Kind::Number: return format_scaled(b.scaled(decimals_));
-        case Kind::Date: return format_date(static_cast<int32_t>(b.scaled(0)));
-        case Kind::Phone:
-            if (b.kind() == Binding::Kind::Text) {
+        case Style::Number: return format_scaled(b.scaled(decimals_));
+        case Style::Date: return format_date(static_cast<int32_t>(b.scaled(0)));
+        case Style::Phone:
+            if (b.holds() == Binding::Holds::Text) {
                 std::string t = b.text();
                 bool any = false;
                 for (char c : t) any |= c >= '1' && c <= '9';
@@ -238,13 +238,13 @@ std::string Picture::show(const Binding& b) const {
 }
 
 std::u32string Picture::edit_text(const Binding& b) const {
-    switch (kind_) {
-        case Kind::Text: {
+    switch (style_) {
+        case Style::Text: {
             std::u32string u = utf8_decode(b.text());
             if (u.size() > static_cast<size_t>(width_)) u.resize(static_cast<size_t>(width_));
             return u;
         }
-        case Kind::Number: {
+        case Style::Number: {
             int64_t v = b.scaled(decimals_);
             Picture plain = number(40, decimals_);
             std::string t = plain.format_scaled(v);
@@ -256,11 +256,11 @@ std::u32string Picture::edit_text(const Binding& b) const {
             if (t.size() > static_cast<size_t>(width_) && t.compare(zero, 2, "0.") == 0) t.erase(zero, 1);
             return utf8_decode(t);
         }
-        case Kind::Date: {
+        case Style::Date: {
             int32_t d = static_cast<int32_t>(b.scaled(0));
             return d > 0 ? utf8_decode(orb::format_date(d)) : std::u32string();
         }
-        case Kind::Phone: {
+        case Style::Phone: {
             int64_t d = b.scaled(0);
             return d > 0 ? utf8_decode(std::to_string(d)) : std::u32string();
         }
@@ -269,10 +269,10 @@ std::u32string Picture::edit_text(const Binding& b) const {
 }
 
 bool Picture::allows(std::u32string_view e) const {
-    switch (kind_) {
-        case Kind::Text:
+    switch (style_) {
+        case Style::Text:
             return e.size() <= static_cast<size_t>(width_);
-        case Kind::Number: {
+        case Style::Number: {
             size_t i = 0;
             if (i < e.size() && e[i] == U'-') {
                 if (!sign_) return false;
@@ -305,7 +305,7 @@ bool Picture::allows(std::u32string_view e) const {
             scaled *= pow10(decimals_ - frac);
             return format_scaled(first > 0 ? -scaled : scaled).find('#') == std::string::npos;
         }
-        case Kind::Date: {
+        case Style::Date: {
             if (e.size() > static_cast<size_t>(width_)) return false;
             int part = 0, digits = 0;
             for (char32_t c : e) {
@@ -323,7 +323,7 @@ bool Picture::allows(std::u32string_view e) const {
             }
             return true;
         }
-        case Kind::Phone: {
+        case Style::Phone: {
             if (e.size() > 10) return false;
             for (char32_t c : e)
                 if (!is_digit(c)) return false;
@@ -349,13 +349,13 @@ int32_t Picture::read_date(std::u32string_view e, int32_t today) {
 
 bool Picture::store(std::u32string_view e, Binding& b, int32_t today) const {
     if (!allows(e)) return false;
-    switch (kind_) {
-        case Kind::Text: {
+    switch (style_) {
+        case Style::Text: {
             std::string t = utf8_encode(e);
             b.set_text(upper_ ? upper_ascii(t) : t);
             return true;
         }
-        case Kind::Number: {
+        case Style::Number: {
             std::string t = utf8_encode(e);
             bool neg = !t.empty() && t[0] == '-';
             if (neg) t.erase(0, 1);
@@ -371,16 +371,16 @@ bool Picture::store(std::u32string_view e, Binding& b, int32_t today) const {
             b.set_scaled(neg ? -v : v, decimals_);
             return true;
         }
-        case Kind::Date: {
+        case Style::Date: {
             int32_t d = read_date(e, today);
             if (d < 0) return false;
             b.set_scaled(d, 0);
             return true;
         }
-        case Kind::Phone: {
+        case Style::Phone: {
             int64_t v = 0;
             for (char32_t c : e) v = v * 10 + static_cast<int64_t>(c - U'0');
-            if (b.kind() == Binding::Kind::Text) b.set_text(v ? format_phone(v) : std::string());
+            if (b.holds() == Binding::Holds::Text) b.set_text(v ? format_phone(v) : std::string());
             else b.set_scaled(v, 0);
             return true;
         }

@@ -29,30 +29,31 @@ namespace orb {
 
 class Binding {
 public:
-    enum class Kind { None, Text, Number };
+    // What the bound variable holds: nothing (no variable), a text or a number.
+    enum class Holds { None, Text, Number };
     Binding() = default;
     template <size_t N>
     Binding(Str<N>* p)
-        : kind_(Kind::Text), ptr_(p), text_cap_(N),
+        : holds_(Holds::Text), ptr_(p), text_cap_(N),
           get_text_([](const void* v) { return static_cast<const Str<N>*>(v)->str(); }),
           set_text_([](void* v, std::string_view s) { static_cast<Str<N>*>(v)->assign(s); }) {}
     Binding(std::string* p)
-        : kind_(Kind::Text), ptr_(p), text_cap_(0),
+        : holds_(Holds::Text), ptr_(p), text_cap_(0),
           get_text_([](const void* v) { return *static_cast<const std::string*>(v); }),
           set_text_([](void* v, std::string_view s) { static_cast<std::string*>(v)->assign(s); }) {}
     template <int D, int P>
     Binding(Decimal<D, P>* p)
-        : kind_(Kind::Number), ptr_(p), places_(P),
+        : holds_(Holds::Number), ptr_(p), places_(P),
           get_num_([](const void* v) { return static_cast<const Decimal<D, P>*>(v)->scaled(); }),
           set_num_([](void* v, int64_t s) { static_cast<Decimal<D, P>*>(v)->set_scaled(s); }) {}
     Binding(int64_t* p) : Binding(p, 0) {}
     Binding(int32_t* p) : Binding(p, 0) {}
     Binding(int16_t* p) : Binding(p, 0) {}
     Binding(uint8_t* p) : Binding(p, 0) {}
-    Binding(double* p) : kind_(Kind::Number), ptr_(p), real_(true) {}
+    Binding(double* p) : holds_(Holds::Number), ptr_(p), real_(true) {}
 
-    Kind kind() const { return kind_; }
-    bool bound() const { return kind_ != Kind::None; }
+    Holds holds() const { return holds_; }
+    bool bound() const { return holds_ != Holds::None; }
     const void* address() const { return ptr_; }
     // Bytes a text variable holds (0: no limit).
     size_t text_capacity() const { return text_cap_; }
@@ -66,13 +67,13 @@ public:
 private:
     template <class T>
     Binding(T* p, int)
-        : kind_(Kind::Number), ptr_(p), places_(0),
+        : holds_(Holds::Number), ptr_(p), places_(0),
           get_num_([](const void* v) { return static_cast<int64_t>(*static_cast<const T*>(v)); }),
           set_num_([](void* v, int64_t s) { *static_cast<T*>(v) = clamp_int<T>(s); }) {}
     template <class T>
     static T clamp_int(int64_t s);
 
-    Kind kind_ = Kind::None;
+    Holds holds_ = Holds::None;
     void* ptr_ = nullptr;
     size_t text_cap_ = 0;
     int places_ = 0;
@@ -92,7 +93,8 @@ T Binding::clamp_int(int64_t s) {
 
 class Picture {
 public:
-    enum class Kind { Text, Number, Date, Phone };
+    // How a value is shown and typed: one style for each of the makers below.
+    enum class Style { Text, Number, Date, Phone };
 
     static Picture text(int width);
     static Picture number(int width, int decimals = 0);
@@ -107,7 +109,7 @@ public:
     Picture& zero_padded() { zero_pad_ = true; return *this; }
     Picture& upper_case() { upper_ = true; return *this; }
 
-    Kind kind() const { return kind_; }
+    Style style() const { return style_; }
     int width() const { return width_; }
     int decimals() const { return decimals_; }
     bool is_signed() const { return sign_; }
@@ -135,7 +137,7 @@ public:
     static int32_t read_date(std::u32string_view edit, int32_t today);
 
 private:
-    Kind kind_ = Kind::Text;
+    Style style_ = Style::Text;
     int width_ = 0;
     int decimals_ = 0;
     bool sign_ = false, currency_ = false, commas_ = false, blank_zero_ = false, zero_pad_ = false, upper_ = false;

@@ -76,7 +76,7 @@ int Screen::add(Field f) {
 }
 
 int Screen::entry(int row, int col, Picture pic, Binding var) {
-    Field f(FieldKind::Entry);
+    Field f(Control::Entry);
     f.row = row;
     f.col = col;
     f.cols = pic.width();
@@ -92,7 +92,7 @@ int Screen::entry(int row, int col, Picture pic, Binding var, int shown) {
 }
 
 int Screen::memo(int row, int col, int lines, int width, Binding var) {
-    Field f(FieldKind::Memo);
+    Field f(Control::Memo);
     f.row = row;
     f.col = col;
     f.rows = std::max(lines, 1);
@@ -102,7 +102,7 @@ int Screen::memo(int row, int col, int lines, int width, Binding var) {
 }
 
 int Screen::list(int row, int col, int rows, int cols, int* current_row) {
-    Field f(FieldKind::List);
+    Field f(Control::List);
     f.row = row;
     f.col = col;
     f.rows = std::max(rows, 1);
@@ -112,7 +112,7 @@ int Screen::list(int row, int col, int rows, int cols, int* current_row) {
 }
 
 int Screen::menu(std::vector<MenuItem> items, int* choice) {
-    Field f(FieldKind::Menu);
+    Field f(Control::Menu);
     f.items = std::move(items);
     f.choice_var = choice;
     if (!f.items.empty()) {
@@ -130,7 +130,7 @@ int Screen::menu(std::vector<MenuItem> items, int* choice) {
 }
 
 int Screen::option(int row, int col, std::vector<std::string> choices, Binding var) {
-    Field f(FieldKind::Option);
+    Field f(Control::Option);
     f.row = row;
     f.col = col;
     f.choices = std::move(choices);
@@ -140,7 +140,7 @@ int Screen::option(int row, int col, std::vector<std::string> choices, Binding v
 }
 
 int Screen::pause(int row, int col, std::string text) {
-    Field f(FieldKind::Pause);
+    Field f(Control::Pause);
     f.row = row;
     f.col = col;
     f.cols = static_cast<int>(utf8_length(text));
@@ -149,7 +149,7 @@ int Screen::pause(int row, int col, std::string text) {
 }
 
 int Screen::keys(int row, int col, int cols, Binding var) {
-    Field f(FieldKind::Keys);
+    Field f(Control::Keys);
     f.row = row;
     f.col = col;
     f.cols = std::max(cols, 1);
@@ -157,7 +157,7 @@ int Screen::keys(int row, int col, int cols, Binding var) {
     return add(std::move(f));
 }
 
-int Screen::hidden() { return add(Field(FieldKind::Hidden)); }
+int Screen::hidden() { return add(Field(Control::Hidden)); }
 
 int Screen::row(int n) const { return screen_row(fld(n).row); }
 int Screen::col(int n) const { return screen_col(fld(n).col); }
@@ -166,15 +166,15 @@ int Screen::cols(int n) const { return fld(n).cols; }
 
 int Screen::choice(int n) const {
     const Field& f = fld(n);
-    size_t count = f.kind == FieldKind::Menu ? f.items.size() : f.choices.size();
+    size_t count = f.control == Control::Menu ? f.items.size() : f.choices.size();
     return f.choice >= 1 && static_cast<size_t>(f.choice) <= count ? f.choice : 0;
 }
 
 void Screen::set_choice(int n, int item) {
     Field& f = fld(n);
     f.choice = item;
-    if (f.kind == FieldKind::Menu && f.choice_var) *f.choice_var = item;
-    if (f.kind == FieldKind::Option) store(n);
+    if (f.control == Control::Menu && f.choice_var) *f.choice_var = item;
+    if (f.control == Control::Option) store(n);
     if (is_open()) draw(n, false);
 }
 
@@ -240,10 +240,10 @@ void Screen::display(int n) {
     if (n < 1 || n > fields()) return;
     Field& f = fld(n);
     if (edit_field_ == n) edit_field_ = 0;   // the variable wins over an edit in progress
-    if (f.kind == FieldKind::Menu && f.choice_var) f.choice = *f.choice_var;
-    if (f.kind == FieldKind::Option) {
+    if (f.control == Control::Menu && f.choice_var) f.choice = *f.choice_var;
+    if (f.control == Control::Option) {
         f.choice = 0;
-        if (f.var.kind() == Binding::Kind::Number) {
+        if (f.var.holds() == Binding::Holds::Number) {
             f.choice = static_cast<int>(f.var.scaled(0));
         } else {
             std::string v = trim_both(f.var.text());
@@ -264,27 +264,27 @@ void Screen::update(int n) {
 
 bool Screen::store(int n) {
     Field& f = fld(n);
-    switch (f.kind) {
-        case FieldKind::Entry:
+    switch (f.control) {
+        case Control::Entry:
             // Untouched, the variable keeps its own value: the edit text is
             // the value as shown, rounded to the picture's decimals or cut to
             // its width.
             if (edit_field_ != n || !typed_) return true;
             return f.pic.store(buf_, f.var, con_.clock().today());
-        case FieldKind::Memo: {
+        case Control::Memo: {
             if (edit_field_ != n) return true;
             std::string t = utf8_encode(buf_);
             while (!t.empty() && t.back() == ' ') t.pop_back();
             f.var.set_text(t);
             return true;
         }
-        case FieldKind::Option:
+        case Control::Option:
             if (f.choice >= 1 && static_cast<size_t>(f.choice) <= f.choices.size()) {
-                if (f.var.kind() == Binding::Kind::Number) f.var.set_scaled(f.choice, 0);
-                else if (f.var.kind() == Binding::Kind::Text) f.var.set_text(f.choices[static_cast<size_t>(f.choice - 1)]);
+                if (f.var.holds() == Binding::Holds::Number) f.var.set_scaled(f.choice, 0);
+                else if (f.var.holds() == Binding::Holds::Text) f.var.set_text(f.choices[static_cast<size_t>(f.choice - 1)]);
             }
             return true;
-        case FieldKind::Menu:
+        case Control::Menu:
             if (f.choice_var) *f.choice_var = f.choice;
             return true;
         default:
@@ -303,8 +303,8 @@ void Screen::draw(int n, bool active) {
         con_.set_colors(sel ? sfg_ : ffg_, sel ? sbg_ : fbg_);
         con_.show(row, col, s);
     };
-    switch (f.kind) {
-        case FieldKind::Entry: {
+    switch (f.control) {
+        case Control::Entry: {
             bool editing = edit_field_ == n;
             if (f.cols < f.pic.width()) {
                 // fewer cells than characters: the part around the cursor
@@ -320,7 +320,7 @@ void Screen::draw(int n, bool active) {
             if (active) con_.set_cursor(r, c + std::min(static_cast<int>(pos_), std::max(f.cols - 1, 0)));
             break;
         }
-        case FieldKind::Memo: {
+        case Control::Memo: {
             std::u32string grid;
             if (edit_field_ == n) {
                 grid = buf_;
@@ -332,14 +332,14 @@ void Screen::draw(int n, bool active) {
             if (active) con_.set_cursor(r + static_cast<int>(pos_) / f.cols, c + static_cast<int>(pos_) % f.cols);
             break;
         }
-        case FieldKind::List: {
+        case Control::List: {
             int filled = list_filled(n);
             con_.paint(r, c, f.rows, f.cols, ffg_, fbg_);
             if (filled > 0) con_.paint(r + list_row(f) - 1, c, 1, f.cols, sfg_, sbg_);
             if (active) con_.hide_cursor();
             break;
         }
-        case FieldKind::Menu: {
+        case Control::Menu: {
             for (size_t i = 0; i < f.items.size(); ++i) {
                 const MenuItem& it = f.items[i];
                 put(screen_row(it.row), screen_col(it.col), it.text, static_cast<int>(i) + 1 == f.choice);
@@ -347,24 +347,24 @@ void Screen::draw(int n, bool active) {
             if (active) con_.hide_cursor();
             break;
         }
-        case FieldKind::Option: {
+        case Control::Option: {
             std::string t = f.choice >= 1 && static_cast<size_t>(f.choice) <= f.choices.size()
                                 ? f.choices[static_cast<size_t>(f.choice - 1)] : std::string();
             put(r, c, fit(t, f.cols), active);
             if (active) con_.hide_cursor();
             break;
         }
-        case FieldKind::Pause:
+        case Control::Pause:
             put(r, c, f.text, active);
             if (active) con_.hide_cursor();
             break;
-        case FieldKind::Keys: {
+        case Control::Keys: {
             const std::string t = f.var.text();
             put(r, c, fit(t, f.cols), false);
             if (active) con_.set_cursor(r, c + std::min(static_cast<int>(utf8_length(t)), f.cols - 1));
             break;
         }
-        case FieldKind::Hidden:
+        case Control::Hidden:
             break;
     }
     con_.set_colors(ofg, obg);
@@ -395,21 +395,21 @@ void Screen::enter(int n) {
     edit_field_ = n;
     fresh_ = false;
     typed_ = false;
-    switch (f.kind) {
-        case FieldKind::Entry:
+    switch (f.control) {
+        case Control::Entry:
             buf_ = f.pic.edit_text(f.var);
             pos_ = buf_.size();
             fresh_ = true;
             break;
-        case FieldKind::Memo: {
+        case Control::Memo: {
             buf_ = memo_grid(f.var.text(), f.rows, f.cols);
             pos_ = 0;
             break;
         }
-        case FieldKind::Option:
-        case FieldKind::Menu:
-            if (f.kind == FieldKind::Menu && f.choice_var) f.choice = *f.choice_var;
-            if (f.kind == FieldKind::Menu && (f.choice < 1 || static_cast<size_t>(f.choice) > f.items.size()))
+        case Control::Option:
+        case Control::Menu:
+            if (f.control == Control::Menu && f.choice_var) f.choice = *f.choice_var;
+            if (f.control == Control::Menu && (f.choice < 1 || static_cast<size_t>(f.choice) > f.items.size()))
                 f.choice = f.items.empty() ? 0 : 1;
             break;
         default:
@@ -419,7 +419,7 @@ void Screen::enter(int n) {
 
 void Screen::leave_back(int n) {
     Field& f = fld(n);
-    if (f.kind == FieldKind::Entry && edit_field_ == n) {
+    if (f.control == Control::Entry && edit_field_ == n) {
         // kept when it is a value of the picture; an impossible date is dropped
         if (typed_) f.pic.store(buf_, f.var, con_.clock().today());
     } else {
@@ -464,7 +464,7 @@ Screen::Act Screen::entry_key(Field& f, int k) {
             npos = pos_ + 1;
         }
         if (!f.pic.allows(cand)) return Act::Refuse;
-        if (f.pic.kind() == Picture::Kind::Text && f.var.text_capacity() &&
+        if (f.pic.style() == Picture::Style::Text && f.var.text_capacity() &&
             utf8_encode(cand).size() > f.var.text_capacity())
             return Act::Refuse;
         buf_ = std::move(cand);
@@ -652,7 +652,7 @@ int Screen::accept() {
         Field& f = fld(n);
         if (edit_field_ != n) enter(n);
 
-        if (f.kind == FieldKind::Hidden) {
+        if (f.control == Control::Hidden) {
             if (sel_all_) return finish(n, K_CTRL_ENTER, n + 1);
             if (dir_ < 0) {
                 // reached going back: it completes with Esc, and the way back goes on
@@ -692,7 +692,7 @@ int Screen::accept() {
             sel_all_ = true;
             return finish(n, k, n + 1);
         }
-        if (k == K_ESC && f.kind != FieldKind::List) {
+        if (k == K_ESC && f.control != Control::List) {
             leave_back(n);
             if (n == 1) {
                 key_ = K_ESC;
@@ -704,15 +704,15 @@ int Screen::accept() {
             continue;
         }
         Act a = Act::Refuse;
-        switch (f.kind) {
-            case FieldKind::Entry: a = entry_key(f, k); break;
-            case FieldKind::Memo: a = memo_key(f, k); break;
-            case FieldKind::List: a = list_key(n, f, k); break;
-            case FieldKind::Menu: a = menu_key(f, k); break;
-            case FieldKind::Option: a = option_key(f, k); break;
-            case FieldKind::Pause: a = k == K_ENTER ? Act::Complete : Act::Refuse; break;
-            case FieldKind::Keys: a = Act::Return; break;
-            case FieldKind::Hidden: break;
+        switch (f.control) {
+            case Control::Entry: a = entry_key(f, k); break;
+            case Control::Memo: a = memo_key(f, k); break;
+            case Control::List: a = list_key(n, f, k); break;
+            case Control::Menu: a = menu_key(f, k); break;
+            case Control::Option: a = option_key(f, k); break;
+            case Control::Pause: a = k == K_ENTER ? Act::Complete : Act::Refuse; break;
+            case Control::Keys: a = Act::Return; break;
+            case Control::Hidden: break;
         }
         switch (a) {
             case Act::None: break;

@@ -60,7 +60,7 @@ struct MenuItem {
 
 class Screen {
 public:
-    enum class FieldKind { Entry, Memo, List, Menu, Option, Pause, Keys, Hidden };
+    enum class Control { Entry, Memo, List, Menu, Option, Pause, Keys, Hidden };
 
     Screen(Console& con, WindowSpec window, std::string help_topic = {});
     ~Screen();
@@ -128,7 +128,7 @@ public:
 
     // ---- fields ----
     int fields() const { return static_cast<int>(f_.size()); }
-    FieldKind kind(int n) const { return f_.at(static_cast<size_t>(n - 1)).kind; }
+    Control control(int n) const { return f_.at(static_cast<size_t>(n - 1)).control; }
     int row(int n) const;          // screen row of the field
     int col(int n) const;
     int rows(int n) const;
@@ -157,8 +157,8 @@ public:
 private:
     struct Label { int row, col; std::string text; int fg, bg; };
     struct Field {
-        explicit Field(FieldKind k) : kind(k) {}
-        FieldKind kind;
+        explicit Field(Control c) : control(c) {}
+        Control control;
         int row = 0, col = 0, rows = 1, cols = 0;
         Picture pic = Picture::text(0);
         Binding var;

@@ -342,19 +342,19 @@ int port_number(std::string_view name) {
 
 PortTarget parse_port_setting(std::string_view value) {
     PortTarget t;
-    struct Form { std::string_view prefix; PortTarget::Kind kind; };
-    static constexpr Form forms[] = {{"device:", PortTarget::Kind::Device},
-                                     {"queue:", PortTarget::Kind::Queue},
-                                     {"file:", PortTarget::Kind::File}};
-    for (const Form& f : forms) {
-        if (value.substr(0, f.prefix.size()) != f.prefix) continue;
-        std::string_view rest = value.substr(f.prefix.size());
+    struct Setting { std::string_view prefix; PortTarget::Place place; };
+    static constexpr Setting settings[] = {{"device:", PortTarget::Place::Device},
+                                           {"queue:", PortTarget::Place::Queue},
+                                           {"file:", PortTarget::Place::File}};
+    for (const Setting& s : settings) {
+        if (value.substr(0, s.prefix.size()) != s.prefix) continue;
+        std::string_view rest = value.substr(s.prefix.size());
         if (rest.empty()) {
             t.why = "the setting \"" + std::string(value) + "\" names no " +
-                    (f.kind == PortTarget::Kind::Queue ? "queue" : f.kind == PortTarget::Kind::File ? "file" : "device");
+                    (s.place == PortTarget::Place::Queue ? "queue" : s.place == PortTarget::Place::File ? "file" : "device");
             return t;
         }
-        t.kind = f.kind;
+        t.place = s.place;
         t.where = std::string(rest);
         return t;
     }
@@ -386,19 +386,19 @@ PortTarget port_target(int port) {
     const std::string var = "ORB_LPT" + std::to_string(port + 1);
     if (const char* v = std::getenv(var.c_str()); v && *v) {
         t = parse_port_setting(v);
-        if (t.kind == PortTarget::Kind::None) t.why = var + ": " + t.why;
+        if (t.place == PortTarget::Place::None) t.why = var + ": " + t.why;
         return t;
     }
     for (const std::string& dev : {"/dev/lp" + n, "/dev/usb/lp" + n}) {
         struct stat sb {};
         if (::stat(dev.c_str(), &sb) == 0 && S_ISCHR(sb.st_mode)) {
-            t.kind = PortTarget::Kind::Device;
+            t.place = PortTarget::Place::Device;
             t.where = dev;
             return t;
         }
     }
     if (std::string q = default_print_queue(); !q.empty()) {
-        t.kind = PortTarget::Kind::Queue;
+        t.place = PortTarget::Place::Queue;
         t.where = q;
         return t;
     }
@@ -462,10 +462,10 @@ uint8_t queue_status_from_lpstat(std::string_view queue, std::string_view output
 }
 
 uint8_t target_status(const PortTarget& target) {
-    switch (target.kind) {
-        case PortTarget::Kind::None: return LPT_NOWHERE;
-        case PortTarget::Kind::File: return LPT_READY;
-        case PortTarget::Kind::Device: {
+    switch (target.place) {
+        case PortTarget::Place::None: return LPT_NOWHERE;
+        case PortTarget::Place::File: return LPT_READY;
+        case PortTarget::Place::Device: {
             // O_NONBLOCK: the driver does not wait for the printer at open
             int fd = ::open(target.where.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             if (fd < 0) return errno == EBUSY ? LPT_SELECTED : LPT_NOWHERE;   // busy: in use by another program
@@ -475,7 +475,7 @@ uint8_t target_status(const PortTarget& target) {
             if (rc != 0) return LPT_NOWHERE;
             return bios_from_lp_status(st, false);
         }
-        case PortTarget::Kind::Queue: {
+        case PortTarget::Place::Queue: {
             Captured c = run_capture({"lpstat", "-l", "-p", target.where, "-a", target.where}, kLpstatTimeoutMs);
             if (!c.ran) return LPT_NOWHERE;
             return queue_status_from_lpstat(target.where, c.out, c.exit_status);
@@ -490,11 +490,11 @@ uint8_t port_status(int port) { return target_status(port_target(port)); }
 
 std::unique_ptr<PortOutput> open_port(const PortTarget& target, std::string& error) {
     error.clear();
-    switch (target.kind) {
-        case PortTarget::Kind::None:
+    switch (target.place) {
+        case PortTarget::Place::None:
             error = target.why.empty() ? "the port leads to no printer" : target.why;
             return nullptr;
-        case PortTarget::Kind::Device: {
+        case PortTarget::Place::Device: {
             int fd = ::open(target.where.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (fd < 0) {
                 error = target.where + ": " + sys_error(errno);
@@ -502,7 +502,7 @@ std::unique_ptr<PortOutput> open_port(const PortTarget& target, std::string& err
             }
             return std::make_unique<FdOutput>(fd, target.where);
         }
-        case PortTarget::Kind::File: {
+        case PortTarget::Place::File: {
             // a printer that keeps what it gets: every job is appended
             int fd = ::open(target.where.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0644);
             // messages name the file alone: its directory is the user's own setting
@@ -513,7 +513,7 @@ std::unique_ptr<PortOutput> open_port(const PortTarget& target, std::string& err
             }
             return std::make_unique<FdOutput>(fd, shown);
         }
-        case PortTarget::Kind::Queue: {
+        case PortTarget::Place::Queue: {
             std::unique_ptr<QueueOutput> q = QueueOutput::start(target.where, error);
             return q;
         }

@@ -52,15 +52,16 @@ constexpr bool lpt_ready(uint8_t status) {
 // "LPT1" .. "LPT4" (trailing blanks and case ignored) to 0 .. 3; -1 otherwise.
 int port_number(std::string_view name);
 
+// Where a port leads: which of the three places (None: nowhere), and which one.
 struct PortTarget {
-    enum class Kind { None, Device, Queue, File };
-    Kind kind = Kind::None;
+    enum class Place { None, Device, Queue, File };
+    Place place = Place::None;
     std::string where;   // the device, the queue's name or the file
-    std::string why;     // Kind::None: why the port leads nowhere
+    std::string why;     // Place::None: why the port leads nowhere
 };
 
 // The value of a port's setting read ("device:/dev/lp0"); a value that cannot
-// be read gives Kind::None with the reason.
+// be read gives Place::None with the reason.
 PortTarget parse_port_setting(std::string_view value);
 
 // Where port N (0 .. 3) leads now: its setting, else the defaults above.

@@ -92,13 +92,16 @@ std::string disk_full_text(uint64_t need, std::optional<uint64_t> free);
 constexpr int32_t ORB_APPLICATION_ID = 0x4F524257;
 
 // ---------------------------------------------------------------- layouts
-enum class FieldKind : uint8_t { LONG, REAL, BYTE, STRING, DECIMAL };
+enum class FieldType : uint8_t { LONG, REAL, BYTE, STRING, DECIMAL };
+// The old name, still used by keyed_*.cpp and shell/engines/browse_list.cpp:
+// to be removed once they say FieldType.
+using FieldKind = FieldType;
 
 // One field of a record struct. STRING and DECIMAL values are templates
 // (Str<N>, Decimal<D,P>); the function pointers reach them.
 struct FieldDef {
     const char* name = "";
-    FieldKind kind = FieldKind::LONG;
+    FieldType kind = FieldType::LONG;
     int width = 0;      // STRING: characters; DECIMAL: digits before the point
     int places = 0;     // DECIMAL: digits after the point
     size_t offset = 0;  // in the record struct
@@ -113,15 +116,15 @@ struct FieldDef {
 template <class T>
 struct FieldTraits;
 template <>
-struct FieldTraits<int32_t> { static constexpr FieldKind kind = FieldKind::LONG; };
+struct FieldTraits<int32_t> { static constexpr FieldType kind = FieldType::LONG; };
 template <>
-struct FieldTraits<double> { static constexpr FieldKind kind = FieldKind::REAL; };
+struct FieldTraits<double> { static constexpr FieldType kind = FieldType::REAL; };
 template <>
-struct FieldTraits<uint8_t> { static constexpr FieldKind kind = FieldKind::BYTE; };
+struct FieldTraits<uint8_t> { static constexpr FieldType kind = FieldType::BYTE; };
 template <size_t N>
-struct FieldTraits<Str<N>> { static constexpr FieldKind kind = FieldKind::STRING; };
+struct FieldTraits<Str<N>> { static constexpr FieldType kind = FieldType::STRING; };
 template <int D, int P>
-struct FieldTraits<Decimal<D, P>> { static constexpr FieldKind kind = FieldKind::DECIMAL; };
+struct FieldTraits<Decimal<D, P>> { static constexpr FieldType kind = FieldType::DECIMAL; };
 
 template <class T>
 FieldDef make_field(const char* name, size_t offset) {
@@ -129,12 +132,12 @@ FieldDef make_field(const char* name, size_t offset) {
     f.name = name;
     f.kind = FieldTraits<T>::kind;
     f.offset = offset;
-    if constexpr (FieldTraits<T>::kind == FieldKind::STRING) {
+    if constexpr (FieldTraits<T>::kind == FieldType::STRING) {
         f.width = static_cast<int>(T::width);
         f.get_text = [](const void* p) { return static_cast<const T*>(p)->view(); };
         f.set_text = [](void* p, std::string_view s) { static_cast<T*>(p)->assign(s); };
         f.set_high = [](void* p) { static_cast<T*>(p)->fill_high(); };
-    } else if constexpr (FieldTraits<T>::kind == FieldKind::DECIMAL) {
+    } else if constexpr (FieldTraits<T>::kind == FieldType::DECIMAL) {
         f.width = T::digits;
         f.places = T::places;
         f.get_scaled = [](const void* p) { return static_cast<const T*>(p)->scaled(); };

@@ -27,7 +27,7 @@ std::string FieldId::describe() const {
 
 FormField entry(FieldId id, int row, int col, Var v, Picture pic) {
     FormField f;
-    f.kind = FormField::Kind::Entry;
+    f.input = FormField::Input::Entry;
     f.id = id;
     f.row = row;
     f.col = col;
@@ -38,7 +38,7 @@ FormField entry(FieldId id, int row, int col, Var v, Picture pic) {
 
 FormField memo(FieldId id, int row, int col, int lines, int width, Var v) {
     FormField f;
-    f.kind = FormField::Kind::Memo;
+    f.input = FormField::Input::Memo;
     f.id = id;
     f.row = row;
     f.col = col;
@@ -50,7 +50,7 @@ FormField memo(FieldId id, int row, int col, int lines, int width, Var v) {
 
 FormField lookup(FieldId id, FieldHook choose) {
     FormField f;
-    f.kind = FormField::Kind::Lookup;
+    f.input = FormField::Input::Lookup;
     f.id = id;
     f.check_fn = std::move(choose);
     return f;
@@ -58,7 +58,7 @@ FormField lookup(FieldId id, FieldHook choose) {
 
 FormField option(FieldId id, int row, int col, std::vector<std::string> choices, Var v) {
     FormField f;
-    f.kind = FormField::Kind::Option;
+    f.input = FormField::Input::Option;
     f.id = id;
     f.row = row;
     f.col = col;
@@ -299,11 +299,11 @@ void FormRun::declare() {
     entry_point_ = s_.hidden();
     for (const FormField& f : def_.fields) {
         Binding b = f.var ? f.var(st_) : Binding();
-        switch (f.kind) {
-            case FormField::Kind::Entry: s_.entry(f.row, f.col, f.pic, b); break;
-            case FormField::Kind::Memo: s_.memo(f.row, f.col, f.lines, f.width, b); break;
-            case FormField::Kind::Option: s_.option(f.row, f.col, f.choices, b); break;
-            case FormField::Kind::Lookup: s_.hidden(); break;
+        switch (f.input) {
+            case FormField::Input::Entry: s_.entry(f.row, f.col, f.pic, b); break;
+            case FormField::Input::Memo: s_.memo(f.row, f.col, f.lines, f.width, b); break;
+            case FormField::Input::Option: s_.option(f.row, f.col, f.choices, b); break;
+            case FormField::Input::Lookup: s_.hidden(); break;
         }
     }
     first_data_ = entry_point_ + 1;
@@ -499,7 +499,7 @@ void FormRun::run() {
             continue;
         }
         if (n >= first_data_ && n < save_point_) {
-            if (k == K_ESC && def_.fields.at(static_cast<size_t>(n - first_data_)).kind == FormField::Kind::Lookup)
+            if (k == K_ESC && def_.fields.at(static_cast<size_t>(n - first_data_)).input == FormField::Input::Lookup)
                 continue;   // passed going back
             Check c = field_checks(n);
             s_.display();

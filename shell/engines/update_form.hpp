@@ -346,11 +346,12 @@ private:
 // ---------------------------------------------------------------- fields
 
 struct FormField {
-    // Lookup: no entry of its own (nothing is typed); reached going forward
-    // or by Ctrl-Enter its check runs at once (it opens a choosing list);
-    // reached going back, the cursor passes over it.
-    enum class Kind { Entry, Memo, Option, Lookup };
-    Kind kind = Kind::Entry;
+    // How the user gives the field its value: typed (Entry), in a memo box,
+    // by turning an option, or chosen (Lookup: no entry of its own; reached
+    // going forward or by Ctrl-Enter its check runs at once, it opens a
+    // choosing list; reached going back, the cursor passes over it).
+    enum class Input { Entry, Memo, Option, Lookup };
+    Input input = Input::Entry;
     FieldId id{};
     int row = 0, col = 0;
     Picture pic = Picture::text(0);
