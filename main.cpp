@@ -21,7 +21,7 @@
 #include "data/records/demo.hpp"
 #include "data/station/station.hpp"
 #include "runtime/base/clock.hpp"
-#include "runtime/console/term.hpp"
+#include "runtime/console/term_ncurses.hpp"
 #include "shell/main/orb.hpp"
 #include "shell/engines/version.hpp"
 

@@ -25,7 +25,7 @@
 #include "runtime/console/key_decoder.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/screen.hpp"
-#include "runtime/console/term.hpp"
+#include "runtime/console/term_ncurses.hpp"
 #include "runtime/console/term_headless.hpp"
 
 namespace {

@@ -1,7 +1,8 @@
 // VIEW_GROUP and PICK_GROUP: the inventory by group and part number, declared
 // on the list engine. Neither has an update form.
+#include "inventory/groups.hpp"
+
 #include "data/station/station.hpp"
-#include "inventory/items.hpp"
 #include "shell/engines/browse_list.hpp"
 #include "runtime/console/windows.hpp"
 #include "data/records/layouts/invntory.hpp"

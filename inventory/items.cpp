@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "data/station/station.hpp"
+#include "inventory/groups.hpp"
 #include "parties/vendors.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/palette.hpp"

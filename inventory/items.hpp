@@ -1,6 +1,6 @@
 // The inventory items: the list by part number, the item form with its
-// quantities window, the description and notes windows, and the two lists by
-// group.
+// quantities window, the description and notes windows. The two lists by
+// group are inventory/groups.hpp.
 #pragma once
 #include <array>
 #include <string>
@@ -45,18 +45,7 @@ void item_text_window(Station& st, const std::string& title, const char* help,
 // into the buffer (a beep when it is gone), PROC run, and the list shown
 // again at that item, or, with FOLLOW, at the item PROC left in the buffer.
 ListKey item_key(int key, void (*proc)(Station&), bool follow);
-// The price the choosing lists of an order show for the item in the buffer:
-// by ORD:PRICECLASS, 1 CLASS1, 2 CLASS2, above 2 CLASS3, and 0 (a
-// purchase-order line) the cost.
-double& pick_list_price(Station& st);
 // The four 27-character lines of the item's extended description (INV:COMMENTS).
 std::array<std::string, 4> description_lines(const Station& st);
-
-// The inventory by group and part number (INV:BY_GROUP), locator "Find Group :".
-// VIEW_GROUP: 16 rows, the sale price is INV:CLASS1. PICK_GROUP: 15 rows,
-// titled, the sale price of ORD:PRICECLASS (0: the cost). Neither changes a
-// record; with GLO:REQUEST 4 Enter chooses the highlighted item.
-void VIEW_GROUP(Station& st);
-void PICK_GROUP(Station& st);
 
 }  // namespace orb

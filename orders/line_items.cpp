@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "data/station/station.hpp"
+#include "inventory/groups.hpp"
 #include "inventory/items.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/screen.hpp"

@@ -1,7 +1,8 @@
 // VIEW_CLI_VEN: the menu of the client and vendor lists.
+#include "parties/cli_ven_menu.hpp"
+
 #include "data/station/station.hpp"
 #include "parties/clients.hpp"
-#include "parties/parties.hpp"
 #include "parties/vendors.hpp"
 #include "shell/engines/sub_menu.hpp"
 #include "runtime/console/palette.hpp"

@@ -1,6 +1,7 @@
 // VIEW_METHODS and EDIT_METHODS: the methods of payment, each Cash or Credit.
+#include "settings/pay_methods.hpp"
+
 #include "data/station/station.hpp"
-#include "settings/lookup_tables.hpp"
 #include "shell/engines/browse_list.hpp"
 #include "shell/engines/legend.hpp"
 #include "shell/engines/update_form.hpp"

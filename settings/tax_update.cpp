@@ -1,4 +1,6 @@
 // TAX_UPDATE: every client's sales tax rate set to the company's default.
+#include "settings/tax_update.hpp"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,7 +12,6 @@
 #include "runtime/console/palette.hpp"
 #include "runtime/console/screen.hpp"
 #include "runtime/base/text.hpp"
-#include "settings/utilities.hpp"
 #include "runtime/console/warning.hpp"
 #include "runtime/console/windows.hpp"
 #include "data/records/layouts/company.hpp"

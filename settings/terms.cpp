@@ -1,6 +1,7 @@
 // VIEW_TERMS and EDIT_TERMS: the payment terms table.
+#include "settings/terms.hpp"
+
 #include "data/station/station.hpp"
-#include "settings/lookup_tables.hpp"
 #include "shell/engines/browse_list.hpp"
 #include "shell/engines/legend.hpp"
 #include "shell/engines/update_form.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/forms.hpp"
-#include "inventory/items.hpp"
+#include "inventory/groups.hpp"
 #include "data/records/layouts/invntory.hpp"
 #include "data/records/layouts/orders.hpp"
 

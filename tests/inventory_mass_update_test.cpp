@@ -3,7 +3,6 @@
 #include "support/child_station.hpp"
 #include "support/screens.hpp"
 #include "settings/utilities.hpp"
-#include "shell/main/orb.hpp"
 #include "data/records/layouts/company.hpp"
 #include "data/records/layouts/invntory.hpp"
 

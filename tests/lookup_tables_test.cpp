@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "support/forms.hpp"
-#include "settings/lookup_tables.hpp"
+#include "settings/pay_methods.hpp"
+#include "settings/salespeople.hpp"
+#include "settings/terms.hpp"
 #include "data/records/layouts/orders.hpp"
 #include "data/records/layouts/paymethd.hpp"
 #include "data/records/layouts/terms.hpp"

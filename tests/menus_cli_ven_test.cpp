@@ -1,6 +1,6 @@
 // VIEW_CLI_VEN: the menu of the client and vendor lists.
 #include "support/screens.hpp"
-#include "parties/parties.hpp"
+#include "parties/cli_ven_menu.hpp"
 
 namespace orb {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "shell/engines/open_files.hpp"
 #include "runtime/console/keys.hpp"
-#include "shell/main/orb.hpp"
+#include "shell/main/main_scr.hpp"
 #include "support/child_station.hpp"
 #include "support/station.hpp"
 #include "data/records/layouts/company.hpp"

@@ -5,8 +5,7 @@
 
 #include "support/child_station.hpp"
 #include "support/screens.hpp"
-#include "settings/utilities.hpp"
-#include "shell/main/orb.hpp"
+#include "settings/tax_update.hpp"
 #include "data/records/layouts/company.hpp"
 #include "data/records/layouts/clients.hpp"
 #include "data/records/layouts/orders.hpp"

@@ -1,7 +1,7 @@
 // The vendor lists: by name, by number, and for choosing, with the vendor
 // form they call.
 #include "support/screens.hpp"
-#include "parties/parties.hpp"
+#include "parties/cli_ven_menu.hpp"
 #include "parties/vendors.hpp"
 #include "shell/engines/browse_list.hpp"
 #include "data/records/layouts/vendors.hpp"

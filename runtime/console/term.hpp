@@ -2,8 +2,9 @@
 //
 // The console keeps the whole screen as a grid of cells and hands it to the
 // terminal to show; the terminal hands back key codes (runtime/console/keys.hpp).
-// Two backends: the real terminal (runtime/console/term_ncurses.cpp, the only file
-// that includes curses) and a headless one for tests (runtime/console/term_headless.hpp).
+// Two backends: the real terminal (runtime/console/term_ncurses.hpp; its .cpp is
+// the only file that includes curses) and a headless one for tests
+// (runtime/console/term_headless.hpp).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -52,23 +53,5 @@ public:
     // fatal message is printed; the destructor does it too.
     virtual void restore() {}
 };
-
-// Thrown by the real terminal's key reading once SIGINT, SIGTERM or SIGHUP
-// has arrived (the terminal is given back at once, in the signal handler):
-// the run ends through its normal way out, so that the station gives back
-// what it holds, and main() then ends the program with that signal. A
-// program that does not come to read a key soon is ended by the signal all
-// the same.
-struct StopSignal {
-    int signal = 0;
-};
-// The stop signal that came since the real terminal was first opened
-// (0: none), also one that came while the program was already ending.
-int stop_signal_received();
-
-// The real terminal on the program's standard input and output.
-std::unique_ptr<Terminal> make_terminal_backend();
-// The real terminal on other descriptors (benchmarks run it on a pty).
-std::unique_ptr<Terminal> make_terminal_backend(int in_fd, int out_fd);
 
 }  // namespace orb

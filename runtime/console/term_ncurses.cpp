@@ -14,6 +14,8 @@
 // seconds, the signal ends the program all the same. SIGWINCH makes the
 // next read report K_RESIZE; while the terminal is smaller than 80 x 25 a
 // notice says so and keys are ignored.
+#include "runtime/console/term_ncurses.hpp"
+
 #include <curses.h>
 #include <term.h>
 #include <fcntl.h>
@@ -35,7 +37,6 @@
 
 #include "runtime/console/key_decoder.hpp"
 #include "runtime/console/keys.hpp"
-#include "runtime/console/term.hpp"
 
 #undef lines
 #undef columns

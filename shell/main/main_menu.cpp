@@ -1,4 +1,6 @@
 // MAIN_MENU: the main menu and the table of its entries.
+#include "shell/main/main_menu.hpp"
+
 #include <string>
 
 #include "data/station/station.hpp"
@@ -6,7 +8,7 @@
 #include "inventory/items.hpp"
 #include "orders/order_entry.hpp"
 #include "output/reports/report_menu.hpp"
-#include "parties/parties.hpp"
+#include "parties/cli_ven_menu.hpp"
 #include "runtime/base/dates.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/palette.hpp"
@@ -16,7 +18,7 @@
 #include "settings/utilities.hpp"
 #include "shell/engines/about_orb.hpp"
 #include "shell/engines/dialogs.hpp"
-#include "shell/main/orb.hpp"
+#include "shell/main/main_scr.hpp"
 #include "shell/engines/version.hpp"
 
 namespace orb {

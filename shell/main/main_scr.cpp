@@ -1,17 +1,18 @@
 // MAIN_SCR, the opening screen.
+#include "shell/main/main_scr.hpp"
+
 #include <string>
 
 #include "shell/engines/open_files.hpp"
 #include "data/station/station.hpp"
 #include "runtime/console/help.hpp"
 #include "inventory/mass_update.hpp"
-#include "settings/utilities.hpp"
+#include "settings/tax_update.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/palette.hpp"
 #include "runtime/console/screen.hpp"
 #include "runtime/console/windows.hpp"
 #include "shell/engines/dialogs.hpp"
-#include "shell/main/orb.hpp"
 #include "shell/engines/version.hpp"
 #include "data/records/layouts/company.hpp"
 #include "data/records/layouts/clients.hpp"

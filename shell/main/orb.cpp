@@ -5,6 +5,7 @@
 #include "runtime/console/help.hpp"
 #include "runtime/console/palette.hpp"
 #include "output/routing/report_file.hpp"
+#include "shell/main/main_menu.hpp"
 
 namespace orb {
 

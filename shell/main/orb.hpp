@@ -1,7 +1,7 @@
-// The program's spine: the entry procedure, the opening screen and the main
-// menu. The information window is shell/engines/about_orb.hpp.
+// ORB, the entry procedure of the program. The main menu it runs is
+// shell/main/main_menu.hpp, the opening screen shell/main/main_scr.hpp, the
+// information window shell/engines/about_orb.hpp.
 #pragma once
-#include <array>
 
 namespace orb {
 
@@ -11,23 +11,5 @@ struct Station;
 // menu until "Exit- DOS" or Ctrl-Esc. The report file is removed when ORB
 // returns or is left by ProgramExit.
 void ORB(Station& st);
-// The main menu: opens its screen, calls MAIN_SCR once, then runs the entry
-// procedures until "Exit- DOS" or Ctrl-Esc.
-void MAIN_MENU(Station& st);
-// The opening screen: reads COMPANY record 1, closes the files and opens them
-// all again through G_OPENFILES, then waits at "Press ENTER to continue".
-void MAIN_SCR(Station& st);
-
-// The main menu's entries, in their order on the screen and of the
-// highlight. `run` is the entry's procedure; an entry without one shows a
-// one-line "not available yet" notice. Later parts of the program plug their
-// procedure in here (shell/main/main_menu.cpp).
-struct MainMenuEntry {
-    const char* text;        // as shown
-    const char* procedure;   // the procedure's name, for the notice
-    void (*run)(Station&);
-};
-constexpr int kExitEntry = 10;    // "Exit- DOS"
-const std::array<MainMenuEntry, 11>& main_menu_entries();
 
 }  // namespace orb

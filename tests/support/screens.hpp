@@ -9,7 +9,7 @@
 
 #include "shell/engines/open_files.hpp"
 #include "runtime/console/keys.hpp"
-#include "shell/main/orb.hpp"
+#include "shell/main/main_scr.hpp"
 #include "station.hpp"
 #include "data/records/layouts/vendors.hpp"
 
