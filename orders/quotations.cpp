@@ -295,7 +295,7 @@ void COPY_ORD(Station& st) {
     const Request saved = st.GLO.REQUEST;
     auto& f = st.ORDERS;
 
-    // 1. The order as it stands in the buffer is written first.
+    // The order as it stands in the buffer is written first.
     const RecordCopy order = copy_record(f);
     f.clear();
     st.ORD.ORDER_NUM = target;
@@ -308,11 +308,11 @@ void COPY_ORD(Station& st) {
         return;
     }
 
-    // 2.-3. The order to copy from, and its lines.
+    // The order to copy from, chosen in PICK_ORD, and its lines added to this one.
     st.GLO.REQUEST = Request::Choose;
     if (PICK_ORD(st) == Pick::Chosen) copy_order_lines(st, st.ORD.ORDER_NUM, target);
 
-    // 4. The order again (as it was written, should another station have
+    // The order read again into the buffer (as it was written, should another station have
     // deleted it meanwhile).
     f.clear();
     st.ORD.ORDER_NUM = target;

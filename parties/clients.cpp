@@ -125,7 +125,7 @@ void PICK_CLI(Station& st) {
 }
 
 void PICK_CLI_FRM(Station& st) {
-    // 1. Nothing open: the notice instead of the form.
+    // Nothing open: the notice instead of the form.
     st.ORD.OPEN = "OPEN";
     st.GLO.CLIENT_NAME.clear();
     st.ORD.CLIENT.clear();
@@ -135,9 +135,9 @@ void PICK_CLI_FRM(Station& st) {
         return;
     }
 
-    // 2. The form: the name is chosen among the open invoices (PICK_CLI).
-    // 3. The pause passes only with Enter or Ctrl-Enter (it beeps at anything
-    // else); Ctrl-Esc, or Esc on the first field, leaves unanswered.
+    // The form: the name is chosen among the open invoices (PICK_CLI). The
+    // pause passes only with Enter or Ctrl-Enter (it beeps at anything else);
+    // Ctrl-Esc, or Esc on the first field, leaves unanswered.
     Str<32> name;
     Screen s(st.con, {.row = 9, .col = 14, .rows = 8, .cols = 52, .frame = Frame::Double,
                       .title = " Enter Client Name to Base Report On "},

@@ -139,25 +139,25 @@ void CLIENT_LAB(Station& st) {
 }
 
 void PRT_CLI_HIST(Station& st) {
-    // 1. The client: the one in the buffer when the list is left.
+    // The client: the one in the buffer when the list is left.
     st.CLIENTS.clear();
     VIEW_CLI(st);
     if (st.CLIENTS.recno() == 0) return;   // no client on file
     Str<32> client = st.CLI.CLIENT;
 
-    // 2. The report's first lines, printed once as its reset band.
+    // The report's first lines, printed once as its reset band.
     const Band title = band({
         line().at(29, "Client Purchasing History"),
         line().at(25, "for:").at(30, Picture::text(32), &client),
     });
-    // 3. The pages.
+    // The page header and footer.
     const Band header = band({
         blank(),
         line().at(1, "PART NUMBER         QTY     DESCRIPTION                     PRICE"),
         blank(),
     });
     const Band footer = band({blank(), line().at(41, "PAGE ").page(46)}, kFormFeed);
-    // 5, 6. An order's first line comes with the order's heading, so that
+    // An order's first line comes with the order's heading, so that
     // the heading never stands alone at the foot of a page.
     bool first_of_order = false;
     const Band item = band({
@@ -178,7 +178,7 @@ void PRT_CLI_HIST(Station& st) {
 
     ReportBuild rb(st);
     if (!rb.start({.header = &header, .footer = &footer, .body = 54}, title)) return;
-    // 4. Every line, by order number; its order read once per order number.
+    // Every line, by order number; its order read once per order number.
     bool looked = false;         // an order has been read from ORDERS
     int32_t looked_up = 0;       // its number
     bool theirs = false;         // whether it is the client's

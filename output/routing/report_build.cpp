@@ -44,7 +44,7 @@ ReportBuild::~ReportBuild() {
 }
 
 bool ReportBuild::start(const PageLayout& layout, const Band& reset) {
-    // 1. No pages yet; the progress window.
+    // No pages yet; the progress window.
     st_.GLO.PAGES = 0;
     window_ = st_.con.open_window({.row = kWinRow, .col = kWinCol, .rows = kWinRows, .cols = kWinCols,
                                    .frame = Frame::Double, .title = {}, .fg = kPanelFg, .bg = kPanelBg});
@@ -54,7 +54,7 @@ bool ReportBuild::start(const PageLayout& layout, const Band& reset) {
     st_.con.refresh();
     phase_ = Phase::Building;
 
-    // 2. The reset band, through a report that empties the file.
+    // The reset band, through a report that empties the file.
     {
         Report reset_report;
         if (!reset_report.open(st_.GLO.REPORTFILE.view(), st_.dir) || !reset_report.print(reset) ||
@@ -62,13 +62,13 @@ bool ReportBuild::start(const PageLayout& layout, const Band& reset) {
             return write_failed(reset_report.error());
     }
 
-    // 3. From here on the report appends.
+    // From here on the report appends.
     if (st_.GLO.REPORTFILE.view().substr(0, 1) != "+") {
         st_.GLO.REPORTFILE = "+" + st_.GLO.REPORTFILE.str();
         plus_added_ = true;
     }
 
-    // 4. The real report.
+    // The real report.
     report_.emplace(layout);
     report_->bind_counters(&st_.GLO.PAGE, &st_.GLO.LINE);
     if (!report_->open(st_.GLO.REPORTFILE.view(), st_.dir)) return write_failed(report_->error());
@@ -119,7 +119,7 @@ bool ReportBuild::each(KeyedFile& file, int key, const std::function<bool()>& ea
 
 void ReportBuild::finish() {
     if (phase_ != Phase::Building) return;
-    // 5. The closing band, the last footer.
+    // The closing band, the last footer.
     if (!report_->print(closing_band()) || !report_->close()) {
         write_failed(report_->error());
         return;
@@ -133,7 +133,7 @@ void ReportBuild::finish() {
 
 void ReportBuild::cancel() {
     if (phase_ != Phase::Building) return;
-    // 6. Closed, "+" off, the window closed; no routing.
+    // Closed, "+" off, the window closed; no routing.
     if (report_) report_->close();
     plus_off();
     window_.close();

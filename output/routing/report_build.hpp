@@ -69,7 +69,8 @@ public:
     ReportBuild(const ReportBuild&) = delete;
     ReportBuild& operator=(const ReportBuild&) = delete;
 
-    // Steps 1 to 3, then the real report opened with LAYOUT. RESET replaces
+    // GLO:PAGES 0, the progress window, the reset band and the "+" (see
+    // start() above), then the real report opened with LAYOUT. RESET replaces
     // the reset band for a report whose first lines come before its pages.
     bool start(const PageLayout& layout, const Band& reset = reset_band());
     bool print(const Band& b);

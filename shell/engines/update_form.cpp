@@ -442,7 +442,7 @@ FormRun::Saved FormRun::save() {
 void FormRun::run() {
     HoldGuard guard{file_};
     declare();
-    // 1.-3. The starting copy, the action, the defaults.
+    // The starting copy, the action, the defaults.
     save_area_.add(copy_record(file_));
     Request action = st_.GLO.REQUEST;
     if (action == Request::AddReserved) {
@@ -464,7 +464,9 @@ void FormRun::run() {
     s_.open();
     s_.select(action == Request::Delete ? final_stop_ : entry_point_);
 
-    // 4. The loop.
+    // Until the form is left: each key the screen returns goes to the form's
+    // extra keys, the entry point, the save point, the final stop or the
+    // checks of the field completed.
     for (;;) {
         if (!ctx_.keep_message) st_.GLO.MESSAGE = request_message(st_.GLO.REQUEST);
         ctx_.keep_message = false;

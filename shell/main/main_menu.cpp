@@ -49,7 +49,7 @@ constexpr int kLeftCol = 14, kRightCol = 48, kFirstRow = 7, kRowStep = 2, kLeftC
 }  // namespace
 
 void MAIN_MENU(Station& st) {
-    // 1. The menu screen.
+    // The menu screen: the title lines, the entries in two columns, today's date.
     Screen s(st.con, full_screen("THE COMPLETE ORBWORKS"),
              "MAINHELP");
     s.text(2, 37, std::string("Ver ") + program_version());
@@ -73,12 +73,13 @@ void MAIN_MENU(Station& st) {
     s.before_key = [&] { s.show(2, 3, format_date(st.clock->today())); };
     s.open();
 
-    // 2. The selection, and the opening screen once per run.
+    // The selection, and the opening screen once per run.
     Str<32> selection;
     selection.clear();
     MAIN_SCR(st);
 
-    // 3. The menu loop.
+    // Until Exit or Ctrl-Esc: the chosen entry's procedure, or its notice, then
+    // the menu again.
     for (;;) {
         int k = s.accept();
         if (k == K_CTRL_ESC) return;

@@ -30,7 +30,7 @@
 namespace orb {
 
 void MAIN_SCR(Station& st) {
-    // 1. The opening screen.
+    // The opening screen: the title, what the system does, the keys of every screen.
     const std::string title = std::string("ORBWORKS Ver. ") + program_version();
     Screen s(st.con, full_screen(title),
              "OPENHELP");
@@ -48,13 +48,13 @@ void MAIN_SCR(Station& st) {
     s.text(18, 13, "Ctrl-Esc    leave the screen at once (also Ctrl-Q)");
     s.open();
 
-    // 2. The company record, so that G_OPENFILES knows whether the files are
+    // The company record, so that G_OPENFILES knows whether the files are
     // shared. A failed read is of no concern here.
     st.COMPANY.open(Access::Shared);
     st.COMPANY.get_recno(1);
     std::string company = st.COM.COMPANY.str();
 
-    // 3. Close the files, in this order. ITEM_PO is closed as well (last), so
+    // Close the files, in this order. ITEM_PO is closed as well (last), so
     // that every one of the twelve is opened afresh below.
     st.COMPANY.close();
     st.PURC_ORD.close();
@@ -69,10 +69,10 @@ void MAIN_SCR(Station& st) {
     st.CLIENTS.close();
     st.ITEM_PO.close();
 
-    // 4. Open them all, with their own messages on line 25.
+    // Open them all, with their own messages on line 25.
     G_OPENFILES(st);
 
-    // 5. Draw the screen again over whatever the opening wrote; the pause
+    // Draw the screen again over whatever the opening wrote; the pause
     // field shows from now on, when there is something to continue to.
     if (!company.empty()) centered(11, company.substr(0, 70));
     // A price update cut short (the station that ran it died) is told, with
@@ -89,7 +89,7 @@ void MAIN_SCR(Station& st) {
     s.pause(24, 23, kPressEnter);
     s.reopen();
 
-    // 6. Wait for Enter.
+    // Wait for Enter.
     wait_at_pause(st, s);
 }
 

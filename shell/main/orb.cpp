@@ -10,18 +10,17 @@
 namespace orb {
 
 void ORB(Station& st) {
-    // 1. This station's report file name, claimed for the whole run.
+    // This station's report file name, claimed for the whole run.
     ReportFileClaim report = ReportFileClaim::claim(st.dir);
     st.GLO.REPORTFILE = report.name();
-    // 2. White on black, a clear screen.
+    // White on black, a clear screen.
     st.con.set_colors(kPlainFg, kPlainBg);
     st.con.clear_screen();
-    // 3. The help file of the run: in the data directory, else beside the program.
+    // The help file of the run: in the data directory, else beside the program.
     st.GLO.HELPFILE = "ORBHELP.HLP";
     st.con.set_help_file(locate_help_file(st.GLO.HELPFILE, st.dir));
-    // 4.
+    // The colours the screens start from, then the main menu for the whole run.
     st.con.default_colors();
-    // 5.
     MAIN_MENU(st);
 }
 
