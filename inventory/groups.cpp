@@ -1,5 +1,9 @@
 // VIEW_GROUP and PICK_GROUP: the inventory by group and part number, declared
 // on the list engine. Neither has an update form.
+//
+// Names alike, which is which:
+//   VIEW_GROUP  the inventory by group, priced at CLASS1 (here)
+//   PICK_GROUP  the inventory by group, priced for the order (here)
 #include "inventory/groups.hpp"
 
 #include "data/station/station.hpp"

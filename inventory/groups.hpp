@@ -1,5 +1,9 @@
 // The inventory by group: VIEW_GROUP and PICK_GROUP, and the price the
 // choosing lists of an order show.
+//
+// Names alike, which is which:
+//   VIEW_GROUP  the inventory by group, priced at CLASS1 (here)
+//   PICK_GROUP  the inventory by group, priced for the order (here)
 #pragma once
 
 namespace orb {

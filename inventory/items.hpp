@@ -1,6 +1,17 @@
 // The inventory items: the list by part number, the item form with its
 // quantities window, the description and notes windows. The two lists by
 // group are inventory/groups.hpp.
+//
+// Names alike, which is which:
+//   INVENTORY     the stock-taking list of the main menu (inventory/quantities.cpp)
+//   VIEW_INV      the inventory list with the item form (here)
+//   PICK_ITEM     the inventory list an order line picks from (orders/line_items.cpp)
+//   UPD_QUANT     INVENTORY's quantities form, which writes the item (inventory/quantities.cpp)
+//   UPD_QUANTITY  the item form's quantities window, which writes nothing (here)
+//   VIEW_COMENT   an order line's item description, from the order screen (orders/order_entry.cpp)
+//   VIEW_COMENTS  the item's description, from the inventory lists (here)
+//   UPD_INV       the inventory item form (here)
+//   UPDATE_ITEMS  an order's line form (ITEM_ORD) (orders/line_items.cpp)
 #pragma once
 #include <array>
 #include <string>

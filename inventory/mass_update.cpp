@@ -1,4 +1,8 @@
 // MASS_UPDATE: every item re-priced from its cost and the default margins.
+//
+// Names alike, which is which:
+//   MASS_UPDATE  every item's class prices set from its cost (here)
+//   TAX_UPDATE   every client's tax rate set to the company's (settings/tax_update.cpp)
 #include "inventory/mass_update.hpp"
 
 #include <string>

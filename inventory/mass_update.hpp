@@ -1,5 +1,9 @@
 // The mass price update: every item's three class prices set from its cost
 // and the company's default margins.
+//
+// Names alike, which is which:
+//   MASS_UPDATE  every item's class prices set from its cost (here)
+//   TAX_UPDATE   every client's tax rate set to the company's (settings/tax_update.cpp)
 #pragma once
 #include <cstdint>
 #include <functional>

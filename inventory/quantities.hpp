@@ -1,4 +1,11 @@
 // Stock quantities: the "Inventory" entry of the main menu.
+//
+// Names alike, which is which:
+//   INVENTORY     the stock-taking list of the main menu (here)
+//   VIEW_INV      the inventory list with the item form (inventory/items.cpp)
+//   PICK_ITEM     the inventory list an order line picks from (orders/line_items.cpp)
+//   UPD_QUANT     INVENTORY's quantities form, which writes the item (here)
+//   UPD_QUANTITY  the item form's quantities window, which writes nothing (inventory/items.cpp)
 #pragma once
 
 namespace orb {

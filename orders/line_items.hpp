@@ -1,5 +1,14 @@
 // The lines of an order: the line form, the inventory pick list it chooses
 // the item from, and the warning shown when stock runs short.
+//
+// Names alike, which is which:
+//   INVENTORY     the stock-taking list of the main menu (inventory/quantities.cpp)
+//   VIEW_INV      the inventory list with the item form (inventory/items.cpp)
+//   PICK_ITEM     the inventory list an order line picks from (here)
+//   UPD_INV       the inventory item form (inventory/items.cpp)
+//   UPDATE_ITEMS  an order's line form (ITEM_ORD) (here)
+//   NO_RECORDS    the notice in place of a screen with nothing to show (shell/engines/dialogs.cpp)
+//   NO_PRODUCT    the warning that an order line's item is short (here)
 #pragma once
 
 namespace orb {

@@ -1,5 +1,17 @@
 // VIEW_ORDS, ADD_ORDERS, LIST_CLI, PICK_ORD and COPY_ORD, declared on the list
 // and form engines, and copy_order_lines, which both copies use.
+//
+// Names alike, which is which:
+//   VIEW_CLI      the client list with the client form (parties/clients.cpp)
+//   LIST_CLI      the client list of the new order form (here)
+//   PICK_CLIENT   a window of clients by name, for choosing (parties/clients.cpp)
+//   PICK_CLI      the open invoices by client, for choosing (parties/clients.cpp)
+//   PICK_CLI_FRM  the form asking a statement's client (parties/clients.cpp)
+//   VIEW_CLI_VEN  the menu of the client and vendor lists (parties/cli_ven_menu.cpp)
+//   VIEW_ORDS     the quotations, for the order screen to take one from (here)
+//   PICK_ORD      every order by number, for choosing one to copy from (here)
+//   ADD_ORDERS    the header form of a quotation ("New Order Form") (here)
+//   ORDER_ENTRY   the order screen (orders/order_entry.cpp)
 #include "orders/quotations.hpp"
 
 #include <optional>

@@ -1,4 +1,12 @@
 // Client and vendor data: the menu of the client and vendor lists.
+//
+// Names alike, which is which:
+//   VIEW_CLI      the client list with the client form (parties/clients.cpp)
+//   LIST_CLI      the client list of the new order form (orders/quotations.cpp)
+//   PICK_CLIENT   a window of clients by name, for choosing (parties/clients.cpp)
+//   PICK_CLI      the open invoices by client, for choosing (parties/clients.cpp)
+//   PICK_CLI_FRM  the form asking a statement's client (parties/clients.cpp)
+//   VIEW_CLI_VEN  the menu of the client and vendor lists (here)
 #pragma once
 
 namespace orb {

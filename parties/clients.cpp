@@ -1,5 +1,13 @@
 // VIEW_CLI, UPD_CLI, PICK_CLIENT, PICK_CLI_FRM and PICK_CLI, declared on the
 // list and form engines and the dialog kit.
+//
+// Names alike, which is which:
+//   VIEW_CLI      the client list with the client form (here)
+//   LIST_CLI      the client list of the new order form (orders/quotations.cpp)
+//   PICK_CLIENT   a window of clients by name, for choosing (here)
+//   PICK_CLI      the open invoices by client, for choosing (here)
+//   PICK_CLI_FRM  the form asking a statement's client (here)
+//   VIEW_CLI_VEN  the menu of the client and vendor lists (parties/cli_ven_menu.cpp)
 #include "parties/clients.hpp"
 
 #include "data/station/station.hpp"

@@ -1,5 +1,10 @@
 // VIEW_VENDORS, VIEW_VEN_NUM, PICK_VENDORS and EDIT_VENDORS, declared on the
 // list and form engines.
+//
+// Names alike, which is which:
+//   VIEW_VENDORS  the vendor list by name (here)
+//   VIEW_VEN_NUM  the vendor list by number (here)
+//   PICK_VENDORS  a window of vendors, for the item form to choose from (here)
 #include "parties/vendors.hpp"
 
 #include "data/station/station.hpp"

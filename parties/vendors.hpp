@@ -1,4 +1,9 @@
 // The vendors: two browse lists, a list for choosing, and the vendor form.
+//
+// Names alike, which is which:
+//   VIEW_VENDORS  the vendor list by name (here)
+//   VIEW_VEN_NUM  the vendor list by number (here)
+//   PICK_VENDORS  a window of vendors, for the item form to choose from (here)
 #pragma once
 
 namespace orb {

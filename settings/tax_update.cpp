@@ -1,4 +1,8 @@
 // TAX_UPDATE: every client's sales tax rate set to the company's default.
+//
+// Names alike, which is which:
+//   MASS_UPDATE  every item's class prices set from its cost (inventory/mass_update.cpp)
+//   TAX_UPDATE   every client's tax rate set to the company's (here)
 #include "settings/tax_update.hpp"
 
 #include <functional>

@@ -1,5 +1,9 @@
 // TAX_UPDATE, the mass update of the clients' tax rate, and what start-up
 // tells of an update that did not finish.
+//
+// Names alike, which is which:
+//   MASS_UPDATE  every item's class prices set from its cost (inventory/mass_update.cpp)
+//   TAX_UPDATE   every client's tax rate set to the company's (here)
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -1,3 +1,5 @@
+// check_data_files: orb --check DIR, the full check of every data file of a
+// directory, one line per file.
 #include "data/records/check_files.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// DataFiles: the twelve data files of one station, opened on its directory,
+// and file_of<R>() for each record struct.
 #include "data/records/files.hpp"
 
 #include "data/records/all_layouts.hpp"

@@ -1,3 +1,6 @@
+// The alerts a station shows about its data files: a file found damaged, a
+// read that failed, and line 25 while a file left by a dead station is
+// checked.
 #include "data/station/file_alerts.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The Station: its files, console and globals for one run, and call_with,
+// a procedure called with a request.
 #include "data/station/station.hpp"
 
 #include "data/station/file_alerts.hpp"

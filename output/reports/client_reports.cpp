@@ -1,6 +1,18 @@
 // The client reports: two client lists, mailing labels, the purchasing
 // history of a client and the one-line client list. Each is its bands and
 // its reading loop on ReportBuild.
+//
+// Names alike, which is which:
+//   REPORT_MENU   the reports menu of the main menu (output/reports/report_menu.cpp)
+//   CLI_RPT_MNU   the client reports menu, from REPORT_MENU (here)
+//   VEN_RPT_MNU   the vendor reports menu, from REPORT_MENU (output/reports/vendor_reports.cpp)
+//   PRINT_CLIENT  the client list by name, a block a client (here)
+//   PRT_CLI_COM   the client list by name with the comment lines (here)
+//   PRT_CLI_HIST  the purchasing history of one client (here)
+//   CLI_REP_1LN   the client list by number, two lines a client (here)
+//   LABELS        the notice before mailing labels are printed (here)
+//   CLIENT_LAB    the clients' mailing labels (here)
+//   VENDOR_LAB    the vendors' mailing labels (output/reports/vendor_reports.cpp)
 #include "output/reports/client_reports.hpp"
 
 #include "data/station/station.hpp"

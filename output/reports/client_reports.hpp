@@ -1,5 +1,17 @@
 // The client reports and their menu, and the pieces the vendor reports share
 // with them (the mailing-label notice and band, the comment lines).
+//
+// Names alike, which is which:
+//   REPORT_MENU   the reports menu of the main menu (output/reports/report_menu.cpp)
+//   CLI_RPT_MNU   the client reports menu, from REPORT_MENU (here)
+//   VEN_RPT_MNU   the vendor reports menu, from REPORT_MENU (output/reports/vendor_reports.cpp)
+//   PRINT_CLIENT  the client list by name, a block a client (here)
+//   PRT_CLI_COM   the client list by name with the comment lines (here)
+//   PRT_CLI_HIST  the purchasing history of one client (here)
+//   CLI_REP_1LN   the client list by number, two lines a client (here)
+//   LABELS        the notice before mailing labels are printed (here)
+//   CLIENT_LAB    the clients' mailing labels (here)
+//   VENDOR_LAB    the vendors' mailing labels (output/reports/vendor_reports.cpp)
 #pragma once
 #include <functional>
 #include <string>

@@ -1,4 +1,9 @@
 // REPORT_MENU: the families of reports.
+//
+// Names alike, which is which:
+//   REPORT_MENU  the reports menu of the main menu (here)
+//   CLI_RPT_MNU  the client reports menu, from REPORT_MENU (output/reports/client_reports.cpp)
+//   VEN_RPT_MNU  the vendor reports menu, from REPORT_MENU (output/reports/vendor_reports.cpp)
 #include "output/reports/report_menu.hpp"
 
 #include "data/station/station.hpp"

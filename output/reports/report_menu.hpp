@@ -1,4 +1,9 @@
 // The reports menu of the main menu.
+//
+// Names alike, which is which:
+//   REPORT_MENU  the reports menu of the main menu (here)
+//   CLI_RPT_MNU  the client reports menu, from REPORT_MENU (output/reports/client_reports.cpp)
+//   VEN_RPT_MNU  the vendor reports menu, from REPORT_MENU (output/reports/vendor_reports.cpp)
 #pragma once
 
 namespace orb {

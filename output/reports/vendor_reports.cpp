@@ -1,5 +1,15 @@
 // The vendor reports: the vendor lists with and without comments, and
 // mailing labels, declared like the client reports.
+//
+// Names alike, which is which:
+//   REPORT_MENU   the reports menu of the main menu (output/reports/report_menu.cpp)
+//   CLI_RPT_MNU   the client reports menu, from REPORT_MENU (output/reports/client_reports.cpp)
+//   VEN_RPT_MNU   the vendor reports menu, from REPORT_MENU (here)
+//   PRINT_VENDOR  the vendor list by name, a block a vendor (here)
+//   PRT_VEN_COM   the vendor list by name with the comment lines (here)
+//   LABELS        the notice before mailing labels are printed (output/reports/client_reports.cpp)
+//   CLIENT_LAB    the clients' mailing labels (output/reports/client_reports.cpp)
+//   VENDOR_LAB    the vendors' mailing labels (here)
 #include "output/reports/vendor_reports.hpp"
 
 #include "data/station/station.hpp"

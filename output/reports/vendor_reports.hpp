@@ -1,4 +1,14 @@
 // The vendor reports and their menu.
+//
+// Names alike, which is which:
+//   REPORT_MENU   the reports menu of the main menu (output/reports/report_menu.cpp)
+//   CLI_RPT_MNU   the client reports menu, from REPORT_MENU (output/reports/client_reports.cpp)
+//   VEN_RPT_MNU   the vendor reports menu, from REPORT_MENU (here)
+//   PRINT_VENDOR  the vendor list by name, a block a vendor (here)
+//   PRT_VEN_COM   the vendor list by name with the comment lines (here)
+//   LABELS        the notice before mailing labels are printed (output/reports/client_reports.cpp)
+//   CLIENT_LAB    the clients' mailing labels (output/reports/client_reports.cpp)
+//   VENDOR_LAB    the vendors' mailing labels (here)
 #pragma once
 
 namespace orb {

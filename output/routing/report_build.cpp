@@ -1,3 +1,5 @@
+// ReportBuild: the steps every report and document shares around its own
+// bands and reading loop; the reset and closing bands; the routing step.
 #include "output/routing/report_build.hpp"
 
 #include "shell/engines/stop_message.hpp"

@@ -1,3 +1,5 @@
+// ReportFileClaim: this station's report file name, claimed for the run, and
+// the sweep of the report files that dead stations left behind.
 #include "output/routing/report_file.hpp"
 
 #include <fcntl.h>

@@ -9,6 +9,10 @@
 // reads each line again when it is drawn. Lines drawn one after the other are
 // read without repositioning the file. So the memory the viewer takes is the
 // same for a file of 6,000 lines as for one of 600,000.
+//
+// Names alike, which is which:
+//   SHOW_FILE  the viewer's full-screen frame and legend (here)
+//   SHOWTEXT   the scrolling window over the file, inside it (here)
 #include "output/routing/show_file.hpp"
 
 #include <fcntl.h>

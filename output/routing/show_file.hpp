@@ -1,4 +1,8 @@
 // The on-screen report viewer.
+//
+// Names alike, which is which:
+//   SHOW_FILE  the viewer's full-screen frame and legend (here)
+//   SHOWTEXT   the scrolling window over the file, inside it (here)
 #pragma once
 #include <cstdint>
 #include <string>

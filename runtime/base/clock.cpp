@@ -1,3 +1,4 @@
+// The system clock: today's date, the time, and real waits.
 #include "runtime/base/clock.hpp"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Day numbers to and from calendar dates, the two-digit-year window, and
+// dates as text (mm/dd/yy).
 #include "runtime/base/dates.hpp"
 
 #include <ctime>

@@ -1,3 +1,5 @@
+// Binding (a field's variable read and written as text or as a scaled
+// number) and Picture (a value shown, and an edit text checked and stored).
 #include "runtime/base/pictures.hpp"
 
 #include <cfloat>

@@ -1,3 +1,5 @@
+// The text functions: UTF-8 decoding and encoding, the PC character set,
+// and cutting, fitting and centring texts to a width.
 #include "runtime/base/text.hpp"
 
 #include <unordered_map>

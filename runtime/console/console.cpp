@@ -1,3 +1,5 @@
+// The console: its grid, windows that restore what was under them, colours,
+// the cursor, the bell, and keys (F1 opening the help window).
 #include "runtime/console/console.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The help file (parsing, finding a topic, where the file is) and the
+// scrolling help window.
 #include "runtime/console/help.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KeyDecoder: the sequences of xterm, kitty and tmux to key codes.
 #include "runtime/console/key_decoder.hpp"
 
 #include <vector>

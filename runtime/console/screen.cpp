@@ -1,3 +1,5 @@
+// Screen: declaring texts and fields, drawing them, and the accept loop with
+// the keys of every field control.
 #include "runtime/console/screen.hpp"
 
 #include <algorithm>

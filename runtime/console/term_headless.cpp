@@ -1,3 +1,4 @@
+// HeadlessTerminal: the screen as a grid of text and keys from a script.
 #include "runtime/console/term_headless.hpp"
 
 #include "runtime/console/keys.hpp"

@@ -1,3 +1,5 @@
+// The warning screens in front of the operations that change many records,
+// and the lines that ask the other stations to leave.
 #include "runtime/console/warning.hpp"
 
 #include "runtime/console/keys.hpp"

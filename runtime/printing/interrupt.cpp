@@ -1,3 +1,4 @@
+// INTERRUPT: the printer status service of the software-interrupt gateway.
 #include "runtime/printing/interrupt.hpp"
 
 #include "runtime/printing/printer_port.hpp"

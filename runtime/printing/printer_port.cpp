@@ -1,3 +1,5 @@
+// The printer ports: where each leads, the status byte of a device, a queue
+// or a file, and a job written to each (queue jobs through lp).
 #include "runtime/printing/printer_port.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The banded report writer: band lines laid out, page headers and footers,
+// the page and line counters, and the printer bytes written to the file.
 #include "runtime/printing/report.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// HoldRegistry: the holds database beside the data files and the station
+// slots whose locks tell a live station from a dead one.
 #include "runtime/storage/holds.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The RAII layer over the SQLite C API: connections, statements, the busy
+// deadline and quoted names.
 #include "runtime/storage/sqlite.hpp"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // A thin RAII layer over the SQLite C API, used only inside the keyed-file
-// layer (runtime/keyed*, runtime/holds*). Nothing else in the system includes
-// sqlite3.h.
+// layer (runtime/storage/keyed*, runtime/storage/holds*). Nothing else in the
+// system includes sqlite3.h.
 #pragma once
 #include <sqlite3.h>
 

@@ -1,3 +1,8 @@
+// ABOUT_ORB: the information window.
+//
+// Names alike, which is which:
+//   ORB        the program's entry procedure (shell/main/orb.cpp)
+//   ABOUT_ORB  the information window (here)
 #include "shell/engines/about_orb.hpp"
 
 #include <string>

@@ -1,4 +1,8 @@
 // ABOUT_ORB: the information window, from the main menu and the utilities.
+//
+// Names alike, which is which:
+//   ORB        the program's entry procedure (shell/main/orb.cpp)
+//   ABOUT_ORB  the information window (here)
 #pragma once
 
 namespace orb {

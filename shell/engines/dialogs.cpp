@@ -1,4 +1,8 @@
 // The dialog kit: the waits and small windows that screens share.
+//
+// Names alike, which is which:
+//   NO_RECORDS  the notice in place of a screen with nothing to show (here)
+//   NO_PRODUCT  the warning that an order line's item is short (orders/line_items.cpp)
 #include "shell/engines/dialogs.hpp"
 
 #include <algorithm>

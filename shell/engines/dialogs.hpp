@@ -11,6 +11,10 @@
 //   Screen s(st.con, alert_box(9, 7, 37), "NORECORDS");
 //   s.text(3, 4, "YOU HAVE NO RECORDS TO DISPLAY!");
 //   wait_for_one_of(s, {K_ESC, K_CTRL_ESC});
+//
+// Names alike, which is which:
+//   NO_RECORDS  the notice in place of a screen with nothing to show (here)
+//   NO_PRODUCT  the warning that an order line's item is short (orders/line_items.cpp)
 #pragma once
 #include <functional>
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// Key legends laid out on a row, and joining lists of screen texts.
 #include "shell/engines/legend.hpp"
 
 #include "runtime/console/palette.hpp"

@@ -1,3 +1,5 @@
+// run_mass_pass: chosen fields of every record of a file rewritten, batch by
+// batch, and the stop message when a batch failed or records were held.
 #include "shell/engines/mass_pass.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// G_OPENFILES, opening the twelve data files at start-up, and PACKDATA,
+// compacting the order files.
 #include "shell/engines/open_files.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The stop message and the error notice in the white-on-red alert window.
 #include "shell/engines/stop_message.hpp"
 
 #include <string>

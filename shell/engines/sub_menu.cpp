@@ -1,3 +1,5 @@
+// run_sub_menu: the menus below the main menu, and a list called for
+// maintenance.
 #include "shell/engines/sub_menu.hpp"
 
 #include "data/station/station.hpp"

@@ -1,4 +1,8 @@
 // MAIN_MENU, the main menu, and the table of its entries.
+//
+// Names alike, which is which:
+//   MAIN_MENU  the main menu (here)
+//   MAIN_SCR   the opening screen, shown once by MAIN_MENU (shell/main/main_scr.cpp)
 #pragma once
 #include <array>
 

@@ -1,4 +1,8 @@
 // MAIN_SCR, the opening screen.
+//
+// Names alike, which is which:
+//   MAIN_MENU  the main menu (shell/main/main_menu.cpp)
+//   MAIN_SCR   the opening screen, shown once by MAIN_MENU (here)
 #include "shell/main/main_scr.hpp"
 
 #include <string>

@@ -1,4 +1,8 @@
 // ORB: the entry procedure of the program.
+//
+// Names alike, which is which:
+//   ORB        the program's entry procedure (here)
+//   ABOUT_ORB  the information window (shell/engines/about_orb.cpp)
 #include "shell/main/orb.hpp"
 
 #include "data/station/station.hpp"
