@@ -23,23 +23,23 @@ constexpr size_t kFlushAt = 64 * 1024;
 // ---------------------------------------------------------------- bands
 
 BandLine& BandLine::at(int col, std::string_view text) {
-    items_.push_back(Item{.col = col, .width = -1, .text = std::string(text)});
+    pieces_.push_back(Piece{.col = col, .width = -1, .text = std::string(text)});
     return *this;
 }
 
 BandLine& BandLine::at(int col, Picture pic, Binding var) {
     const int width = pic.width();
-    items_.push_back(Item{.col = col, .width = width, .value = [pic, var] { return pic.show(var); }});
+    pieces_.push_back(Piece{.col = col, .width = width, .value = [pic, var] { return pic.show(var); }});
     return *this;
 }
 
 BandLine& BandLine::at(int col, int width, std::function<std::string()> value) {
-    items_.push_back(Item{.col = col, .width = width < 0 ? 0 : width, .value = std::move(value)});
+    pieces_.push_back(Piece{.col = col, .width = width < 0 ? 0 : width, .value = std::move(value)});
     return *this;
 }
 
 BandLine& BandLine::page(int col, int width) {
-    items_.push_back(Item{.col = col, .width = width > 0 ? width : -1, .page_number = true});
+    pieces_.push_back(Piece{.col = col, .width = width > 0 ? width : -1, .page_number = true});
     return *this;
 }
 
@@ -58,7 +58,7 @@ bool is_ascii(std::string_view s) {
 
 std::string BandLine::render(int page) const {
     // A value cut or padded to its width; fixed texts are used as they are.
-    auto value_of = [page](const Item& it) {
+    auto value_of = [page](const Piece& it) {
         if (it.page_number)
             return it.width > 0 ? Picture::number(it.width).format_scaled(page) : std::to_string(page);
         std::string v = it.value();
@@ -67,12 +67,12 @@ std::string BandLine::render(int page) const {
         else v = fit(v, it.width);
         return v;
     };
-    auto text_of = [&](const Item& it) { return it.value || it.page_number ? value_of(it) : it.text; };
+    auto text_of = [&](const Piece& it) { return it.value || it.page_number ? value_of(it) : it.text; };
     // Plain ASCII (nearly every line): characters are bytes, laid out in place.
     std::string out;
     bool ascii = true;
     std::string value;
-    for (const Item& it : items_) {
+    for (const Piece& it : pieces_) {
         if (it.value || it.page_number) value = value_of(it);
         const std::string& text = it.value || it.page_number ? value : it.text;
         if (!is_ascii(text)) {
@@ -88,7 +88,7 @@ std::string BandLine::render(int page) const {
         return out;
     }
     std::u32string wide;
-    for (const Item& it : items_) {
+    for (const Piece& it : pieces_) {
         const std::u32string u = utf8_decode(text_of(it));
         const size_t from = static_cast<size_t>(it.col < 1 ? 0 : it.col - 1);
         if (wide.size() < from + u.size()) wide.resize(from + u.size(), U' ');

@@ -80,14 +80,15 @@ public:
     std::string render(int page) const;
 
 private:
-    struct Item {
+    // What stands at a column of the line: a fixed text, a value or the page number.
+    struct Piece {
         int col = 1;
         int width = -1;                    // -1: the text as long as it is
         std::string text{};                // fixed text
         std::function<std::string()> value{};
         bool page_number = false;
     };
-    std::vector<Item> items_;
+    std::vector<Piece> pieces_;
     std::function<bool()> cond_{};
 };
 
