@@ -60,6 +60,7 @@ struct MenuItem {
 
 class Screen {
 public:
+    // What a field is on the screen: how it is drawn and which keys it takes.
     enum class Control { Entry, Memo, List, Menu, Option, Pause, Keys, Hidden };
 
     Screen(Console& con, WindowSpec window, std::string help_topic = {});
