@@ -1,6 +1,14 @@
 // ORDER_ENTRY, SHOW_COST and VIEW_COMENT. The order screen is a screen with
-// a list (shell/list_screen.hpp): the quote number on top, the lines of the
-// order being edited in the list, and its money under them.
+// a list (shell/engines/list_screen.hpp): the quote number on top, the lines
+// of the order being edited in the list, and its money under them.
+//
+// Names alike, which is which:
+//   ORDER_ENTRY   the order screen (here)
+//   VIEW_ORDS     the quotations, for the order screen to take one from (orders/quotations.cpp)
+//   PICK_ORD      every order by number, for choosing one to copy from (orders/quotations.cpp)
+//   ADD_ORDERS    the header form of a quotation ("New Order Form") (orders/quotations.cpp)
+//   VIEW_COMENT   an order line's item description, from the order screen (here)
+//   VIEW_COMENTS  the item's description, from the inventory lists (inventory/items.cpp)
 #include "orders/order_entry.hpp"
 
 #include <string>

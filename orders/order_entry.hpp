@@ -1,5 +1,8 @@
 // The order screen: a quotation's client and header on top, its lines in a
 // scrolling list, and its money below, worked out again before every key.
+// ORDER_ENTRY is the screen; VIEW_ORDS, PICK_ORD and ADD_ORDERS, the lists
+// and the form it opens, are in orders/quotations.hpp. VIEW_COMENT is an
+// order line's description, VIEW_COMENTS an item's (inventory/items.hpp).
 #pragma once
 
 namespace orb {
