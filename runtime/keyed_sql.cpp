@@ -129,6 +129,24 @@ LayoutSql derive(const Layout& L) {
         std::vector<std::string> eqs;
         for (size_t j = 0; j < k.parts.size(); ++j) eqs.push_back(ks.cols[j] + "=?");
         ks.eq = sel + " WHERE " + join(eqs, " AND ") + asc + " LIMIT 1";
+        for (size_t p = 1; p <= k.parts.size(); ++p) {
+            const std::string kept = " WHERE " + join({eqs.begin(), eqs.begin() + static_cast<long>(p)}, " AND ");
+            const std::vector<std::string> rest(ks.cols.begin() + static_cast<long>(p), ks.cols.end());
+            StepSql& w = ks.within.emplace_back();
+            w.first = sel + kept + asc + " LIMIT ?";
+            w.last = sel + kept + desc + " LIMIT ?";
+            if (rest.empty()) {
+                w.ge = w.first;
+                w.le = w.last;
+                continue;
+            }
+            const std::string rtuple = "(" + join(rest, ", ") + ")";
+            const std::string rparams = "(" + placeholders(rest.size()) + ")";
+            w.gt = sel + kept + " AND " + rtuple + " > " + rparams + asc + " LIMIT ?";
+            w.ge = sel + kept + " AND " + rtuple + " >= " + rparams + asc + " LIMIT ?";
+            w.lt = sel + kept + " AND " + rtuple + " < " + rparams + desc + " LIMIT ?";
+            w.le = sel + kept + " AND " + rtuple + " <= " + rparams + desc + " LIMIT ?";
+        }
         ks.dup = "SELECT recno" + from + " WHERE " + join(eqs, " AND ") + " AND recno<>? LIMIT 1";
         std::string idx = std::string(k.uniq == Uniq::UNIQUE ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
                           sql::quote_id(ks.index_name) + " ON " + out.table + tuple;
@@ -144,6 +162,13 @@ LayoutSql derive(const Layout& L) {
 }
 
 }  // namespace
+
+std::string select_only(const Layout& layout, const std::string& query, const std::vector<int>& fields) {
+    const std::string every = "SELECT " + sqlite_layout(layout).select_cols;
+    std::string s = "SELECT recno";
+    for (int f : fields) s += ", " + sql::quote_id(layout.fields.at(static_cast<size_t>(f)).name);
+    return s + query.substr(every.size());
+}
 
 const LayoutSql& sqlite_layout(const Layout& layout) {
     static std::mutex lock;

@@ -5,6 +5,7 @@
 // undefined: a list page is often asked for the row below its last entry.
 #pragma once
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace orb {
@@ -23,6 +24,17 @@ public:
         if (pos < 1) pos = 1;
         if (pos > v_.size()) { add(e); return; }
         v_.insert(v_.begin() + static_cast<std::ptrdiff_t>(pos - 1), e);
+        cur_ = pos;
+    }
+    // The same, taking the entry over.
+    void add(T&& e) {
+        v_.push_back(std::move(e));
+        cur_ = v_.size();
+    }
+    void add(T&& e, size_t pos) {
+        if (pos < 1) pos = 1;
+        if (pos > v_.size()) { add(std::move(e)); return; }
+        v_.insert(v_.begin() + static_cast<std::ptrdiff_t>(pos - 1), std::move(e));
         cur_ = pos;
     }
     bool get(size_t pos, T& out) {
@@ -45,6 +57,12 @@ public:
         v_.erase(v_.begin() + static_cast<std::ptrdiff_t>(cur_ - 1));
         if (cur_ > v_.size()) cur_ = v_.size();
         return true;
+    }
+    // Removes entry POS without reading it, as get(POS) and del() would.
+    bool del(size_t pos) {
+        if (pos < 1 || pos > v_.size()) return false;
+        cur_ = pos;
+        return del();
     }
     size_t count() const { return v_.size(); }
     size_t current() const { return cur_; }   // 0: none
