@@ -70,7 +70,10 @@ void Console::put(int row, int col, char32_t ch) {
 void Console::show(int row, int col, std::string_view utf8) {
     if (row < 1 || row > kRows) return;
     for (size_t i = 0; i < utf8.size() && col <= kCols;) {
-        char32_t ch = utf8_next(utf8, i);
+        // ASCII, nearly every character, without the decoder's call
+        char32_t ch = static_cast<unsigned char>(utf8[i]);
+        if (ch < 0x80) ++i;
+        else ch = utf8_next(utf8, i);
         if (ch < 32 || (ch >= 127 && ch < 160)) ch = U' ';   // a control character never reaches the terminal
         put(row, col++, ch);
     }

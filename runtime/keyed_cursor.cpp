@@ -68,16 +68,22 @@ using Pos = KeyedFile::Impl::Pos;
 // The read that goes on from the position in direction DIR; none when the
 // cursor is past that end already.
 std::optional<Q> step_query(const KeyedFile::Impl& m, int dir) {
+    // A key value alone (set_from) takes in every record number: the read
+    // compares the key's components only.
+    const bool value = m.seq_key != KeyedFile::RECORD_ORDER && m.pos_lo == std::numeric_limits<int64_t>::min() &&
+                       m.pos_hi == std::numeric_limits<int64_t>::max();
     if (dir > 0) {
         if (m.pos == Pos::END) return std::nullopt;
-        return (m.pos == Pos::BOTH || m.pos == Pos::BEGIN) ? Q_FIRST : (m.pos == Pos::INCL ? Q_GE : Q_GT);
+        if (m.pos == Pos::BOTH || m.pos == Pos::BEGIN) return Q_FIRST;
+        return m.pos == Pos::INCL ? (value ? Q_GE_VALUE : Q_GE) : Q_GT;
     }
     if (m.pos == Pos::BEGIN) return std::nullopt;
-    return (m.pos == Pos::BOTH || m.pos == Pos::END) ? Q_LAST : (m.pos == Pos::INCL ? Q_LE : Q_LT);
+    if (m.pos == Pos::BOTH || m.pos == Pos::END) return Q_LAST;
+    return m.pos == Pos::INCL ? (value ? Q_LE_VALUE : Q_LE) : Q_LT;
 }
 
 const std::string& step_text(const StepSql& t, Q q) {
-    const std::string* texts[] = {&t.first, &t.last, &t.gt, &t.ge, &t.lt, &t.le};
+    const std::string* texts[] = {&t.first, &t.last, &t.gt, &t.ge, &t.lt, &t.le, &t.ge_value, &t.le_value};
     return *texts[q];
 }
 
@@ -143,7 +149,7 @@ int bound_step(KeyedFile::Impl& m, const Layout& L, std::optional<Q> step, int w
         if (from_position) {
             for (size_t i = kept; i < k.parts.size(); ++i)
                 bind_value(*s, p++, L.fields[static_cast<size_t>(k.parts[i])], rec);
-            if (k.uniq != Uniq::UNIQUE) s->bind(p++, rk);
+            if (k.uniq != Uniq::UNIQUE && q != Q_GE_VALUE && q != Q_LE_VALUE) s->bind(p++, rk);
         }
     }
     s->bind(p, static_cast<int64_t>(limit));

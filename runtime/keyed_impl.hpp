@@ -65,8 +65,8 @@ bool table_exists(sqlite3* db, const char* name);
 }  // namespace keyed_detail
 
 // ---------------------------------------------------------------- file state
-enum Q { Q_FIRST, Q_LAST, Q_GT, Q_GE, Q_LT, Q_LE, Q_EQ, Q_DUP, Q_COUNT_ };
-constexpr size_t Q_STEPS = Q_EQ;   // the reads from a position: Q_FIRST .. Q_LE
+enum Q { Q_FIRST, Q_LAST, Q_GT, Q_GE, Q_LT, Q_LE, Q_GE_VALUE, Q_LE_VALUE, Q_EQ, Q_DUP, Q_COUNT_ };
+constexpr size_t Q_STEPS = Q_EQ;   // the reads from a position: Q_FIRST .. Q_LE_VALUE
 
 struct KeyedFile::Impl {
     explicit Impl(const Layout& L) : queries(sqlite_layout(L)), slot_words((L.size + 7) / 8) {
@@ -80,7 +80,7 @@ struct KeyedFile::Impl {
     int lck_fd = -1;
     std::vector<std::array<sql::Stmt, Q_COUNT_>> key_stmts;
     // The reads kept to the values of a key's first components:
-    // within_stmts[key][parts - 1][Q_FIRST .. Q_LE].
+    // within_stmts[key][parts - 1][Q_FIRST .. Q_LE_VALUE].
     std::vector<std::vector<std::array<sql::Stmt, Q_STEPS>>> within_stmts;
     std::array<sql::Stmt, Q_STEPS> rec_stmts;
     // Page reads of a few fields: a statement for every read, key, kept

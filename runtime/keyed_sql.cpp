@@ -126,26 +126,38 @@ LayoutSql derive(const Layout& L) {
         ks.ge = sel + " WHERE " + tuple + " >= " + tup_params + asc + " LIMIT ?";
         ks.lt = sel + " WHERE " + tuple + " < " + tup_params + desc + " LIMIT ?";
         ks.le = sel + " WHERE " + tuple + " <= " + tup_params + desc + " LIMIT ?";
+        const std::vector<std::string> parts(ks.cols.begin(), ks.cols.begin() + static_cast<long>(k.parts.size()));
+        const std::string vtuple = "(" + join(parts, ", ") + ")";
+        const std::string vparams = "(" + placeholders(parts.size()) + ")";
+        ks.ge_value = sel + " WHERE " + vtuple + " >= " + vparams + asc + " LIMIT ?";
+        ks.le_value = sel + " WHERE " + vtuple + " <= " + vparams + desc + " LIMIT ?";
         std::vector<std::string> eqs;
         for (size_t j = 0; j < k.parts.size(); ++j) eqs.push_back(ks.cols[j] + "=?");
         ks.eq = sel + " WHERE " + join(eqs, " AND ") + asc + " LIMIT 1";
         for (size_t p = 1; p <= k.parts.size(); ++p) {
             const std::string kept = " WHERE " + join({eqs.begin(), eqs.begin() + static_cast<long>(p)}, " AND ");
-            const std::vector<std::string> rest(ks.cols.begin() + static_cast<long>(p), ks.cols.end());
             StepSql& w = ks.within.emplace_back();
             w.first = sel + kept + asc + " LIMIT ?";
             w.last = sel + kept + desc + " LIMIT ?";
-            if (rest.empty()) {
-                w.ge = w.first;
-                w.le = w.last;
-                continue;
-            }
-            const std::string rtuple = "(" + join(rest, ", ") + ")";
-            const std::string rparams = "(" + placeholders(rest.size()) + ")";
-            w.gt = sel + kept + " AND " + rtuple + " > " + rparams + asc + " LIMIT ?";
-            w.ge = sel + kept + " AND " + rtuple + " >= " + rparams + asc + " LIMIT ?";
-            w.lt = sel + kept + " AND " + rtuple + " < " + rparams + desc + " LIMIT ?";
-            w.le = sel + kept + " AND " + rtuple + " <= " + rparams + desc + " LIMIT ?";
+            // The rest of the position, with and without the record number.
+            auto from = [&](size_t end, const char* op, const std::string& order) {
+                const std::vector<std::string> rest(ks.cols.begin() + static_cast<long>(p),
+                                                    ks.cols.begin() + static_cast<long>(end));
+                if (rest.empty()) return std::string();
+                return sel + kept + " AND (" + join(rest, ", ") + ") " + op + " (" + placeholders(rest.size()) +
+                       ")" + order + " LIMIT ?";
+            };
+            w.gt = from(ks.cols.size(), ">", asc);
+            w.ge = from(ks.cols.size(), ">=", asc);
+            w.lt = from(ks.cols.size(), "<", desc);
+            w.le = from(ks.cols.size(), "<=", desc);
+            w.ge_value = from(k.parts.size(), ">=", asc);
+            w.le_value = from(k.parts.size(), "<=", desc);
+            // Nothing left to compare: the values themselves.
+            if (w.ge.empty()) w.ge = w.first;
+            if (w.le.empty()) w.le = w.last;
+            if (w.ge_value.empty()) w.ge_value = w.first;
+            if (w.le_value.empty()) w.le_value = w.last;
         }
         ks.dup = "SELECT recno" + from + " WHERE " + join(eqs, " AND ") + " AND recno<>? LIMIT 1";
         std::string idx = std::string(k.uniq == Uniq::UNIQUE ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +

@@ -12,9 +12,11 @@
 namespace orb {
 
 // The reads of a key's order from a position: the first or last records, or
-// those after (gt, ge) or before (lt, le) a position, LIMIT the last parameter.
+// those after (gt, ge) or before (lt, le) a position, LIMIT the last
+// parameter. A position by value alone, whatever the record number, reads
+// with ge_value and le_value, which compare the key's components only.
 struct StepSql {
-    std::string first, last, gt, ge, lt, le;
+    std::string first, last, gt, ge, lt, le, ge_value, le_value;
 };
 
 // The queries of one key's order.

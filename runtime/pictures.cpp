@@ -62,7 +62,7 @@ std::string upper_ascii(std::string s) {
 
 std::string Binding::text() const {
     switch (kind_) {
-        case Kind::Text: return get_text_(ptr_);
+        case Kind::Text: return std::string(get_text_(ptr_));
         case Kind::Number: {
             if (real_) {
                 char buf[64];
@@ -97,7 +97,7 @@ int64_t Binding::scaled(int places) const {
     }
     if (kind_ == Kind::Text) {
         // a number held as text ("12.50", or a phone "(555) 123-4567")
-        std::string t = get_text_(ptr_), digits;
+        std::string t(get_text_(ptr_)), digits;
         bool neg = false, point = false;
         int frac = 0;
         for (char c : t) {
@@ -207,10 +207,12 @@ std::string Picture::format_date(int32_t day) const {
 
 std::string Picture::format_phone(int64_t d) const {
     if (d <= 0) return std::string(static_cast<size_t>(width_), ' ');
-    std::string s = std::to_string(d);
-    if (s.size() > 10) return std::string(static_cast<size_t>(width_), '#');
-    s = std::string(10 - s.size(), ' ') + s;
-    return fit("(" + s.substr(0, 3) + ") " + s.substr(3, 3) + "-" + s.substr(6, 4), width_);
+    if (d > 9999999999) return std::string(static_cast<size_t>(width_), '#');
+    // "(ddd) ddd-dddd", the digits from the right, blanks where there are none.
+    char t[] = "(   )    -    ";
+    static constexpr int kAt[10] = {13, 12, 11, 10, 8, 7, 6, 3, 2, 1};   // where each digit goes, the last first
+    for (int i = 0; i < 10 && d > 0; ++i, d /= 10) t[kAt[i]] = static_cast<char>('0' + d % 10);
+    return fit(std::string_view(t, sizeof t - 1), width_);
 }
 
 std::string Picture::format_text(std::string_view s) const {
@@ -221,7 +223,7 @@ std::string Picture::format_text(std::string_view s) const {
 std::string Picture::show(const Binding& b) const {
     switch (kind_) {
         case Kind::Text:
-            if (b.kind() == Binding::Kind::Number) return format_text(b.text());
+            if (b.kind() == Binding::Kind::Text) return format_text(b.text_view());
             return format_text(b.text());
         case Kind::Number: return format_scaled(b.scaled(decimals_));
         case Kind::Date: return format_date(static_cast<int32_t>(b.scaled(0)));

@@ -34,11 +34,11 @@ public:
     template <size_t N>
     Binding(Str<N>* p)
         : kind_(Kind::Text), ptr_(p), text_cap_(N),
-          get_text_([](const void* v) { return static_cast<const Str<N>*>(v)->str(); }),
+          get_text_([](const void* v) { return static_cast<const Str<N>*>(v)->view(); }),
           set_text_([](void* v, std::string_view s) { static_cast<Str<N>*>(v)->assign(s); }) {}
     Binding(std::string* p)
         : kind_(Kind::Text), ptr_(p), text_cap_(0),
-          get_text_([](const void* v) { return *static_cast<const std::string*>(v); }),
+          get_text_([](const void* v) { return std::string_view(*static_cast<const std::string*>(v)); }),
           set_text_([](void* v, std::string_view s) { static_cast<std::string*>(v)->assign(s); }) {}
     template <int D, int P>
     Binding(Decimal<D, P>* p)
@@ -58,6 +58,8 @@ public:
     size_t text_capacity() const { return text_cap_; }
 
     std::string text() const;               // a number reads as its digits
+    // The text of a text variable as it is held ("" for a number).
+    std::string_view text_view() const { return kind_ == Kind::Text ? get_text_(ptr_) : std::string_view(); }
     void set_text(std::string_view s);      // cut to the capacity at a character boundary
     // The value scaled by 10^places, rounded half away from zero.
     int64_t scaled(int places) const;
@@ -77,7 +79,7 @@ private:
     size_t text_cap_ = 0;
     int places_ = 0;
     bool real_ = false;
-    std::string (*get_text_)(const void*) = nullptr;
+    std::string_view (*get_text_)(const void*) = nullptr;
     void (*set_text_)(void*, std::string_view) = nullptr;
     int64_t (*get_num_)(const void*) = nullptr;
     void (*set_num_)(void*, int64_t) = nullptr;
