@@ -333,9 +333,9 @@ public:
     // components and a position with values (not set() alone).
     //
     // FIELDS, when given, are the fields (indices of the layout) to read
-    // besides the key's components: each record of the page holds those
-    // alone, every other field and the memo blank. A page that shows a few
-    // fields of long records is read much faster so.
+    // besides the key's components: only those are written into the records
+    // of RECS, whose other fields and memo keep what they held. A page that
+    // shows a few fields of long records is read much faster so.
     //
     // The error is 0 when MAX were read, ERR_NOT_AVAILABLE when the file (or
     // the values) ended first, and otherwise the failure that stopped the

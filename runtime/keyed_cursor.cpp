@@ -160,19 +160,13 @@ int bound_step(KeyedFile::Impl& m, const Layout& L, std::optional<Q> step, int w
 // Steps S to its end, each row into the next of RECS (STRIDE bytes apart)
 // with its record number in RECNOS; returns the rows read and in RC the
 // result of the last step (SQLITE_DONE, or the failure that stopped it).
-// Every field and the memo are loaded; with FIELDS, those alone, on a
-// record as BLANK.
+// Every field and the memo are loaded; with FIELDS, those alone.
 int load_rows(sql::Stmt& s, const Layout& L, char* recs, size_t stride, int64_t* recnos, int& rc,
-              const std::vector<int>* fields = nullptr, const void* blank = nullptr) {
+              const std::vector<int>* fields = nullptr) {
     int n = 0;
     while ((rc = s.step()) == SQLITE_ROW) {
         char* rec = recs + static_cast<size_t>(n) * stride;
-        if (fields) {
-            std::memcpy(rec, blank, L.size);
-            recnos[n] = load_fields(s, L, *fields, rec);
-        } else {
-            recnos[n] = load_record(s, L, rec);
-        }
+        recnos[n] = fields ? load_fields(s, L, *fields, rec) : load_record(s, L, rec);
         ++n;
     }
     return n;
@@ -334,10 +328,6 @@ int KeyedFile::read_page(int dir, int max, void* recs, int64_t* recnos, int with
             if (std::find(m.page_fields.begin(), m.page_fields.end(), f) == m.page_fields.end())
                 m.page_fields.push_back(f);
         }
-        if (m.blank_rec.empty()) {
-            m.blank_rec.assign(m.slot_words, 0);
-            layout_.clear(m.blank_rec.data(), 0);
-        }
     }
     m.drop_batch();
     if (max <= 0) {
@@ -351,7 +341,7 @@ int KeyedFile::read_page(int dir, int max, void* recs, int64_t* recnos, int with
     int n = 0, rc = SQLITE_DONE;
     if (r > 0) {
         sql::Use u(*s);
-        n = load_rows(*s, layout_, static_cast<char*>(recs), layout_.size, recnos, rc, loaded, m.blank_rec.data());
+        n = load_rows(*s, layout_, static_cast<char*>(recs), layout_.size, recnos, rc, loaded);
     }
     if (n > 0) {   // the reading goes on after the last record read
         std::memcpy(m.pos_rec.data(), static_cast<const char*>(recs) + static_cast<size_t>(n - 1) * layout_.size,

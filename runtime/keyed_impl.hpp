@@ -93,8 +93,7 @@ struct KeyedFile::Impl {
         sql::Stmt stmt;
     };
     std::vector<FieldsStmt> fields_stmts;
-    std::vector<int> page_fields;     // the fields of the page being read
-    std::vector<uint64_t> blank_rec;  // a record as clear(0) leaves it
+    std::vector<int> page_fields;   // the fields of the page being read
     sql::Stmt insert, update, remove, by_recno, next_recno, count, data_version, begin, commit, rollback;
     sql::Stmt pass_read;   // rewrite_each: the next batch in record-number order
     sql::Stmt begin_read, end_read;

@@ -72,6 +72,8 @@ public:
         cur_ = 0;
     }
     bool empty() const { return v_.empty(); }
+    // Room for N entries, so that adding up to N moves none.
+    void reserve(size_t n) { v_.reserve(n); }
 
 private:
     std::vector<T> v_;

@@ -217,7 +217,8 @@ std::string Picture::format_phone(int64_t d) const {
 
 std::string Picture::format_text(std::string_view s) const {
     std::string t = fit(s, width_);
-    return upper_ ? upper_ascii(t) : t;
+    if (upper_) return upper_ascii(std::move(t));
+    return t;
 }
 
 std::string Picture::show(const Binding& b) const {

@@ -142,8 +142,8 @@ std::string fit(std::string_view s, int width) {
     size_t ascii = 0;
     while (ascii < take && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
     if (ascii == take) {
-        std::string out(s.substr(0, take));
-        out.append(w - take, ' ');
+        std::string out(w, ' ');
+        out.replace(0, take, s.data(), take);
         return out;
     }
     std::string out;

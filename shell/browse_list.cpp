@@ -187,8 +187,14 @@ std::vector<BrowseList::Entry> BrowseList::read_entries(int dir, int want, int64
     if (want <= 0) return got;
     const Layout& L = file_.layout();
     const int ask = want + (skip != 0 ? 1 : 0);
-    read_recs_.resize((static_cast<size_t>(ask) * L.size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
-    read_recnos_.resize(static_cast<size_t>(ask));
+    if (read_recnos_.size() < static_cast<size_t>(ask)) {
+        // Blank records, of which a page read of some fields writes those
+        // alone: the rest stays blank.
+        read_recs_.resize((static_cast<size_t>(ask) * L.size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+        for (size_t i = read_recnos_.size(); i < static_cast<size_t>(ask); ++i)
+            L.clear(reinterpret_cast<char*>(read_recs_.data()) + i * L.size, 0);
+        read_recnos_.resize(static_cast<size_t>(ask));
+    }
     // A limited list reads only the records of its values, when the
     // position has them (it has unless the locator reaches into them).
     const int within = !probe_.empty() && within_limit() ? def_.limit.parts : 0;
@@ -197,7 +203,8 @@ std::vector<BrowseList::Entry> BrowseList::read_entries(int dir, int want, int64
     if (file_.errorcode() != ERR_NONE && file_.errorcode() != ERR_NOT_AVAILABLE) alert_read_error(st_, file_);
     // The columns show the record in the buffer: each record goes there in
     // turn, and the buffer is given back as the positioning left it.
-    const RecordCopy position = copy_record(file_);
+    position_.resize((L.size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+    std::memcpy(position_.data(), file_.buffer(), L.size);
     const char* recs = reinterpret_cast<const char*>(read_recs_.data());
     got.reserve(static_cast<size_t>(std::min(n, want)));
     for (int i = 0; i < n && static_cast<int>(got.size()) < want; ++i) {
@@ -208,7 +215,7 @@ std::vector<BrowseList::Entry> BrowseList::read_entries(int dir, int want, int64
         if (!within_limit()) break;
         got.push_back(make_entry(rn));
     }
-    restore_record(file_, position);
+    restore_record(file_, position_);
     return got;
 }
 
@@ -252,6 +259,7 @@ std::string BrowseList::row_text() {
 }
 
 void BrowseList::append(std::vector<Entry> more) {
+    page_.reserve(static_cast<size_t>(rows()) + 1);
     for (Entry& e : more) {
         page_.add(std::move(e));
         if (count() > rows()) page_.del(1);
@@ -259,6 +267,7 @@ void BrowseList::append(std::vector<Entry> more) {
 }
 
 void BrowseList::prepend(std::vector<Entry> more) {
+    page_.reserve(static_cast<size_t>(rows()) + 1);
     for (Entry& e : more) {
         page_.add(std::move(e), 1);
         if (count() > rows()) page_.del(page_.count());

@@ -263,6 +263,7 @@ private:
     std::optional<std::vector<int>> shown_fields_{};
     std::vector<uint64_t> read_recs_{};  // what a page read brings: the records
     std::vector<int64_t> read_recnos_{};  // and their numbers
+    RecordCopy position_{};  // the buffer while a page is made in it
     Screen* screen_ = nullptr;
     int field_ = 0;
     Request request_ = Request::Done;  // GLO:REQUEST as the list was called
