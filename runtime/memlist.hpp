@@ -45,6 +45,7 @@ public:
     }
     // The entry itself (nullptr out of range); does not change the current entry.
     const T* at(size_t pos) const { return pos >= 1 && pos <= v_.size() ? &v_[pos - 1] : nullptr; }
+    T* at(size_t pos) { return pos >= 1 && pos <= v_.size() ? &v_[pos - 1] : nullptr; }
     bool put(const T& e) {
         if (cur_ < 1 || cur_ > v_.size()) return false;
         v_[cur_ - 1] = e;

@@ -153,7 +153,7 @@ BrowseList::BrowseList(Station& st, const ListDef& def)
 }
 
 void BrowseList::renew_limit() {
-    page_.free();
+    clear_page();
     if (def_.limit.parts > 0 && def_.limit.set) {
         RecordCopy keep = copy_record(file_);
         file_.layout().clear(file_.buffer(), 0);
@@ -226,18 +226,35 @@ std::vector<BrowseList::Entry> BrowseList::read_beside(const Entry& e, int dir, 
 }
 
 BrowseList::Entry BrowseList::make_entry(int64_t recno) {
+    // Made in the storage of a row that went, when there is one.
     Entry e;
+    if (!spare_.empty()) {
+        e = std::move(spare_.back());
+        spare_.pop_back();
+    }
     e.recno = recno;
-    e.row = row_text();
-    e.rec = copy_record(file_);
+    row_text(e.row);
+    const size_t size = file_.layout().size;
+    e.rec.resize((size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+    std::memcpy(e.rec.data(), file_.buffer(), size);
     return e;
 }
 
-std::string BrowseList::row_text() {
+void BrowseList::clear_page() {
+    for (int r = 1; r <= count(); ++r) spare_.push_back(std::move(*page_.at(static_cast<size_t>(r))));
+    page_.free();
+}
+
+void BrowseList::drop_row(int row) {
+    spare_.push_back(std::move(*page_.at(static_cast<size_t>(row))));
+    page_.del(static_cast<size_t>(row));
+}
+
+void BrowseList::row_text(std::string& row) {
     const size_t width = static_cast<size_t>(std::max(def_.area.cols, 0));
     // Characters are bytes while every text is ASCII (nearly always); from
     // the first that is not, the row is made of characters.
-    std::string row(width, ' ');
+    row.assign(width, ' ');
     std::u32string chars;
     bool in_chars = false;
     for (const ListColumn& c : def_.columns) {
@@ -255,14 +272,14 @@ std::string BrowseList::row_text() {
         const std::u32string u = utf8_decode(t);
         for (size_t i = 0; i < u.size() && at + i < chars.size(); ++i) chars[at + i] = u[i];
     }
-    return in_chars ? utf8_encode(chars) : row;
+    if (in_chars) row = utf8_encode(chars);
 }
 
 void BrowseList::append(std::vector<Entry> more) {
     page_.reserve(static_cast<size_t>(rows()) + 1);
     for (Entry& e : more) {
         page_.add(std::move(e));
-        if (count() > rows()) page_.del(1);
+        if (count() > rows()) drop_row(1);
     }
 }
 
@@ -270,7 +287,7 @@ void BrowseList::prepend(std::vector<Entry> more) {
     page_.reserve(static_cast<size_t>(rows()) + 1);
     for (Entry& e : more) {
         page_.add(std::move(e), 1);
-        if (count() > rows()) page_.del(page_.count());
+        if (count() > rows()) drop_row(count());
     }
 }
 
@@ -292,14 +309,14 @@ bool BrowseList::read_highlighted() {
 }
 
 void BrowseList::first_page() {
-    page_.free();
+    clear_page();
     position_first();
     append(read_entries(+1, rows()));
     hl_ = 1;
 }
 
 void BrowseList::last_page() {
-    page_.free();
+    clear_page();
     position_last();
     prepend(read_entries(-1, rows()));
     hl_ = std::max(count(), 1);
@@ -315,7 +332,7 @@ void BrowseList::page_from_buffer() {
     if (!probe_.empty()) def_.limit.set(st_);
     if (by_number) file_.set_at(def_.key, rn);
     else file_.set_from(def_.key);
-    page_.free();
+    clear_page();
     std::vector<Entry> got = read_entries(+1, rows());
     if (got.empty()) {
         last_page();
@@ -335,7 +352,7 @@ void BrowseList::refill() {
         return;
     }
     const Entry first = *entry(1);
-    page_.free();
+    clear_page();
     restore_record(file_, first.rec);
     file_.set_at(def_.key, first.recno);
     append(read_entries(+1, rows()));
@@ -349,7 +366,7 @@ void BrowseList::page_around(int64_t recno) {
     }
     const Entry self = make_entry(recno);
     const int before = std::clamp(hl_, 1, std::max(rows(), 1)) - 1;
-    page_.free();
+    clear_page();
     page_.add(self);
     if (before > 0) prepend(read_beside(self, -1, before));
     if (count() < rows()) append(read_beside(self, +1, rows() - count()));
@@ -445,7 +462,7 @@ void BrowseList::search() {
         f.set_text(field_at(file_.buffer(), f), loc_);
     }
     file_.set_from(def_.key);
-    page_.free();
+    clear_page();
     std::vector<Entry> got = read_entries(+1, rows());
     if (got.empty()) {
         // Past every record: the last one, and whatever follows it by now.

@@ -244,7 +244,9 @@ private:
     std::vector<Entry> read_entries(int dir, int want, int64_t skip = 0);
     std::vector<Entry> read_beside(const Entry& e, int dir, int want);  // the records after/before E
     Entry make_entry(int64_t recno);  // of the record in the buffer
-    std::string row_text();  // the row's text for the record in the buffer
+    void row_text(std::string& row);  // the row's text for the record in the buffer
+    void clear_page();  // every row goes
+    void drop_row(int row);
     void append(std::vector<Entry> more);  // below the last row; rows past R go from the top
     void prepend(std::vector<Entry> more);  // each above the first row; rows past R go from the bottom
     void top_up();  // page short of R: fill from above
@@ -264,6 +266,7 @@ private:
     std::vector<uint64_t> read_recs_{};  // what a page read brings: the records
     std::vector<int64_t> read_recnos_{};  // and their numbers
     RecordCopy position_{};  // the buffer while a page is made in it
+    std::vector<Entry> spare_{};  // rows that went, whose storage the next rows take
     Screen* screen_ = nullptr;
     int field_ = 0;
     Request request_ = Request::Done;  // GLO:REQUEST as the list was called
