@@ -59,12 +59,6 @@ public:
         if (cur_ > v_.size()) cur_ = v_.size();
         return true;
     }
-    // Removes entry POS without reading it, as get(POS) and del() would.
-    bool del(size_t pos) {
-        if (pos < 1 || pos > v_.size()) return false;
-        cur_ = pos;
-        return del();
-    }
     size_t count() const { return v_.size(); }
     size_t current() const { return cur_; }   // 0: none
     void free() {
@@ -73,6 +67,11 @@ public:
         cur_ = 0;
     }
     bool empty() const { return v_.empty(); }
+    // Empties the list as free() does, keeping the room for as many entries.
+    void clear() {
+        v_.clear();
+        cur_ = 0;
+    }
     // Room for N entries, so that adding up to N moves none.
     void reserve(size_t n) { v_.reserve(n); }
 

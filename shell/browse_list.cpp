@@ -242,12 +242,7 @@ BrowseList::Entry BrowseList::make_entry(int64_t recno) {
 
 void BrowseList::clear_page() {
     for (int r = 1; r <= count(); ++r) spare_.push_back(std::move(*page_.at(static_cast<size_t>(r))));
-    page_.free();
-}
-
-void BrowseList::drop_row(int row) {
-    spare_.push_back(std::move(*page_.at(static_cast<size_t>(row))));
-    page_.del(static_cast<size_t>(row));
+    page_.clear();
 }
 
 void BrowseList::row_text(std::string& row) {
@@ -275,20 +270,34 @@ void BrowseList::row_text(std::string& row) {
     if (in_chars) row = utf8_encode(chars);
 }
 
+// Adding the rows one at a time, each dropping a row past R, would leave
+// the last R of the old and the new rows together; the page is made so in
+// one go.
 void BrowseList::append(std::vector<Entry> more) {
-    page_.reserve(static_cast<size_t>(rows()) + 1);
-    for (Entry& e : more) {
-        page_.add(std::move(e));
-        if (count() > rows()) drop_row(1);
-    }
+    all_.clear();
+    for (int i = 1; i <= count(); ++i) all_.push_back(std::move(*page_.at(static_cast<size_t>(i))));
+    for (Entry& e : more) all_.push_back(std::move(e));
+    const size_t r = static_cast<size_t>(std::max(rows(), 0));
+    set_page(all_.size() > r ? all_.size() - r : 0);
 }
 
+// Each above the first row, dropping a row past R at the bottom: the first
+// R of the new rows the other way round and the old rows.
 void BrowseList::prepend(std::vector<Entry> more) {
-    page_.reserve(static_cast<size_t>(rows()) + 1);
-    for (Entry& e : more) {
-        page_.add(std::move(e), 1);
-        if (count() > rows()) drop_row(count());
+    all_.clear();
+    for (auto e = more.rbegin(); e != more.rend(); ++e) all_.push_back(std::move(*e));
+    for (int i = 1; i <= count(); ++i) all_.push_back(std::move(*page_.at(static_cast<size_t>(i))));
+    set_page(0);
+}
+
+void BrowseList::set_page(size_t first) {
+    const size_t r = static_cast<size_t>(std::max(rows(), 0));
+    page_.clear();
+    for (size_t i = 0; i < all_.size(); ++i) {
+        if (i >= first && i < first + r) page_.add(std::move(all_[i]));
+        else spare_.push_back(std::move(all_[i]));
     }
+    all_.clear();
 }
 
 void BrowseList::top_up() {

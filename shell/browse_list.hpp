@@ -246,7 +246,8 @@ private:
     Entry make_entry(int64_t recno);  // of the record in the buffer
     void row_text(std::string& row);  // the row's text for the record in the buffer
     void clear_page();  // every row goes
-    void drop_row(int row);
+    // The page becomes R rows of all_ from FIRST on; the others go.
+    void set_page(size_t first);
     void append(std::vector<Entry> more);  // below the last row; rows past R go from the top
     void prepend(std::vector<Entry> more);  // each above the first row; rows past R go from the bottom
     void top_up();  // page short of R: fill from above
@@ -267,6 +268,7 @@ private:
     std::vector<int64_t> read_recnos_{};  // and their numbers
     RecordCopy position_{};  // the buffer while a page is made in it
     std::vector<Entry> spare_{};  // rows that went, whose storage the next rows take
+    std::vector<Entry> all_{};  // the old and new rows while the page is made anew
     Screen* screen_ = nullptr;
     int field_ = 0;
     Request request_ = Request::Done;  // GLO:REQUEST as the list was called

@@ -53,21 +53,6 @@ TEST(MemList, GetPutAndDeleteTheCurrentEntry) {
     EXPECT_EQ(names(l), "a");
 }
 
-TEST(MemList, DeleteByPositionWithoutReading) {
-    MemList<Row> l;
-    for (const char* n : {"a", "b", "c", "d"}) l.add({0, n});
-    ASSERT_TRUE(l.del(1));
-    EXPECT_EQ(names(l), "bcd");
-    EXPECT_EQ(l.current(), 1u);   // the entry after takes the number
-    ASSERT_TRUE(l.del(3));
-    EXPECT_EQ(names(l), "bc");
-    EXPECT_EQ(l.current(), 2u);   // the last went: the new last is current
-    EXPECT_FALSE(l.del(0));
-    EXPECT_FALSE(l.del(3));
-    EXPECT_EQ(names(l), "bc");
-    EXPECT_EQ(l.current(), 2u);
-}
-
 TEST(MemList, OutOfRangeIsRefusedAndFreeEmpties) {
     MemList<Row> l;
     Row r{7, "untouched"};
@@ -83,6 +68,12 @@ TEST(MemList, OutOfRangeIsRefusedAndFreeEmpties) {
     EXPECT_EQ(l.count(), 0u);
     EXPECT_EQ(l.current(), 0u);
     EXPECT_FALSE(l.del());
+    l.add({2, "y"});
+    l.clear();   // as free(), the room kept
+    EXPECT_EQ(l.count(), 0u);
+    EXPECT_EQ(l.current(), 0u);
+    EXPECT_EQ(l.at(1), nullptr);
+    EXPECT_FALSE(l.get(1, r));
 }
 
 TEST(Text, ClipCenterChrSub) {
