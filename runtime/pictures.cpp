@@ -51,9 +51,13 @@ std::string group_thousands(const std::string& digits) {
     return out;
 }
 
-std::string upper_ascii(std::string s) {
+void upper_in_place(std::string& s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+std::string upper_ascii(std::string s) {
+    upper_in_place(s);
     return s;
 }
 }  // namespace
@@ -216,28 +220,41 @@ std::string Picture::format_phone(int64_t d) const {
 }
 
 std::string Picture::format_text(std::string_view s) const {
-    std::string t = fit(s, width_);
-    if (upper_) return upper_ascii(std::move(t));
+    std::string t;
+    text_into(t, s);
     return t;
 }
 
+void Picture::text_into(std::string& out, std::string_view s) const {
+    fit_into(out, s, width_);
+    if (upper_) upper_in_place(out);
+}
+
 std::string Picture::show(const Binding& b) const {
+    std::string out;
+    show(b, out);
+    return out;
+}
+
+void Picture::show(const Binding& b, std::string& out) const {
     switch (kind_) {
         case Kind::Text:
-            if (b.kind() == Binding::Kind::Text) return format_text(b.text_view());
-            return format_text(b.text());
-        case Kind::Number: return format_scaled(b.scaled(decimals_));
-        case Kind::Date: return format_date(static_cast<int32_t>(b.scaled(0)));
+            if (b.kind() == Binding::Kind::Text) text_into(out, b.text_view());
+            else text_into(out, b.text());
+            return;
+        case Kind::Number: out = format_scaled(b.scaled(decimals_)); return;
+        case Kind::Date: out = format_date(static_cast<int32_t>(b.scaled(0))); return;
         case Kind::Phone:
             if (b.kind() == Binding::Kind::Text) {
-                std::string t = b.text();
                 bool any = false;
-                for (char c : t) any |= c >= '1' && c <= '9';
-                return any ? format_phone(b.scaled(0)) : std::string(static_cast<size_t>(width_), ' ');
+                for (char c : b.text_view()) any |= c >= '1' && c <= '9';
+                out = any ? format_phone(b.scaled(0)) : std::string(static_cast<size_t>(width_), ' ');
+                return;
             }
-            return format_phone(b.scaled(0));
+            out = format_phone(b.scaled(0));
+            return;
     }
-    return {};
+    out.clear();
 }
 
 std::u32string Picture::edit_text(const Binding& b) const {

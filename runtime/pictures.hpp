@@ -124,6 +124,8 @@ public:
     std::string format_phone(int64_t digits) const;
     std::string format_text(std::string_view s) const;
     std::string show(const Binding& b) const;
+    // The same into OUT, whose room serves again (a list shows many rows).
+    void show(const Binding& b, std::string& out) const;
 
     // ---- entry ----
     // The edit text of the variable's value, as the user starts editing.
@@ -137,6 +139,8 @@ public:
     static int32_t read_date(std::u32string_view edit, int32_t today);
 
 private:
+    void text_into(std::string& out, std::string_view s) const;
+
     Kind kind_ = Kind::Text;
     int width_ = 0;
     int decimals_ = 0;

@@ -269,6 +269,7 @@ private:
     RecordCopy position_{};  // the buffer while a page is made in it
     std::vector<Entry> spare_{};  // rows that went, whose storage the next rows take
     std::vector<Entry> all_{};  // the old and new rows while the page is made anew
+    std::string cell_{};  // a column's text while a row is made
     Screen* screen_ = nullptr;
     int field_ = 0;
     Request request_ = Request::Done;  // GLO:REQUEST as the list was called
