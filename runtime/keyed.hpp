@@ -335,7 +335,9 @@ public:
     // FIELDS, when given, are the fields (indices of the layout) to read
     // besides the key's components: only those are written into the records
     // of RECS, whose other fields and memo keep what they held. A page that
-    // shows a few fields of long records is read much faster so.
+    // shows a few fields of long records is read much faster so. Each record
+    // is still read where the file keeps it, not from its key alone, so that
+    // damage in it is met as the reads one by one would meet it.
     //
     // The error is 0 when MAX were read, ERR_NOT_AVAILABLE when the file (or
     // the values) ended first, and otherwise the failure that stopped the

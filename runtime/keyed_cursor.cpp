@@ -321,13 +321,22 @@ int KeyedFile::read_page(int dir, int max, void* recs, int64_t* recnos, int with
         return session_.fail(ERR_DATABASE, NO_SUCH_KEY_TEXT), 0;
     // Some fields only: the key's components always come too, for reading on.
     if (fields) {
+        auto has = [&](int f) { return std::find(m.page_fields.begin(), m.page_fields.end(), f) != m.page_fields.end(); };
         m.page_fields = parts;
         for (int f : *fields) {
             if (f < 0 || static_cast<size_t>(f) >= layout_.fields.size())
                 return session_.fail(ERR_DATABASE, "read_page: no such field"), 0;
-            if (std::find(m.page_fields.begin(), m.page_fields.end(), f) == m.page_fields.end())
-                m.page_fields.push_back(f);
+            if (!has(f)) m.page_fields.push_back(f);
         }
+        // A field that is not in the key, so that every record is still
+        // read where the file keeps it and not from the key alone: damage
+        // in a record is met as the reads one by one meet it.
+        if (m.page_fields.size() == parts.size() && key != RECORD_ORDER)
+            for (int f = 0; f < static_cast<int>(layout_.fields.size()); ++f)
+                if (!has(f)) {
+                    m.page_fields.push_back(f);
+                    break;
+                }
     }
     m.drop_batch();
     if (max <= 0) {
