@@ -162,6 +162,34 @@ TEST_P(KeyOrderTest, ForwardBackwardAndComparisonAgree) {
     }
 }
 
+// Pages of two records, one after the other, give the same order, and the
+// other way the same order reversed.
+TEST_P(KeyOrderTest, PagesGiveTheSameOrderBothWays) {
+    const OrderCase& c = cases()[GetParam()];
+    SCOPED_TRACE(c.name);
+    c.fill(*st);
+    KeyedFile& f = c.file(*st);
+    const Layout& L = f.layout();
+    for (int dir : {1, -1}) {
+        SCOPED_TRACE(dir);
+        std::vector<std::string> got;
+        std::vector<char> room(2 * L.size);
+        int64_t nos[2];
+        ASSERT_TRUE(f.set(c.key));
+        for (int n = 2; n == 2;) {
+            n = f.read_page(dir, 2, room.data(), nos);
+            for (int i = 0; i < n; ++i) {
+                std::memcpy(f.buffer(), room.data() + i * L.size, L.size);   // the label reads the buffer
+                got.push_back(c.label(*st) + "#" + std::to_string(nos[i]));
+            }
+            ASSERT_LE(got.size(), c.expected.size());
+        }
+        EXPECT_EQ(f.errorcode(), ERR_NOT_AVAILABLE);
+        if (dir < 0) std::reverse(got.begin(), got.end());
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, KeyOrderTest, ::testing::Range<size_t>(0, cases().size()),
                          [](const auto& info) { return "case" + std::to_string(info.param); });
 
