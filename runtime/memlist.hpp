@@ -31,12 +31,6 @@ public:
         v_.push_back(std::move(e));
         cur_ = v_.size();
     }
-    void add(T&& e, size_t pos) {
-        if (pos < 1) pos = 1;
-        if (pos > v_.size()) { add(std::move(e)); return; }
-        v_.insert(v_.begin() + static_cast<std::ptrdiff_t>(pos - 1), std::move(e));
-        cur_ = pos;
-    }
     bool get(size_t pos, T& out) {
         if (pos < 1 || pos > v_.size()) return false;
         cur_ = pos;
@@ -72,8 +66,6 @@ public:
         v_.clear();
         cur_ = 0;
     }
-    // Room for N entries, so that adding up to N moves none.
-    void reserve(size_t n) { v_.reserve(n); }
 
 private:
     std::vector<T> v_;

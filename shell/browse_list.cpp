@@ -253,8 +253,8 @@ void BrowseList::row_text(std::string& row) {
     std::u32string chars;
     bool in_chars = false;
     for (const ListColumn& c : def_.columns) {
-        std::string& t = cell_;
-        c.pic.show(c.var(st_), t);
+        c.pic.show(c.var(st_), cell_);
+        const std::string& t = cell_;
         if (c.col < 1) continue;
         const size_t at = static_cast<size_t>(c.col - 1);
         if (!in_chars && is_ascii(t)) {
