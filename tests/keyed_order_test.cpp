@@ -1,6 +1,7 @@
 // Key order: one table of cases over the files' real keys. Each case adds
 // records in a scrambled order and states the order every key must give,
-// forwards and backwards; the layer's own key comparison must agree.
+// forwards and backwards, read one by one and in pages; the layer's own key
+// comparison must agree.
 #include <cstring>
 #include <functional>
 
@@ -160,16 +161,8 @@ TEST_P(KeyOrderTest, ForwardBackwardAndComparisonAgree) {
         while (f.next()) rest.push_back(c.label(*st) + "#" + std::to_string(f.recno()));
         EXPECT_EQ(rest, std::vector<std::string>(c.expected.begin() + static_cast<long>(i), c.expected.end()));
     }
-}
-
-// Pages of two records, one after the other, give the same order, and the
-// other way the same order reversed.
-TEST_P(KeyOrderTest, PagesGiveTheSameOrderBothWays) {
-    const OrderCase& c = cases()[GetParam()];
-    SCOPED_TRACE(c.name);
-    c.fill(*st);
-    KeyedFile& f = c.file(*st);
-    const Layout& L = f.layout();
+    // Pages of two records, one after the other, give the same order, and
+    // the other way the same order reversed.
     for (int dir : {1, -1}) {
         SCOPED_TRACE(dir);
         std::vector<std::string> got;

@@ -5,6 +5,8 @@
 // damaged file under a list of the key alone.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/damage.hpp"
 #include "support/forms.hpp"
 
@@ -15,10 +17,20 @@ using namespace orb::testing;
 using Names = std::vector<std::string>;
 
 struct ListPages : DeskTest {
-    // Clients "C01" .. "C12", numbered 1 .. 12 (record numbers too).
-    void twelve() {
-        for (int32_t i = 1; i <= 12; ++i) put_client(*a, i, name(i));
+    // Clients "C01" .. "Cnn" numbered 1 .. N (record numbers too), each with
+    // an address, city, zip and memo of its number.
+    static void clients(Station& st, int n) {
+        for (int32_t i = 1; i <= n; ++i)
+            put_record(st.CLIENTS, [&](ClientsRec& c) {
+                c.CLIENT_NO = i;
+                c.CLIENT = name(i);
+                c.ADD1 = "Street " + std::to_string(i);
+                c.CITY = "City " + std::to_string(i);
+                c.ZIP = "6060" + std::to_string(i);
+                c.COMMENTS = "Memo of " + name(i);
+            });
     }
+    void twelve() { clients(*a, 12); }
     static std::string name(int i) { return (i < 10 ? "C0" : "C") + std::to_string(i); }
     static Names range(int from, int to) {
         Names n;
@@ -82,14 +94,7 @@ TEST_F(ListPages, RowsAreMadeOfCharactersWhateverTheirBytes) {
 // The rows read the fields they show; what the list hands on is the whole
 // record, as stored.
 TEST_F(ListPages, WhatAListHandsOnIsTheWholeRecord) {
-    for (int32_t i = 1; i <= 7; ++i)
-        put_record(a->CLIENTS, [&](ClientsRec& c) {
-            c.CLIENT_NO = i;
-            c.CLIENT = name(i);
-            c.ADD1 = "Street " + std::to_string(i);
-            c.CITY = "City " + std::to_string(i);
-            c.COMMENTS = "Memo of " + name(i);
-        });
+    clients(*a, 7);
     struct Case {
         const char* what;
         std::vector<int> keys;
@@ -130,13 +135,7 @@ TEST_F(ListPages, WhatAListHandsOnIsTheWholeRecord) {
 
 // A column that is not one field may show any field of the record.
 TEST_F(ListPages, AColumnOfTheListsOwnMakingSeesEveryField) {
-    for (int32_t i = 1; i <= 3; ++i)
-        put_record(a->CLIENTS, [&](ClientsRec& c) {
-            c.CLIENT_NO = i;
-            c.CLIENT = name(i);
-            c.CITY = "City " + std::to_string(i);
-            c.ZIP = "6060" + std::to_string(i);
-        });
+    clients(*a, 3);
     std::string where;
     ListDef made = make_client_list();
     made.columns = {column(1, &ClientsRec::CLIENT, Picture::text(8)),
@@ -152,38 +151,50 @@ TEST_F(ListPages, AColumnOfTheListsOwnMakingSeesEveryField) {
 
 // ---- another station's writes between two keys
 
-TEST_F(ListPages, PgDnAndPgUpGoOnFromWhereTheRowWasThatAnotherStationDeleted) {
-    twelve();
-    Desk b(dir.path());
-    t.then([&] { remove(b, "C05"); })
-        .key(K_PGDN)
-        .then([&] {
-            EXPECT_EQ(shown(), range(6, 10));
-            remove(b, "C06");
-        })
-        .key(K_PGUP)   // the row of the record gone stays until the page is read again
-        .then([&] { EXPECT_EQ(shown(), (Names{"C01", "C02", "C03", "C04", "C06"})); })
-        .keys({K_ESC, K_ESC});
-    list();
-}
-
-TEST_F(ListPages, TheRowAnotherStationRenamedIsPassedOverRightBesideItsPlaceAndShownFurtherOn) {
-    twelve();
-    Desk b(dir.path());
-    // C05, the last row, renamed to sort just after its old place: the
-    // next page starts after it.
-    t.then([&] { rename(b, "C05", "C05A"); })
-        .key(K_PGDN)
-        .then([&] {
-            EXPECT_EQ(shown(), range(6, 10));
-            rename(b, "C10", "C07A");   // now further up the file, on this very page
-        })
-        .key(K_PGUP)
-        .then([&] { EXPECT_EQ(shown(), (Names{"C01", "C02", "C03", "C04", "C05A"})); })
-        .key(K_PGDN)
-        .then([&] { EXPECT_EQ(shown(), (Names{"C06", "C07", "C07A", "C08", "C09"})); })
-        .keys({K_ESC, K_ESC});
-    list();
+// Between two keys another station deletes or renames the record of the
+// row a page is read next to: the page is read from where that row is. A
+// record renamed to sort right after its old place is passed over there.
+TEST_F(ListPages, PgDnAndPgUpGoOnFromTheRowsPlaceWhateverAnotherStationDidToItsRecord) {
+    struct Case {
+        const char* what;
+        std::function<void(Desk&)> before_down;   // to the last row, C05
+        std::function<void(Desk&)> before_up;     // to a record of the page C06 .. C10
+        Names up, down_again;
+    };
+    const std::vector<Case> cases = {
+        {"deleted",
+         [this](Desk& b) { remove(b, "C05"); },
+         [this](Desk& b) { remove(b, "C06"); },
+         // the row of the record gone stays until the page is read again
+         {"C01", "C02", "C03", "C04", "C06"},
+         range(7, 11)},
+        {"renamed",
+         [this](Desk& b) { rename(b, "C05", "C05A"); },
+         [this](Desk& b) { rename(b, "C10", "C07A"); },   // further up the file, onto this very page
+         {"C01", "C02", "C03", "C04", "C05A"},
+         {"C06", "C07", "C07A", "C08", "C09"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir fresh;
+        Desk a2(fresh.path()), b(fresh.path());
+        clients(*a2, 12);
+        HeadlessTerminal& t2 = a2.t();
+        auto rows = [&] { return shown_names(t2); };
+        t2.then([&] { c.before_down(b); })
+            .key(K_PGDN)
+            .then([&] {
+                EXPECT_EQ(rows(), range(6, 10));
+                c.before_up(b);
+            })
+            .key(K_PGUP)
+            .then([&] { EXPECT_EQ(rows(), c.up); })
+            .key(K_PGDN)
+            .then([&] { EXPECT_EQ(rows(), c.down_again); })
+            .keys({K_ESC, K_ESC});
+        a2->GLO.REQUEST = Request::Done;
+        drive(a2, TEST_CLI_LIST);
+    }
 }
 
 TEST_F(ListPages, DownAndUpShowWhatAnotherStationAddedBesideThePage) {
@@ -253,77 +264,66 @@ struct ListOfOrderLines : DeskTest {
 };
 
 TEST_F(ListOfOrderLines, PagingStaysWithinTheLinesOfTheOrder) {
+    struct Step {
+        int key;
+        Names rows;
+        int hl;   // 0: not checked
+    };
+    const std::vector<Step> steps = {
+        {K_PGDN, {"L4", "L5", "L6"}, 1},
+        {K_PGDN, {"L6", "L7", "L8"}, 1},   // stops at the order's last line
+        {K_PGDN, {"L6", "L7", "L8"}, 3},
+        {K_DOWN, {"L6", "L7", "L8"}, 3},
+        {K_PGUP, {"L3", "L4", "L5"}, 3},
+        {K_CTRL_PGUP, {"L1", "L2", "L3"}, 1},
+        {K_UP, {"L1", "L2", "L3"}, 1},
+        {K_CTRL_PGDN, {"L6", "L7", "L8"}, 3},
+        {K_UP, {"L6", "L7", "L8"}, 2},
+        {K_UP, {"L6", "L7", "L8"}, 1},
+        {K_UP, {"L5", "L6", "L7"}, 1},
+    };
     t.then([&] {
-         EXPECT_EQ(shown(), (Names{"L1", "L2", "L3"}));
-         EXPECT_EQ(trimmed(t.text(kListRow + 1, kListCol + 11, 6)), "4.00");   // 2 x 2.00, from the whole record
-     })
-        .key(K_PGDN)
-        .then([&] { EXPECT_EQ(shown(), (Names{"L4", "L5", "L6"})); })
-        .key(K_PGDN)
-        .then([&] { EXPECT_EQ(shown(), (Names{"L6", "L7", "L8"})); })   // stops at the order's last line
-        .key(K_PGDN)
-        .then([&] {
-            EXPECT_EQ(shown(), (Names{"L6", "L7", "L8"}));
-            EXPECT_EQ(hl(), 3);
-        })
-        .key(K_DOWN)
-        .then([&] { EXPECT_EQ(shown(), (Names{"L6", "L7", "L8"})); })
-        .key(K_PGUP)
-        .then([&] { EXPECT_EQ(shown(), (Names{"L3", "L4", "L5"})); })
-        .key(K_CTRL_PGUP)
-        .then([&] {
-            EXPECT_EQ(shown(), (Names{"L1", "L2", "L3"}));
-            EXPECT_EQ(hl(), 1);
-        })
-        .key(K_UP)
-        .then([&] { EXPECT_EQ(shown(), (Names{"L1", "L2", "L3"})); })
-        .key(K_CTRL_PGDN)
-        .then([&] {
-            EXPECT_EQ(shown(), (Names{"L6", "L7", "L8"}));
-            EXPECT_EQ(hl(), 3);
-        })
-        .keys({K_UP, K_UP, K_UP})
-        .then([&] {
-            EXPECT_EQ(shown(), (Names{"L5", "L6", "L7"}));
-            EXPECT_EQ(hl(), 1);
-        })
-        .key(K_ESC);
+        EXPECT_EQ(shown(), (Names{"L1", "L2", "L3"}));
+        EXPECT_EQ(trimmed(t.text(kListRow + 1, kListCol + 11, 6)), "4.00");   // 2 x 2.00, from the whole record
+    });
+    for (size_t i = 0; i < steps.size(); ++i)
+        t.key(steps[i].key).then([&, i] {
+            EXPECT_EQ(shown(), steps[i].rows) << "step " << i;
+            EXPECT_EQ(hl(), steps[i].hl) << "step " << i;
+        });
+    t.key(K_ESC);
     lines();
 }
 
 // A locator on the very component the list is limited by takes the list to
 // the first record not below the typed value that still has the limit's
-// value; past them, the last of them.
+// value; past them, to the last of them.
 TEST_F(ListPages, ALocatorOnTheLimitsOwnComponentFindsWithinTheLimit) {
-    int32_t n = 0;
-    for (auto [open, client] : std::vector<std::pair<const char*, const char*>>{
-             {"", "AARON"}, {"OPEN", "BAKER"}, {"", "CARL"}, {"OPEN", "DAVIS"}, {"OPEN", "FOX"}, {"open", "ZED"}})
-        put_record(a->ORDERS, [&](OrdersRec& r) {
-            r.ORDER_NUM = ++n;
-            r.OPEN = open;
-            r.CLIENT = client;
+    int32_t no = 0;
+    for (auto [zip, who] : std::vector<std::pair<const char*, const char*>>{
+             {"", "NO ZIP"}, {"60601", "ONE"}, {"60602", "OTHER"}, {"60601", "TWO"}, {"60601", "THREE"}})
+        put_record(a->CLIENTS, [&](ClientsRec& c) {
+            c.CLIENT_NO = ++no;
+            c.CLIENT = who;
+            c.ZIP = zip;
         });
-    static const ListDef list{
-        .file = &DataFiles::ORDERS,
-        .key = ORDERS_KEYS::OPEN_KEY,
-        .help = "PIKCLI",
-        .window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .frame = Frame::Double},
-        .area = {.row = kListRow, .col = kListCol, .rows = 2, .cols = 40},
-        .columns = {column(1, &OrdersRec::CLIENT, Picture::text(32))},
-        .locator = {.row = 2, .col = 17, .width = 4, .field = ORDERS_FIELDS::OPEN},
-        .limit = {.parts = 1, .set = [](Station& s) { s.ORD.OPEN = "OPEN"; }},
-    };
-    auto shown = [&] { return list_rows(t, kListRow, kListCol, 32, 2); };
+    ListDef by_zip = make_client_list();
+    by_zip.key = CLIENTS_KEYS::ZIP_KEY;
+    by_zip.locator.field = CLIENTS_FIELDS::ZIP;
+    by_zip.limit = {.parts = 1, .set = [](Station& s) { s.CLI.ZIP = "60601"; }};
     a->GLO.REQUEST = Request::Choose;
-    a->ORDERS.clear();
-    t.then([&] { EXPECT_EQ(shown(), (Names{"BAKER", "DAVIS"})); })
-        .type("A")   // below "OPEN": the first of the open orders
-        .then([&] { EXPECT_EQ(shown(), (Names{"BAKER", "DAVIS"})); })
+    a->CLIENTS.clear();
+    t.then([&] { EXPECT_EQ(shown(), (Names{"ONE", "TWO", "THREE"})); })
+        .type("5")   // below the limit's value: the first with it
+        .then([&] { EXPECT_EQ(shown(), (Names{"ONE", "TWO", "THREE"})); })
         .key(K_BACKSPACE)
-        .type("P")   // past "OPEN" (the next value is another): the last of them
-        .then([&] { EXPECT_EQ(shown(), (Names{"FOX"})); })
+        .type("7")   // past it, and past every other value: the last with it
+        .then([&] { EXPECT_EQ(shown(), (Names{"THREE"})); })
+        .key(K_BACKSPACE)
+        .type("606015")   // past it, before another value: the last with it too
+        .then([&] { EXPECT_EQ(shown(), (Names{"THREE"})); })
         .keys({K_ESC, K_ESC});
-    drive(a, [&](Station& st) { run_list(st, list); });
+    drive(a, [&](Station& st) { run_list(st, by_zip); });
 }
 
 // ---- a damaged file
