@@ -153,26 +153,33 @@ TEST_F(ListPages, AColumnOfTheListsOwnMakingSeesEveryField) {
 
 // Between two keys another station deletes or renames the record of the
 // row a page is read next to: the page is read from where that row is. A
-// record renamed to sort right after its old place is passed over there.
+// record renamed to sort right after its old place is passed over there;
+// renamed further on, it shows where it went.
 TEST_F(ListPages, PgDnAndPgUpGoOnFromTheRowsPlaceWhateverAnotherStationDidToItsRecord) {
     struct Case {
         const char* what;
         std::function<void(Desk&)> before_down;   // to the last row, C05
-        std::function<void(Desk&)> before_up;     // to a record of the page C06 .. C10
+        Names down;
+        std::function<void(Desk&)> before_up;     // to a record of the page now shown
         Names up, down_again;
     };
     const std::vector<Case> cases = {
         {"deleted",
-         [this](Desk& b) { remove(b, "C05"); },
+         [this](Desk& b) { remove(b, "C05"); }, range(6, 10),
          [this](Desk& b) { remove(b, "C06"); },
          // the row of the record gone stays until the page is read again
          {"C01", "C02", "C03", "C04", "C06"},
          range(7, 11)},
-        {"renamed",
-         [this](Desk& b) { rename(b, "C05", "C05A"); },
+        {"renamed to sort right after itself",
+         [this](Desk& b) { rename(b, "C05", "C05A"); }, range(6, 10),
          [this](Desk& b) { rename(b, "C10", "C07A"); },   // further up the file, onto this very page
          {"C01", "C02", "C03", "C04", "C05A"},
          {"C06", "C07", "C07A", "C08", "C09"}},
+        {"renamed to sort further on",
+         [this](Desk& b) { rename(b, "C05", "C07A"); }, {"C06", "C07", "C07A", "C08", "C09"},
+         [](Desk&) {},
+         {"C01", "C02", "C03", "C04", "C06"},
+         {"C07", "C07A", "C08", "C09", "C10"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,7 +191,7 @@ TEST_F(ListPages, PgDnAndPgUpGoOnFromTheRowsPlaceWhateverAnotherStationDidToItsR
         t2.then([&] { c.before_down(b); })
             .key(K_PGDN)
             .then([&] {
-                EXPECT_EQ(rows(), range(6, 10));
+                EXPECT_EQ(rows(), c.down);
                 c.before_up(b);
             })
             .key(K_PGUP)
