@@ -139,6 +139,11 @@ void run_list(Station& st, const ListDef& def);
 // The page of a list and every move on it. run_list drives one on its own
 // screen; it is public so that a bigger screen can hold a list and so that
 // its work can be measured.
+//
+// Each fill and move reads its records as pages of the file, of the fields
+// the columns show when they all name theirs. The file's buffer is left as
+// the positioning left it, not holding a record read: read_highlighted()
+// gives the highlighted record whole.
 class BrowseList {
 public:
     struct Entry {
