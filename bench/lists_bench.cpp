@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,12 +69,18 @@ void BM_ClientList_FirstPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientList_FirstPage)->Unit(benchmark::kMicrosecond);
 
-// Typing a name's first letters: the locator, the search, the page from there.
-void BM_ClientList_LocatorSearch(benchmark::State& state) {
-    ClientList& c = fixture();
+// The first letters of names typed into the locator, in turn.
+const std::vector<std::string>& locator_prefixes() {
     static const std::vector<std::string> prefixes = {"A", "Be", "Cor", "Dun", "El", "Fra", "Gri", "Ho",
                                                       "Ir", "Jac", "Ke", "Lu", "Mar", "No", "Os", "Pe",
                                                       "Qu", "Ro", "Sta", "Th", "Un", "Vi", "We", "Zy"};
+    return prefixes;
+}
+
+// Typing a name's first letters: the locator, the search, the page from there.
+void BM_ClientList_LocatorSearch(benchmark::State& state) {
+    ClientList& c = fixture();
+    const std::vector<std::string>& prefixes = locator_prefixes();
     size_t i = 0;
     for (auto _ : state) {
         c.list.clear_locator();
@@ -129,7 +137,10 @@ void BM_ClientList_DrawOnly(benchmark::State& state) {
 BENCHMARK(BM_ClientList_DrawOnly)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same sixteen rows by one SQLite query on the same index.
-void direct_rows(benchmark::State& state, const char* sql, const char* bind) {
+// BIND gives the query its parameters before each run, ROW sees each row,
+// DONE is told how many rows the run gave.
+void direct_rows(benchmark::State& state, const char* sql, const std::function<void(sqlite3_stmt*)>& bind,
+                 const std::function<void(sqlite3_stmt*)>& row = {}, const std::function<void(int)>& done = {}) {
     sqlite3* db = nullptr;
     sqlite3_open_v2((bench_dir() / "CLIENTS.DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* q = nullptr;
@@ -139,13 +150,15 @@ void direct_rows(benchmark::State& state, const char* sql, const char* bind) {
         return;
     }
     for (auto _ : state) {
-        if (bind) sqlite3_bind_text(q, 1, bind, -1, SQLITE_STATIC);
+        if (bind) bind(q);
         int n = 0;
         while (sqlite3_step(q) == SQLITE_ROW) {
             benchmark::DoNotOptimize(sqlite3_column_text(q, 1));
+            if (row) row(q);
             ++n;
         }
         sqlite3_reset(q);
+        if (done) done(n);
         benchmark::DoNotOptimize(n);
     }
     sqlite3_finalize(q);
@@ -153,7 +166,7 @@ void direct_rows(benchmark::State& state, const char* sql, const char* bind) {
 }
 
 void BM_Direct_FirstPage(benchmark::State& state) {
-    direct_rows(state, "SELECT recno, \"CLIENT\", \"DAYPHONE\" FROM \"CLIENTS\" ORDER BY \"CLIENT\", rk LIMIT 16", nullptr);
+    direct_rows(state, "SELECT recno, \"CLIENT\", \"DAYPHONE\" FROM \"CLIENTS\" ORDER BY \"CLIENT\", rk LIMIT 16", {});
 }
 BENCHMARK(BM_Direct_FirstPage)->Unit(benchmark::kMicrosecond);
 
@@ -161,16 +174,54 @@ void BM_Direct_LocatorSearch(benchmark::State& state) {
     direct_rows(state,
                 "SELECT recno, \"CLIENT\", \"DAYPHONE\" FROM \"CLIENTS\" WHERE \"CLIENT\" >= ?1 "
                 "ORDER BY \"CLIENT\", rk LIMIT 16",
-                "Mar");
+                [](sqlite3_stmt* q) { sqlite3_bind_text(q, 1, "Mar", -1, SQLITE_STATIC); });
 }
 BENCHMARK(BM_Direct_LocatorSearch)->Unit(benchmark::kMicrosecond);
 
 void BM_Direct_LastPage(benchmark::State& state) {
     direct_rows(state,
                 "SELECT recno, \"CLIENT\", \"DAYPHONE\" FROM \"CLIENTS\" ORDER BY \"CLIENT\" DESC, rk DESC LIMIT 16",
-                nullptr);
+                {});
 }
 BENCHMARK(BM_Direct_LastPage)->Unit(benchmark::kMicrosecond);
+
+// The locator's searches by one query each, the prefixes in the same turn.
+void BM_Direct_LocatorPrefixes(benchmark::State& state) {
+    const std::vector<std::string>& prefixes = locator_prefixes();
+    size_t i = 0;
+    direct_rows(state,
+                "SELECT recno, \"CLIENT\", \"DAYPHONE\" FROM \"CLIENTS\" WHERE \"CLIENT\" >= ?1 "
+                "ORDER BY \"CLIENT\", rk LIMIT 16",
+                [&](sqlite3_stmt* q) { sqlite3_bind_text(q, 1, prefixes[i++ % prefixes.size()].c_str(), -1, SQLITE_STATIC); });
+}
+BENCHMARK(BM_Direct_LocatorPrefixes)->Unit(benchmark::kMicrosecond);
+
+// PgDn by one query each: the sixteen rows after the last row of the page
+// before, through the whole file as the list's PgDn goes. These rows are
+// spread over the file, and most are on pages that SQLite's own cache of
+// the connection has not read yet.
+void BM_Direct_PageDown(benchmark::State& state) {
+    std::string client;
+    int64_t rk = std::numeric_limits<int64_t>::min();
+    direct_rows(state,
+                "SELECT recno, \"CLIENT\", \"DAYPHONE\", rk FROM \"CLIENTS\" WHERE (\"CLIENT\", rk) > (?1, ?2) "
+                "ORDER BY \"CLIENT\", rk LIMIT 16",
+                [&](sqlite3_stmt* q) {
+                    sqlite3_bind_text(q, 1, client.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_int64(q, 2, rk);
+                },
+                [&](sqlite3_stmt* q) {
+                    client = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+                    rk = sqlite3_column_int64(q, 3);
+                },
+                [&](int rows) {
+                    if (rows < 16) {   // the end of the file: from the start again
+                        client.clear();
+                        rk = std::numeric_limits<int64_t>::min();
+                    }
+                });
+}
+BENCHMARK(BM_Direct_PageDown)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -68,6 +68,12 @@ TEST(MemList, OutOfRangeIsRefusedAndFreeEmpties) {
     EXPECT_EQ(l.count(), 0u);
     EXPECT_EQ(l.current(), 0u);
     EXPECT_FALSE(l.del());
+    l.add({2, "y"});
+    l.clear();   // as free(), the room kept
+    EXPECT_EQ(l.count(), 0u);
+    EXPECT_EQ(l.current(), 0u);
+    EXPECT_EQ(l.at(1), nullptr);
+    EXPECT_FALSE(l.get(1, r));
 }
 
 TEST(Text, ClipCenterChrSub) {

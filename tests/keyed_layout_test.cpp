@@ -78,6 +78,75 @@ TEST_P(KeyPlanTest, EveryCursorQuerySeeksOnEveryComponent) {
     EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
 
+// The reads from a key value alone, and the reads kept to the values of a
+// key's first components (the lines of one order), seek just as well: the
+// kept components by equality, the rest as a row value.
+TEST_P(KeyPlanTest, ReadsFromAValueAndKeptToValuesSeekOnEveryComponent) {
+    const Layout& L = *GetParam();
+    std::filesystem::path file = dir.path() / L.disk;
+    // "c=? AND ...", then "(a,b)>(" or "a>?" for the rest: how a plan shows a seek.
+    auto seek = [](const std::vector<std::string>& cols, size_t kept, size_t end, char op) {
+        std::string s;
+        for (size_t i = 0; i < kept; ++i) s += (i ? " AND " : "") + strip_quotes(cols[i]) + "=?";
+        if (end > kept) {
+            std::string rest;
+            for (size_t i = kept; i < end; ++i) rest += (i > kept ? "," : "") + strip_quotes(cols[i]);
+            s += (kept ? " AND " : "") + (end - kept == 1 ? rest + op + "?" : "(" + rest + ")" + op + "(");
+        }
+        return s;
+    };
+    for (size_t k = 0; k < L.keys.size(); ++k) {
+        const KeySql& ks = sqlite_layout(L).key_sql[k];
+        const size_t parts = L.keys[k].parts.size();
+        SCOPED_TRACE(std::string(L.name) + ":" + L.keys[k].name);
+        // In the key's own index; or, when the kept components take in all of
+        // a unique key's, in that key's index by equality (one record at most).
+        auto expect_seek = [&](const std::string& query, size_t kept, const std::string& want) {
+            const std::string plan = plan_of(file, query);
+            EXPECT_NE(plan.find("SEARCH"), std::string::npos) << query << "\n" << plan;
+            EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+            if (uses_index(plan, ks.index_name)) {
+                EXPECT_NE(plan.find(want), std::string::npos) << "want " << want << " in " << plan;
+                return;
+            }
+            bool settled = false;
+            for (size_t u = 0; u < L.keys.size(); ++u) {
+                const KeySql& us = sqlite_layout(L).key_sql[u];
+                if (L.keys[u].uniq != Uniq::UNIQUE || !uses_index(plan, us.index_name)) continue;
+                bool all_kept = true;
+                for (const std::string& c : us.cols) {
+                    const auto end = ks.cols.begin() + static_cast<long>(kept);
+                    all_kept = all_kept && std::find(ks.cols.begin(), end, c) != end &&
+                               plan.find(strip_quotes(c) + "=?") != std::string::npos;
+                }
+                settled = settled || all_kept;
+            }
+            EXPECT_TRUE(settled) << "want " << want << " in " << plan;
+        };
+        expect_seek(ks.ge_value, 0, seek(ks.cols, 0, parts, '>'));
+        expect_seek(ks.le_value, 0, seek(ks.cols, 0, parts, '<'));
+        ASSERT_EQ(ks.within.size(), parts);
+        for (size_t kept = 1; kept <= parts; ++kept) {
+            SCOPED_TRACE("kept " + std::to_string(kept));
+            const StepSql& w = ks.within[kept - 1];
+            const size_t all = ks.cols.size();
+            expect_seek(w.first, kept, seek(ks.cols, kept, kept, '='));
+            expect_seek(w.last, kept, seek(ks.cols, kept, kept, '='));
+            expect_seek(w.ge_value, kept, seek(ks.cols, kept, parts, '>'));
+            expect_seek(w.le_value, kept, seek(ks.cols, kept, parts, '<'));
+            expect_seek(w.ge, kept, seek(ks.cols, kept, all, '>'));
+            expect_seek(w.le, kept, seek(ks.cols, kept, all, '<'));
+            // Nothing is left after all of a unique key's components.
+            if (all == kept) {
+                EXPECT_TRUE(w.gt.empty() && w.lt.empty());
+                continue;
+            }
+            expect_seek(w.gt, kept, seek(ks.cols, kept, all, '>'));
+            expect_seek(w.lt, kept, seek(ks.cols, kept, all, '<'));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllFiles, KeyPlanTest, ::testing::ValuesIn(all_layouts()),
                          [](const auto& param_info) { return std::string(param_info.param->name); });
 

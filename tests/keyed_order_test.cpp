@@ -1,6 +1,7 @@
 // Key order: one table of cases over the files' real keys. Each case adds
 // records in a scrambled order and states the order every key must give,
-// forwards and backwards; the layer's own key comparison must agree.
+// forwards and backwards, read one by one and in pages; the layer's own key
+// comparison must agree.
 #include <cstring>
 #include <functional>
 
@@ -164,6 +165,26 @@ TEST_P(KeyOrderTest, ForwardBackwardAndComparisonAgree) {
         std::vector<std::string> rest;
         while (f.next()) rest.push_back(c.label(*st) + "#" + std::to_string(f.recno()));
         EXPECT_EQ(rest, std::vector<std::string>(c.expected.begin() + static_cast<long>(i), c.expected.end()));
+    }
+    // Pages of two records, one after the other, give the same order, and
+    // the other way the same order reversed.
+    for (int way : {1, -1}) {
+        SCOPED_TRACE(way);
+        std::vector<std::string> got;
+        std::vector<char> room(2 * L.size);
+        int64_t nos[2];
+        ASSERT_TRUE(f.set(c.key));
+        for (int n = 2; n == 2;) {
+            n = f.read_page(way, 2, room.data(), nos);
+            for (int i = 0; i < n; ++i) {
+                std::memcpy(f.buffer(), room.data() + static_cast<size_t>(i) * L.size, L.size);   // the label reads the buffer
+                got.push_back(c.label(*st) + "#" + std::to_string(nos[i]));
+            }
+            ASSERT_LE(got.size(), c.expected.size());
+        }
+        EXPECT_EQ(f.errorcode(), ERR_NOT_AVAILABLE);
+        if (way < 0) std::reverse(got.begin(), got.end());
+        EXPECT_EQ(got, c.expected);
     }
 }
 

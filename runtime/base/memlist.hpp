@@ -5,6 +5,7 @@
 // undefined: a list page is often asked for the row below its last entry.
 #pragma once
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace orb {
@@ -25,6 +26,11 @@ public:
         v_.insert(v_.begin() + static_cast<std::ptrdiff_t>(pos - 1), e);
         cur_ = pos;
     }
+    // The same, taking the entry over.
+    void add(T&& e) {
+        v_.push_back(std::move(e));
+        cur_ = v_.size();
+    }
     bool get(size_t pos, T& out) {
         if (pos < 1 || pos > v_.size()) return false;
         cur_ = pos;
@@ -33,6 +39,7 @@ public:
     }
     // The entry itself (nullptr out of range); does not change the current entry.
     const T* at(size_t pos) const { return pos >= 1 && pos <= v_.size() ? &v_[pos - 1] : nullptr; }
+    T* at(size_t pos) { return pos >= 1 && pos <= v_.size() ? &v_[pos - 1] : nullptr; }
     bool put(const T& e) {
         if (cur_ < 1 || cur_ > v_.size()) return false;
         v_[cur_ - 1] = e;
@@ -54,6 +61,11 @@ public:
         cur_ = 0;
     }
     bool empty() const { return v_.empty(); }
+    // Empties the list as free() does, keeping the room for as many entries.
+    void clear() {
+        v_.clear();
+        cur_ = 0;
+    }
 
 private:
     std::vector<T> v_;

@@ -53,9 +53,13 @@ std::string group_thousands(const std::string& digits) {
     return out;
 }
 
-std::string upper_ascii(std::string s) {
+void upper_in_place(std::string& s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+std::string upper_ascii(std::string s) {
+    upper_in_place(s);
     return s;
 }
 }  // namespace
@@ -64,7 +68,7 @@ std::string upper_ascii(std::string s) {
 
 std::string Binding::text() const {
     switch (holds_) {
-        case Holds::Text: return get_text_(ptr_);
+        case Holds::Text: return std::string(get_text_(ptr_));
         case Holds::Number: {
             if (real_) {
                 char buf[64];
@@ -99,7 +103,7 @@ int64_t Binding::scaled(int places) const {
     }
     if (holds_ == Holds::Text) {
         // a number held as text ("12.50", or a phone "(555) 123-4567")
-        std::string t = get_text_(ptr_), digits;
+        std::string t(get_text_(ptr_)), digits;
         bool neg = false, point = false;
         int frac = 0;
         for (char c : t) {
@@ -209,34 +213,50 @@ std::string Picture::format_date(int32_t day) const {
 
 std::string Picture::format_phone(int64_t d) const {
     if (d <= 0) return std::string(static_cast<size_t>(width_), ' ');
-    std::string s = std::to_string(d);
-    if (s.size() > 10) return std::string(static_cast<size_t>(width_), '#');
-    s = std::string(10 - s.size(), ' ') + s;
-    return fit("(" + s.substr(0, 3) + ") " + s.substr(3, 3) + "-" + s.substr(6, 4), width_);
+    if (d > 9999999999) return std::string(static_cast<size_t>(width_), '#');
+    // "(ddd) ddd-dddd", the digits from the right, blanks where there are none.
+    char t[] = "(   )    -    ";
+    static constexpr int kAt[10] = {13, 12, 11, 10, 8, 7, 6, 3, 2, 1};   // where each digit goes, the last first
+    for (int i = 0; i < 10 && d > 0; ++i, d /= 10) t[kAt[i]] = static_cast<char>('0' + d % 10);
+    return fit(std::string_view(t, sizeof t - 1), width_);
 }
 
 std::string Picture::format_text(std::string_view s) const {
-    std::string t = fit(s, width_);
-    return upper_ ? upper_ascii(t) : t;
+    std::string t;
+    text_into(t, s);
+    return t;
+}
+
+void Picture::text_into(std::string& out, std::string_view s) const {
+    fit_into(out, s, width_);
+    if (upper_) upper_in_place(out);
 }
 
 std::string Picture::show(const Binding& b) const {
+    std::string out;
+    show(b, out);
+    return out;
+}
+
+void Picture::show(const Binding& b, std::string& out) const {
     switch (style_) {
         case Style::Text:
-            if (b.holds() == Binding::Holds::Number) return format_text(b.text());
-            return format_text(b.text());
-        case Style::Number: return format_scaled(b.scaled(decimals_));
-        case Style::Date: return format_date(static_cast<int32_t>(b.scaled(0)));
+            if (b.holds() == Binding::Holds::Text) text_into(out, b.text_view());
+            else text_into(out, b.text());
+            return;
+        case Style::Number: out = format_scaled(b.scaled(decimals_)); return;
+        case Style::Date: out = format_date(static_cast<int32_t>(b.scaled(0))); return;
         case Style::Phone:
             if (b.holds() == Binding::Holds::Text) {
-                std::string t = b.text();
                 bool any = false;
-                for (char c : t) any |= c >= '1' && c <= '9';
-                return any ? format_phone(b.scaled(0)) : std::string(static_cast<size_t>(width_), ' ');
+                for (char c : b.text_view()) any |= c >= '1' && c <= '9';
+                out = any ? format_phone(b.scaled(0)) : std::string(static_cast<size_t>(width_), ' ');
+                return;
             }
-            return format_phone(b.scaled(0));
+            out = format_phone(b.scaled(0));
+            return;
     }
-    return {};
+    out.clear();
 }
 
 std::u32string Picture::edit_text(const Binding& b) const {

@@ -35,11 +35,11 @@ public:
     template <size_t N>
     Binding(Str<N>* p)
         : holds_(Holds::Text), ptr_(p), text_cap_(N),
-          get_text_([](const void* v) { return static_cast<const Str<N>*>(v)->str(); }),
+          get_text_([](const void* v) { return static_cast<const Str<N>*>(v)->view(); }),
           set_text_([](void* v, std::string_view s) { static_cast<Str<N>*>(v)->assign(s); }) {}
     Binding(std::string* p)
         : holds_(Holds::Text), ptr_(p), text_cap_(0),
-          get_text_([](const void* v) { return *static_cast<const std::string*>(v); }),
+          get_text_([](const void* v) { return std::string_view(*static_cast<const std::string*>(v)); }),
           set_text_([](void* v, std::string_view s) { static_cast<std::string*>(v)->assign(s); }) {}
     template <int D, int P>
     Binding(Decimal<D, P>* p)
@@ -59,6 +59,8 @@ public:
     size_t text_capacity() const { return text_cap_; }
 
     std::string text() const;               // a number reads as its digits
+    // The text of a text variable as it is held ("" for a number).
+    std::string_view text_view() const { return holds_ == Holds::Text ? get_text_(ptr_) : std::string_view(); }
     void set_text(std::string_view s);      // cut to the capacity at a character boundary
     // The value scaled by 10^places, rounded half away from zero.
     int64_t scaled(int places) const;
@@ -78,7 +80,7 @@ private:
     size_t text_cap_ = 0;
     int places_ = 0;
     bool real_ = false;
-    std::string (*get_text_)(const void*) = nullptr;
+    std::string_view (*get_text_)(const void*) = nullptr;
     void (*set_text_)(void*, std::string_view) = nullptr;
     int64_t (*get_num_)(const void*) = nullptr;
     void (*set_num_)(void*, int64_t) = nullptr;
@@ -124,6 +126,8 @@ public:
     std::string format_phone(int64_t digits) const;
     std::string format_text(std::string_view s) const;
     std::string show(const Binding& b) const;
+    // The same into OUT, whose room serves again (a list shows many rows).
+    void show(const Binding& b, std::string& out) const;
 
     // ---- entry ----
     // The edit text of the variable's value, as the user starts editing.
@@ -137,6 +141,8 @@ public:
     static int32_t read_date(std::u32string_view edit, int32_t today);
 
 private:
+    void text_into(std::string& out, std::string_view s) const;
+
     Style style_ = Style::Text;
     int width_ = 0;
     int decimals_ = 0;

@@ -137,18 +137,24 @@ std::string shorten_words(std::string_view s, int width) {
 }
 
 std::string fit(std::string_view s, int width) {
-    if (width <= 0) return {};
+    std::string out;
+    fit_into(out, s, width);
+    return out;
+}
+
+void fit_into(std::string& out, std::string_view s, int width) {
+    out.clear();
+    if (width <= 0) return;
     // Plain ASCII (what nearly every field holds): characters are bytes.
     const size_t w = static_cast<size_t>(width);
     const size_t take = s.size() < w ? s.size() : w;
     size_t ascii = 0;
     while (ascii < take && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
     if (ascii == take) {
-        std::string out(s.substr(0, take));
+        out.append(s.data(), take);
         out.append(w - take, ' ');
-        return out;
+        return;
     }
-    std::string out;
     size_t i = 0;
     int n = 0;
     while (i < s.size() && n < width) {
@@ -159,7 +165,6 @@ std::string fit(std::string_view s, int width) {
         ++n;
     }
     out.append(static_cast<size_t>(width - n), ' ');
-    return out;
 }
 
 std::string center(std::string_view s, int width) {

@@ -44,6 +44,8 @@ int32_t today(Clock& clock);                            // day number of today's
 
 // Pads (with blanks) or cuts s to exactly width characters.
 std::string fit(std::string_view s, int width);
+// The same into OUT, whose room serves again (S must not be a view of it).
+void fit_into(std::string& out, std::string_view s, int width);
 
 // S when it is at most width characters long; otherwise its whole words that
 // fit with "..." after them (a first word longer than that is cut). For a

@@ -71,11 +71,26 @@ void Console::put(int row, int col, char32_t ch) {
 
 void Console::show(int row, int col, std::string_view utf8) {
     if (row < 1 || row > kRows) return;
-    for (size_t i = 0; i < utf8.size() && col <= kCols;) {
-        char32_t ch = utf8_next(utf8, i);
+    const uint8_t fg = colour(fg_), bg = colour(bg_);
+    bool changed = false;
+    for (size_t i = 0; i < utf8.size() && col <= kCols; ++col) {
+        // ASCII, nearly every character, without the decoder's call
+        char32_t ch = static_cast<unsigned char>(utf8[i]);
+        if (ch < 0x80) {
+            ++i;
+        } else {
+            size_t next = i;
+            ch = utf8_next(utf8, next);
+            i = next;
+        }
         if (ch < 32 || (ch >= 127 && ch < 160)) ch = U' ';   // a control character never reaches the terminal
-        put(row, col++, ch);
+        if (col < 1) continue;                                // left of the screen
+        Cell& c = grid_.at(row, col);
+        const Cell n{ch, fg, bg};
+        changed |= !(c == n);
+        c = n;
     }
+    if (changed) dirty_ = true;
 }
 
 void Console::show_centered(int row, std::string_view utf8) {

@@ -324,6 +324,36 @@ public:
     bool eof();                              // true when no record follows (tested before reading)
     bool bof();                              // true when no record precedes
     bool skip(int count);                    // moves without reading; negative: back
+    // A page of records in one read: up to MAX records from the position in
+    // direction DIR (> 0 the following ones, < 0 the preceding ones), the
+    // records MAX calls of next() (previous()) would read, in that order,
+    // into RECS (room for MAX record structs of this layout, one after
+    // another) and their record numbers into RECNOS. Returns how many were
+    // read; the reading goes on after the last of them. The buffer and
+    // recno() are left as they are, and no record is held (an armed hold()
+    // waits for the next single read).
+    //
+    // WITHIN > 0 keeps the page to the records whose first WITHIN key
+    // components have the values of the position (those given to set_from()
+    // or set_at(), or of the record last read): the page ends before the
+    // first record with other values. It needs a key with that many
+    // components and a position with values (not set() alone).
+    //
+    // FIELDS, when given, are the fields (indices of the layout) to read
+    // besides the key's components: only those are written into the records
+    // of RECS, whose other fields and memo keep what they held. A page that
+    // shows a few fields of long records is read much faster so. Each record
+    // is still read where the file keeps it, not from its key alone, so that
+    // damage in it is met as the reads one by one would meet it.
+    //
+    // The error is 0 when MAX were read, ERR_NOT_AVAILABLE when the file (or
+    // the values) ended first, and otherwise the failure that stopped the
+    // page: the records read before it are kept, and a damaged file is never
+    // taken for its end. A page cut short by the end of the file leaves the
+    // cursor past that end, as next() finding nothing would; one cut short
+    // by the end of the values leaves it after the last record read.
+    int read_page(int dir, int max, void* recs, int64_t* recnos, int within = 0,
+                  const std::vector<int>* fields = nullptr);
 
     bool get(int key);                       // exact match of the buffer's key value (first in key order)
     bool get_recno(int64_t recno);

@@ -112,4 +112,10 @@ int64_t load_record(sql::Stmt& s, const Layout& L, void* rec) {
     return s.int64(0);
 }
 
+int64_t load_fields(sql::Stmt& s, const Layout& L, const std::vector<int>& fields, void* rec) {
+    int c = 1;
+    for (int f : fields) load_value(s, c++, L.fields[static_cast<size_t>(f)], rec);
+    return s.int64(0);
+}
+
 }  // namespace orb::keyed_detail

@@ -40,6 +40,8 @@ void bind_value(sql::Stmt& s, int param, const FieldDef& f, const void* rec);
 int bind_record(sql::Stmt& s, int first, const Layout& L, const void* rec);
 // Column 0 is the record number; returns it.
 int64_t load_record(sql::Stmt& s, const Layout& L, void* rec);
+// The same for a row of the record number and FIELDS (field indices) alone.
+int64_t load_fields(sql::Stmt& s, const Layout& L, const std::vector<int>& fields, void* rec);
 
 // ---- errors (keyed_errors.cpp)
 // "DATA DIRECTORY IS ON A NETWORK FILE SYSTEM (NFS): ..."
@@ -63,18 +65,35 @@ bool table_exists(sqlite3* db, const char* name);
 }  // namespace keyed_detail
 
 // ---------------------------------------------------------------- file state
-enum Q { Q_FIRST, Q_LAST, Q_GT, Q_GE, Q_LT, Q_LE, Q_EQ, Q_DUP, Q_COUNT_ };
+enum Q { Q_FIRST, Q_LAST, Q_GT, Q_GE, Q_LT, Q_LE, Q_GE_VALUE, Q_LE_VALUE, Q_EQ, Q_DUP, Q_COUNT_ };
+constexpr size_t Q_STEPS = Q_EQ;   // the reads from a position: Q_FIRST .. Q_LE_VALUE
 
 struct KeyedFile::Impl {
     explicit Impl(const Layout& L) : queries(sqlite_layout(L)), slot_words((L.size + 7) / 8) {
         key_stmts.resize(L.keys.size());
+        within_stmts.resize(L.keys.size());
+        for (size_t k = 0; k < L.keys.size(); ++k) within_stmts[k].resize(L.keys[k].parts.size());
         pos_rec.assign(slot_words, 0);
     }
     const LayoutSql& queries;   // the schema and query texts of the layout
     sql::Db db;
     int lck_fd = -1;
     std::vector<std::array<sql::Stmt, Q_COUNT_>> key_stmts;
-    std::array<sql::Stmt, 6> rec_stmts;
+    // The reads kept to the values of a key's first components:
+    // within_stmts[key][parts - 1][Q_FIRST .. Q_LE_VALUE].
+    std::vector<std::vector<std::array<sql::Stmt, Q_STEPS>>> within_stmts;
+    std::array<sql::Stmt, Q_STEPS> rec_stmts;
+    // Page reads of a few fields: a statement for every read, key, kept
+    // components and fields met, made on first use.
+    struct FieldsStmt {
+        int key;
+        int within;
+        Q q;
+        std::vector<int> fields;
+        sql::Stmt stmt;
+    };
+    std::vector<FieldsStmt> fields_stmts;
+    std::vector<int> page_fields;   // the fields of the page being read
     sql::Stmt insert, update, remove, by_recno, next_recno, count, data_version, begin, commit, rollback;
     sql::Stmt pass_read;   // rewrite_each: the next batch in record-number order
     sql::Stmt begin_read, end_read;
@@ -102,10 +121,18 @@ struct KeyedFile::Impl {
     void drop_batch() { batch_n = batch_i = batch_dir = 0; next_fill = 1; }
     void* slot(int i) { return batch.data() + static_cast<size_t>(i) * slot_words; }
 
-    void close_all() {
-        stop_reads();
+    // The statements over the keys' indexes (a rebuild drops the indexes).
+    void drop_key_stmts() {
         for (auto& a : key_stmts)
             for (auto& s : a) s = sql::Stmt();
+        for (auto& by_parts : within_stmts)
+            for (auto& a : by_parts)
+                for (auto& s : a) s = sql::Stmt();
+        fields_stmts.clear();
+    }
+    void close_all() {
+        stop_reads();
+        drop_key_stmts();
         for (auto& s : rec_stmts) s = sql::Stmt();
         for (sql::Stmt* s : {&insert, &update, &remove, &by_recno, &next_recno, &count, &data_version, &begin,
                              &commit, &rollback, &pass_read, &begin_read, &end_read, &resv_mark, &resv_drop,

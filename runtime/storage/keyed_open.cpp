@@ -316,8 +316,7 @@ bool KeyedFile::rebuild(bool vacuum) {
         while (s.step() == SQLITE_ROW) drop.emplace_back(s.text(0));
     }
     m.drop_batch();
-    for (auto& a : m.key_stmts)
-        for (auto& s : a) s = sql::Stmt();
+    m.drop_key_stmts();
     m.stop_reads();
     if (m.db.exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail_db("rebuild");
     WriteTxn txn(m);

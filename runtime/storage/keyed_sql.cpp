@@ -126,9 +126,39 @@ LayoutSql derive(const Layout& L) {
         ks.ge = sel + " WHERE " + tuple + " >= " + tup_params + asc + " LIMIT ?";
         ks.lt = sel + " WHERE " + tuple + " < " + tup_params + desc + " LIMIT ?";
         ks.le = sel + " WHERE " + tuple + " <= " + tup_params + desc + " LIMIT ?";
+        const std::vector<std::string> parts(ks.cols.begin(), ks.cols.begin() + static_cast<long>(k.parts.size()));
+        const std::string vtuple = "(" + join(parts, ", ") + ")";
+        const std::string vparams = "(" + placeholders(parts.size()) + ")";
+        ks.ge_value = sel + " WHERE " + vtuple + " >= " + vparams + asc + " LIMIT ?";
+        ks.le_value = sel + " WHERE " + vtuple + " <= " + vparams + desc + " LIMIT ?";
         std::vector<std::string> eqs;
         for (size_t j = 0; j < k.parts.size(); ++j) eqs.push_back(ks.cols[j] + "=?");
         ks.eq = sel + " WHERE " + join(eqs, " AND ") + asc + " LIMIT 1";
+        for (size_t p = 1; p <= k.parts.size(); ++p) {
+            const std::string kept = " WHERE " + join({eqs.begin(), eqs.begin() + static_cast<long>(p)}, " AND ");
+            StepSql& w = ks.within.emplace_back();
+            w.first = sel + kept + asc + " LIMIT ?";
+            w.last = sel + kept + desc + " LIMIT ?";
+            // The rest of the position, with and without the record number.
+            auto from_position = [&](size_t end, const char* op, const std::string& order) {
+                const std::vector<std::string> rest(ks.cols.begin() + static_cast<long>(p),
+                                                    ks.cols.begin() + static_cast<long>(end));
+                if (rest.empty()) return std::string();
+                return sel + kept + " AND (" + join(rest, ", ") + ") " + op + " (" + placeholders(rest.size()) +
+                       ")" + order + " LIMIT ?";
+            };
+            w.gt = from_position(ks.cols.size(), ">", asc);
+            w.ge = from_position(ks.cols.size(), ">=", asc);
+            w.lt = from_position(ks.cols.size(), "<", desc);
+            w.le = from_position(ks.cols.size(), "<=", desc);
+            w.ge_value = from_position(k.parts.size(), ">=", asc);
+            w.le_value = from_position(k.parts.size(), "<=", desc);
+            // Nothing left to compare: the values themselves.
+            if (w.ge.empty()) w.ge = w.first;
+            if (w.le.empty()) w.le = w.last;
+            if (w.ge_value.empty()) w.ge_value = w.first;
+            if (w.le_value.empty()) w.le_value = w.last;
+        }
         ks.dup = "SELECT recno" + from + " WHERE " + join(eqs, " AND ") + " AND recno<>? LIMIT 1";
         std::string idx = std::string(k.uniq == Uniq::UNIQUE ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
                           sql::quote_id(ks.index_name) + " ON " + out.table + tuple;
@@ -144,6 +174,13 @@ LayoutSql derive(const Layout& L) {
 }
 
 }  // namespace
+
+std::string select_only(const Layout& layout, const std::string& query, const std::vector<int>& fields) {
+    const std::string every = "SELECT " + sqlite_layout(layout).select_cols;
+    std::string s = "SELECT recno";
+    for (int f : fields) s += ", " + sql::quote_id(layout.fields.at(static_cast<size_t>(f)).name);
+    return s + query.substr(every.size());
+}
 
 const LayoutSql& sqlite_layout(const Layout& layout) {
     static std::mutex lock;

@@ -65,6 +65,12 @@ void set_number(void* rec, const FieldDef& f, int64_t n) {
     }
 }
 
+bool is_ascii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 void pop_utf8(std::string& s) {
     if (s.empty()) return;
     size_t i = s.size() - 1;
@@ -110,14 +116,38 @@ bool choose_through_list(Station& st, KeyedFile& file, int key, const std::funct
 
 // ---------------------------------------------------------------- the page
 
+namespace {
+
+// The fields of LAYOUT that COLUMNS show, or none when a column may show
+// anything. A column of another file's field needs nothing of this one.
+std::optional<std::vector<int>> fields_shown(const Layout& layout, const std::vector<ListColumn>& columns) {
+    std::vector<int> shown;
+    for (const ListColumn& c : columns) {
+        if (!c.layout) return std::nullopt;
+        if (c.layout != &layout) continue;
+        int found = -1;
+        for (size_t f = 0; f < layout.fields.size(); ++f)
+            if (layout.fields[f].offset == c.offset) found = static_cast<int>(f);
+        if (found < 0) return std::nullopt;   // the memo
+        shown.push_back(found);
+    }
+    return shown;
+}
+
+}  // namespace
+
 BrowseList::BrowseList(Station& st, const ListDef& def)
-    : st_(st), def_(def), file_(def.file(st)), request_(st.GLO.REQUEST) {
+    : st_(st),
+      def_(def),
+      file_(def.file(st)),
+      shown_fields_(fields_shown(file_.layout(), def.columns)),
+      request_(st.GLO.REQUEST) {
     file_.sweep_reservations();   // as in refill()
     renew_limit();
 }
 
 void BrowseList::renew_limit() {
-    page_.free();
+    clear_page();
     if (def_.limit.parts > 0 && def_.limit.set) {
         RecordCopy keep = copy_record(file_);
         file_.layout().clear(file_.buffer(), 0);
@@ -146,71 +176,128 @@ bool BrowseList::position_last() {
     return file_.set_from(def_.key);
 }
 
-bool BrowseList::read(int dir) {
-    if (!(dir > 0 ? file_.next() : file_.previous())) {
-        // Only the end of the file is the end of the list: a read that
-        // failed (a damaged file) is said, before the next key.
-        if (file_.errorcode() != ERR_NOT_AVAILABLE) alert_read_error(st_, file_);
-        return false;
+std::vector<BrowseList::Entry> BrowseList::read_entries(int dir, int want, int64_t skip) {
+    std::vector<Entry> got;
+    if (want <= 0) return got;
+    const Layout& L = file_.layout();
+    const int ask = want + (skip != 0 ? 1 : 0);
+    if (read_recnos_.size() < static_cast<size_t>(ask)) {
+        // Blank records, of which a page read of some fields writes those
+        // alone: the rest stays blank.
+        read_recs_.resize((static_cast<size_t>(ask) * L.size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+        for (size_t i = read_recnos_.size(); i < static_cast<size_t>(ask); ++i)
+            L.clear(reinterpret_cast<char*>(read_recs_.data()) + i * L.size, 0);
+        read_recnos_.resize(static_cast<size_t>(ask));
     }
-    // a limited list ends at the first record with another value
-    return within_limit();
+    // A limited list reads only the records of its values, when the
+    // position has them (it has unless the locator reaches into them).
+    const int within = !probe_.empty() && within_limit() ? def_.limit.parts : 0;
+    const int n = file_.read_page(dir, ask, read_recs_.data(), read_recnos_.data(), within,
+                                  shown_fields_ ? &*shown_fields_ : nullptr);
+    if (file_.errorcode() != ERR_NONE && file_.errorcode() != ERR_NOT_AVAILABLE) alert_read_error(st_, file_);
+    // The columns show the record in the buffer: each record goes there in
+    // turn, and the buffer is given back as the positioning left it.
+    position_.resize((L.size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+    std::memcpy(position_.data(), file_.buffer(), L.size);
+    const char* recs = reinterpret_cast<const char*>(read_recs_.data());
+    got.reserve(static_cast<size_t>(std::min(n, want)));
+    for (int i = 0; i < n && static_cast<int>(got.size()) < want; ++i) {
+        const int64_t rn = read_recnos_[static_cast<size_t>(i)];
+        if (i == 0 && rn == skip) continue;
+        std::memcpy(file_.buffer(), recs + static_cast<size_t>(i) * L.size, L.size);
+        // a limited list ends at the first record with another value
+        if (!within_limit()) break;
+        got.push_back(make_entry(rn));
+    }
+    restore_record(file_, position_);
+    return got;
 }
 
-bool BrowseList::read_beside(const Entry& e, int dir) {
+std::vector<BrowseList::Entry> BrowseList::read_beside(const Entry& e, int dir, int want) {
     restore_record(file_, e.rec);
     file_.set_at(def_.key, e.recno);
-    if (!read(dir)) return false;
-    if (file_.recno() == e.recno) return read(dir);
-    return true;
+    return read_entries(dir, want, e.recno);
 }
 
-BrowseList::Entry BrowseList::make_entry() {
+BrowseList::Entry BrowseList::make_entry(int64_t recno) {
+    // Made in the storage of a row that went, when there is one.
     Entry e;
-    e.recno = file_.recno();
-    std::u32string row(static_cast<size_t>(std::max(def_.area.cols, 0)), U' ');
-    for (const ListColumn& c : def_.columns) {
-        std::u32string t = utf8_decode(c.pic.show(c.var(st_)));
-        for (size_t i = 0; i < t.size(); ++i) {
-            size_t at = static_cast<size_t>(c.col - 1) + i;
-            if (c.col < 1 || at >= row.size()) break;
-            row[at] = t[i];
-        }
+    if (!spare_.empty()) {
+        e = std::move(spare_.back());
+        spare_.pop_back();
     }
-    e.row = utf8_encode(row);
-    e.rec = copy_record(file_);
+    e.recno = recno;
+    row_text(e.row);
+    const size_t size = file_.layout().size;
+    e.rec.resize((size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+    std::memcpy(e.rec.data(), file_.buffer(), size);
     return e;
 }
 
-void BrowseList::fill_forward(int want) {
-    Entry drop;
-    for (int i = 0; i < want && read(+1); ++i) {
-        page_.add(make_entry());
-        if (count() > rows()) {
-            page_.get(1, drop);
-            page_.del();
-        }
-    }
+void BrowseList::clear_page() {
+    for (int r = 1; r <= count(); ++r) spare_.push_back(std::move(*page_.at(static_cast<size_t>(r))));
+    page_.clear();
 }
 
-void BrowseList::fill_backward(int want) {
-    Entry drop;
-    for (int i = 0; i < want && read(-1); ++i) {
-        page_.add(make_entry(), 1);
-        if (count() > rows()) {
-            page_.get(page_.count(), drop);
-            page_.del();
+void BrowseList::row_text(std::string& row) {
+    const size_t width = static_cast<size_t>(std::max(def_.area.cols, 0));
+    // Characters are bytes while every text is ASCII (nearly always); from
+    // the first that is not, the row is made of characters.
+    row.assign(width, ' ');
+    std::u32string chars;
+    bool in_chars = false;
+    for (const ListColumn& c : def_.columns) {
+        c.pic.show(c.var(st_), cell_);
+        const std::string& t = cell_;
+        if (c.col < 1) continue;
+        const size_t at = static_cast<size_t>(c.col - 1);
+        if (!in_chars && is_ascii(t)) {
+            if (at < width) row.replace(at, std::min(t.size(), width - at), t, 0, std::min(t.size(), width - at));
+            continue;
         }
+        if (!in_chars) {
+            chars.assign(row.begin(), row.end());
+            in_chars = true;
+        }
+        const std::u32string u = utf8_decode(t);
+        for (size_t i = 0; i < u.size() && at + i < chars.size(); ++i) chars[at + i] = u[i];
     }
+    if (in_chars) row = utf8_encode(chars);
+}
+
+// Adding the rows one at a time, each dropping a row past R, would leave
+// the last R of the old and the new rows together; the page is made so in
+// one go.
+void BrowseList::append(std::vector<Entry> more) {
+    all_.clear();
+    for (int i = 1; i <= count(); ++i) all_.push_back(std::move(*page_.at(static_cast<size_t>(i))));
+    for (Entry& e : more) all_.push_back(std::move(e));
+    const size_t r = static_cast<size_t>(std::max(rows(), 0));
+    set_page(all_.size() > r ? all_.size() - r : 0);
+}
+
+// Each above the first row, dropping a row past R at the bottom: the first
+// R of the new rows the other way round and the old rows.
+void BrowseList::prepend(std::vector<Entry> more) {
+    all_.clear();
+    for (auto e = more.rbegin(); e != more.rend(); ++e) all_.push_back(std::move(*e));
+    for (int i = 1; i <= count(); ++i) all_.push_back(std::move(*page_.at(static_cast<size_t>(i))));
+    set_page(0);
+}
+
+void BrowseList::set_page(size_t first) {
+    const size_t r = static_cast<size_t>(std::max(rows(), 0));
+    page_.clear();
+    for (size_t i = 0; i < all_.size(); ++i) {
+        if (i >= first && i < first + r) page_.add(std::move(all_[i]));
+        else spare_.push_back(std::move(all_[i]));
+    }
+    all_.clear();
 }
 
 void BrowseList::top_up() {
     if (count() == 0 || count() >= rows()) return;
-    const Entry first = *entry(1);
-    if (read_beside(first, -1)) {
-        page_.add(make_entry(), 1);
-        fill_backward(rows() - count());
-    }
+    prepend(read_beside(*entry(1), -1, rows() - count()));
 }
 
 void BrowseList::set_highlighted(int row) { hl_ = std::clamp(row, 1, std::max(rows(), 1)); }
@@ -226,16 +313,16 @@ bool BrowseList::read_highlighted() {
 }
 
 void BrowseList::first_page() {
-    page_.free();
+    clear_page();
     position_first();
-    fill_forward(rows());
+    append(read_entries(+1, rows()));
     hl_ = 1;
 }
 
 void BrowseList::last_page() {
-    page_.free();
+    clear_page();
     position_last();
-    fill_backward(rows());
+    prepend(read_entries(-1, rows()));
     hl_ = std::max(count(), 1);
 }
 
@@ -249,14 +336,14 @@ void BrowseList::page_from_buffer() {
     if (!probe_.empty()) def_.limit.set(st_);
     if (by_number) file_.set_at(def_.key, rn);
     else file_.set_from(def_.key);
-    page_.free();
-    if (!read(+1)) {
+    clear_page();
+    std::vector<Entry> got = read_entries(+1, rows());
+    if (got.empty()) {
         last_page();
         return;
     }
-    page_.add(make_entry());
-    wanted_ = file_.recno();
-    fill_forward(rows() - 1);
+    wanted_ = got.front().recno;
+    append(std::move(got));
     hl_ = 1;
 }
 
@@ -269,10 +356,10 @@ void BrowseList::refill() {
         return;
     }
     const Entry first = *entry(1);
-    page_.free();
+    clear_page();
     restore_record(file_, first.rec);
     file_.set_at(def_.key, first.recno);
-    fill_forward(rows());
+    append(read_entries(+1, rows()));
     if (count() == 0) last_page();
 }
 
@@ -281,18 +368,12 @@ void BrowseList::page_around(int64_t recno) {
         refill();
         return;
     }
-    const Entry self = make_entry();
+    const Entry self = make_entry(recno);
     const int before = std::clamp(hl_, 1, std::max(rows(), 1)) - 1;
-    page_.free();
+    clear_page();
     page_.add(self);
-    if (before > 0 && read_beside(self, -1)) {
-        page_.add(make_entry(), 1);
-        fill_backward(before - 1);
-    }
-    if (count() < rows() && read_beside(self, +1)) {
-        page_.add(make_entry());
-        fill_forward(rows() - count());
-    }
+    if (before > 0) prepend(read_beside(self, -1, before));
+    if (count() < rows()) append(read_beside(self, +1, rows() - count()));
     top_up();
     wanted_ = recno;
 }
@@ -305,14 +386,9 @@ bool BrowseList::down() {
         ++hl_;
         return true;
     }
-    const Entry last = *entry(count());
-    if (!read_beside(last, +1)) return false;
-    page_.add(make_entry());
-    if (count() > rows()) {
-        Entry drop;
-        page_.get(1, drop);
-        page_.del();
-    }
+    std::vector<Entry> got = read_beside(*entry(count()), +1, 1);
+    if (got.empty()) return false;
+    append(std::move(got));
     hl_ = count();
     return true;
 }
@@ -323,48 +399,31 @@ bool BrowseList::up() {
         --hl_;
         return true;
     }
-    const Entry first = *entry(1);
-    if (!read_beside(first, -1)) return false;
-    page_.add(make_entry(), 1);
-    if (count() > rows()) {
-        Entry drop;
-        page_.get(page_.count(), drop);
-        page_.del();
-    }
+    std::vector<Entry> got = read_beside(*entry(1), -1, 1);
+    if (got.empty()) return false;
+    prepend(std::move(got));
     hl_ = 1;
     return true;
 }
 
 void BrowseList::page_down() {
     if (count() == 0) return;
-    const Entry last = *entry(count());
-    if (!read_beside(last, +1)) {
+    std::vector<Entry> got = read_beside(*entry(count()), +1, rows());
+    if (got.empty()) {
         hl_ = count();   // at the end: onto the last row
         return;
     }
-    page_.add(make_entry());
-    if (count() > rows()) {
-        Entry drop;
-        page_.get(1, drop);
-        page_.del();
-    }
-    fill_forward(rows() - 1);
+    append(std::move(got));
 }
 
 void BrowseList::page_up() {
     if (count() == 0) return;
-    const Entry first = *entry(1);
-    if (!read_beside(first, -1)) {
+    std::vector<Entry> got = read_beside(*entry(1), -1, rows());
+    if (got.empty()) {
         hl_ = 1;   // at the top: onto the first row
         return;
     }
-    page_.add(make_entry(), 1);
-    if (count() > rows()) {
-        Entry drop;
-        page_.get(page_.count(), drop);
-        page_.del();
-    }
-    fill_backward(rows() - 1);
+    prepend(std::move(got));
 }
 
 bool BrowseList::move(int key) {
@@ -419,19 +478,20 @@ void BrowseList::search() {
         f.set_text(field_at(file_.buffer(), f), loc_);
     }
     file_.set_from(def_.key);
-    page_.free();
-    bool found = read(+1);
-    if (!found) {
+    clear_page();
+    std::vector<Entry> got = read_entries(+1, rows());
+    if (got.empty()) {
+        // Past every record: the last one, and whatever follows it by now.
         position_last();
-        found = read(-1);
+        got = read_entries(-1, 1);
+        if (got.empty()) {
+            first_page();
+            return;
+        }
+        for (Entry& e : read_entries(+1, rows() - 1)) got.push_back(std::move(e));
     }
-    if (!found) {
-        first_page();
-        return;
-    }
-    page_.add(make_entry());
-    wanted_ = file_.recno();
-    fill_forward(rows() - 1);
+    wanted_ = got.front().recno;
+    append(std::move(got));
     hl_ = 1;
 }
 

@@ -32,7 +32,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/base/memlist.hpp"
@@ -46,11 +48,24 @@ struct ListColumn {
     int col = 1;
     Picture pic = Picture::text(0);
     Var var{};
+    // A column of one field of a record (column(col, &R::M, pic)): the
+    // record's layout and the field's place in it. A list whose columns
+    // all name their fields reads those alone; a column without one may
+    // show anything, and its list reads whole records.
+    const Layout* layout = nullptr;
+    size_t offset = 0;
 };
 inline ListColumn column(int col, Var v, Picture pic) { return ListColumn{col, pic, std::move(v)}; }
 template <class R, class T>
 ListColumn column(int col, T R::*m, Picture pic) {
-    return column(col, var(m), pic);
+    ListColumn c = column(col, var(m), pic);
+    if constexpr (!std::is_same_v<R, Glo>) {
+        static const R probe{};
+        c.layout = &layout_of<R>();
+        c.offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*m)) -
+                                       reinterpret_cast<const char*>(&probe));
+    }
+    return c;
 }
 
 // The find field at the top. Printable keys collect in it (up to WIDTH
@@ -124,6 +139,11 @@ void run_list(Station& st, const ListDef& def);
 // The page of a list and every move on it. run_list drives one on its own
 // screen; it is public so that a bigger screen can hold a list and so that
 // its work can be measured.
+//
+// Each fill and move reads its records as pages of the file, of the fields
+// the columns show when they all name theirs. The file's buffer is left as
+// the positioning left it, not holding a record read: read_highlighted()
+// gives the highlighted record whole.
 class BrowseList {
 public:
     struct Entry {
@@ -224,11 +244,20 @@ public:
 private:
     bool position_first();
     bool position_last();
-    bool read(int dir);  // next/previous within the limit
-    bool read_beside(const Entry& e, int dir);  // the record after/before E
-    Entry make_entry();
-    void fill_forward(int want);  // from the file's position, appending
-    void fill_backward(int want);  // from the file's position, inserting at the top
+    // Up to WANT records from the file's position in direction DIR, within
+    // the limit, as entries in the order read (one page read of the file).
+    // The record numbered SKIP is passed over when it comes first. Only the
+    // end of the file or of the limit ends the list: a read that failed (a
+    // damaged file) is said, before the next key.
+    std::vector<Entry> read_entries(int dir, int want, int64_t skip = 0);
+    std::vector<Entry> read_beside(const Entry& e, int dir, int want);  // the records after/before E
+    Entry make_entry(int64_t recno);  // of the record in the buffer
+    void row_text(std::string& row);  // the row's text for the record in the buffer
+    void clear_page();  // every row goes
+    // The page becomes R rows of all_ from FIRST on; the others go.
+    void set_page(size_t first);
+    void append(std::vector<Entry> more);  // below the last row; rows past R go from the top
+    void prepend(std::vector<Entry> more);  // each above the first row; rows past R go from the bottom
     void top_up();  // page short of R: fill from above
     bool within_limit();
 
@@ -240,6 +269,15 @@ private:
     int64_t wanted_ = 0;
     std::string loc_{};
     RecordCopy probe_{};  // a record holding the limit's values
+    // The fields the rows show, when every column names its own: pages read
+    // those (and the key) alone. None: whole records.
+    std::optional<std::vector<int>> shown_fields_{};
+    std::vector<uint64_t> read_recs_{};  // what a page read brings: the records
+    std::vector<int64_t> read_recnos_{};  // and their numbers
+    RecordCopy position_{};  // the buffer while a page is made in it
+    std::vector<Entry> spare_{};  // rows that went, whose storage the next rows take
+    std::vector<Entry> all_{};  // the old and new rows while the page is made anew
+    std::string cell_{};  // a column's text while a row is made
     Screen* screen_ = nullptr;
     int field_ = 0;
     Request request_ = Request::Done;  // GLO:REQUEST as the list was called
