@@ -1,4 +1,6 @@
 #include "runtime/holds.hpp"
+#include "runtime/keyed_sqlite_store.hpp"
+#include "runtime/sqlite.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,6 +10,43 @@
 #include <random>
 
 namespace orb {
+
+// The SQLite holds.
+//
+//
+// A small SQLite database beside the data files (ORBHOLDS.DB) lists the held
+// records: file, record number, the holding station, when it took the hold
+// and a token. Each station owns a slot in ORBSTATN.LCK for as long as it
+// runs: an OFD write lock on the slot's byte. The kernel drops that lock when
+// the station's process dies, so a waiter that finds a hold whose slot byte is
+// free knows the holder is gone and takes the record at once. A hold older
+// than the waiter's hold limit is broken the same way; the old holder's later
+// write then fails on its token.
+class SqliteHoldRegistry final : public HoldRegistry {
+public:
+    static std::unique_ptr<HoldRegistry> open(const std::filesystem::path& dir, int& code, std::string& text);
+    ~SqliteHoldRegistry() override;
+    Take take(const std::string& file, int64_t recno, int64_t now_ms, int limit_s, int64_t& token) override;
+    bool release(const std::string& file, int64_t recno, int64_t token) override;
+    void release_all() override;
+    bool begin() override;
+    bool commit() override;
+    void rollback() override;
+    State state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms, int limit_s) override;
+    bool alive(int slot, int64_t session) override;
+
+private:
+    SqliteHoldRegistry() = default;
+    bool fail(const char* what);
+
+    sql::Db db_;
+    sql::Stmt q_get_, q_insert_, q_takeover_, q_delete_, q_delete_all_, q_station_;
+    sql::Stmt q_begin_, q_commit_, q_rollback_;
+    int lock_fd_ = -1;
+    int64_t next_token_ = 1;
+    std::string host_;
+};
+
 
 namespace {
 constexpr int kSlots = 4096;
@@ -35,8 +74,8 @@ bool ofd_lock(int fd, int slot, short type, int cmd, short* found = nullptr) {
 }
 }  // namespace
 
-std::unique_ptr<HoldRegistry> HoldRegistry::open(const std::filesystem::path& dir, int& code, std::string& text) {
-    std::unique_ptr<HoldRegistry> r(new HoldRegistry());
+std::unique_ptr<HoldRegistry> SqliteHoldRegistry::open(const std::filesystem::path& dir, int& code, std::string& text) {
+    std::unique_ptr<SqliteHoldRegistry> r(new SqliteHoldRegistry());
     std::string lck = (dir / kStationsFile).string();
     r->lock_fd_ = ::open(lck.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (r->lock_fd_ < 0) {
@@ -143,7 +182,7 @@ std::unique_ptr<HoldRegistry> HoldRegistry::open(const std::filesystem::path& di
     return r;
 }
 
-HoldRegistry::~HoldRegistry() {
+SqliteHoldRegistry::~SqliteHoldRegistry() {
     if (db_.is_open() && slot_ >= 0) {
         release_all();
         sql::Stmt unreg(db_.get(), "DELETE FROM stations WHERE slot=? AND session=?");
@@ -167,31 +206,31 @@ HoldRegistry::~HoldRegistry() {
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-bool HoldRegistry::fail(const char* what) {
+bool SqliteHoldRegistry::fail(const char* what) {
     err_ = std::string(what) + ": " + db_.errmsg();
     return false;
 }
 
-bool HoldRegistry::begin() {
+bool SqliteHoldRegistry::begin() {
     int rc = q_begin_.step();
     q_begin_.reset();
     return rc == SQLITE_DONE || fail("holds");
 }
 
-bool HoldRegistry::commit() {
+bool SqliteHoldRegistry::commit() {
     int rc = q_commit_.step();
     q_commit_.reset();
     return rc == SQLITE_DONE || fail("holds");
 }
 
-void HoldRegistry::rollback() {
+void SqliteHoldRegistry::rollback() {
     if (!sqlite3_get_autocommit(db_.get())) {
         q_rollback_.step();
         q_rollback_.reset();
     }
 }
 
-bool HoldRegistry::alive(int slot, int64_t session) {
+bool SqliteHoldRegistry::alive(int slot, int64_t session) {
     // Our own slot byte is locked through our own descriptor, which the
     // test below cannot see.
     if (slot == slot_) return session == session_;
@@ -204,7 +243,7 @@ bool HoldRegistry::alive(int slot, int64_t session) {
     return q_station_.int64(0) == session;
 }
 
-HoldRegistry::Take HoldRegistry::take(const std::string& file, int64_t recno, int64_t now_ms, int limit_s,
+HoldRegistry::Take SqliteHoldRegistry::take(const std::string& file, int64_t recno, int64_t now_ms, int limit_s,
                                       int64_t& token) {
     if (!begin()) return Take::ERROR;
     int64_t new_token = random_id();
@@ -270,7 +309,7 @@ HoldRegistry::Take HoldRegistry::take(const std::string& file, int64_t recno, in
     return result;
 }
 
-bool HoldRegistry::release(const std::string& file, int64_t recno, int64_t token) {
+bool SqliteHoldRegistry::release(const std::string& file, int64_t recno, int64_t token) {
     sql::Use u(q_delete_);
     q_delete_.bind(1, file);
     q_delete_.bind(2, recno);
@@ -279,13 +318,13 @@ bool HoldRegistry::release(const std::string& file, int64_t recno, int64_t token
     return q_delete_.step() == SQLITE_DONE || fail("holds");
 }
 
-void HoldRegistry::release_all() {
+void SqliteHoldRegistry::release_all() {
     sql::Use u(q_delete_all_);
     q_delete_all_.bind(1, session_);
     q_delete_all_.step();
 }
 
-HoldRegistry::State HoldRegistry::state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms,
+HoldRegistry::State SqliteHoldRegistry::state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms,
                                         int limit_s) {
     bool have = false;
     int h_slot = 0;
@@ -312,4 +351,10 @@ HoldRegistry::State HoldRegistry::state(const std::string& file, int64_t recno, 
     return State::FOREIGN;
 }
 
+}  // namespace orb
+
+namespace orb {
+std::unique_ptr<HoldRegistry> open_sqlite_holds(const std::filesystem::path& dir, int& code, std::string& text) {
+    return SqliteHoldRegistry::open(dir, code, text);
+}
 }  // namespace orb

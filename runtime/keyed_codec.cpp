@@ -1,6 +1,6 @@
 // Record codecs: a record struct's fields as statement parameters, and a
 // result row loaded into a record struct.
-#include "runtime/keyed_impl.hpp"
+#include "runtime/keyed_sqlite_store.hpp"
 
 #include <limits>
 
