@@ -125,7 +125,7 @@ int SqliteStore::find(int key, const void* rec, void* into, int64_t& recno) {
     if (!s) return fail_db(), -1;
     sql::Use u(*s);
     int p = 1;
-    for (int f : layout_.keys[static_cast<size_t>(key)].parts) bind_value(*s, p++, layout_.fields[f], rec);
+    for (int f : layout_.keys[static_cast<size_t>(key)].parts) bind_value(*s, p++, layout_.fields[static_cast<size_t>(f)], rec);
     int rc = s->step();
     if (rc == SQLITE_DONE) return 0;
     if (rc != SQLITE_ROW) return fail_db(), -1;
@@ -143,7 +143,7 @@ int SqliteStore::duplicate(int key, const void* rec, int64_t except) {
     if (!s) return fail_db(), -1;
     sql::Use u(*s);
     int p = 1;
-    for (int f : layout_.keys[static_cast<size_t>(key)].parts) bind_value(*s, p++, layout_.fields[f], rec);
+    for (int f : layout_.keys[static_cast<size_t>(key)].parts) bind_value(*s, p++, layout_.fields[static_cast<size_t>(f)], rec);
     s->bind(p, except);
     int rc = s->step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail_db(), -1;

@@ -343,9 +343,8 @@ bool KeyedFile::duplicate(int key, int64_t except) {
     }
     if (!ensure_open()) return false;
     const KeyDef& k = layout_.keys[static_cast<size_t>(key)];
-    if (k.uniq == Uniq::UNIQUE_NONBLANK &&
-        layout_.fields[k.parts[0]].get_text(static_cast<const char*>(buf_) + layout_.fields[k.parts[0]].offset)
-            .empty()) {
+    const FieldDef& first = layout_.fields[static_cast<size_t>(k.parts[0])];
+    if (k.uniq == Uniq::UNIQUE_NONBLANK && first.get_text(static_cast<const char*>(buf_) + first.offset).empty()) {
         session_.ok();
         return false;
     }

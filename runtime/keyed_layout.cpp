@@ -51,9 +51,9 @@ void Layout::finish() {
         if (k.parts.empty()) bad(std::string("key without components: ") + k.name);
         for (int p : k.parts) {
             if (p < 0 || static_cast<size_t>(p) >= fields.size()) bad(std::string("bad component in ") + k.name);
-            if (fields[p].kind == FieldKind::DECIMAL) bad("DECIMAL fields cannot be key components");
+            if (fields[static_cast<size_t>(p)].kind == FieldKind::DECIMAL) bad("DECIMAL fields cannot be key components");
         }
-        if (k.uniq == Uniq::UNIQUE_NONBLANK && (k.parts.size() != 1 || fields[k.parts[0]].kind != FieldKind::STRING))
+        if (k.uniq == Uniq::UNIQUE_NONBLANK && (k.parts.size() != 1 || fields[static_cast<size_t>(k.parts[0])].kind != FieldKind::STRING))
             bad("a key unique among non-blank values has one text component");
     }
 }
@@ -138,7 +138,7 @@ int Layout::compare_key(int key, const void* a, const void* b, int parts) const 
     const KeyDef& k = keys.at(static_cast<size_t>(key));
     size_t n = parts < 0 ? k.parts.size() : std::min(k.parts.size(), static_cast<size_t>(parts));
     for (size_t i = 0; i < n; ++i) {
-        int c = compare_field(fields[k.parts[i]], a, b, k.nocase);
+        int c = compare_field(fields[static_cast<size_t>(k.parts[i])], a, b, k.nocase);
         if (c) return c;
     }
     return 0;

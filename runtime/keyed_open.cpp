@@ -251,27 +251,27 @@ bool SqliteStore::create() {
     // replacing anything, so that a half-made file never carries the real name.
     std::string tmp = p.string() + ".new" + std::to_string(getpid()) + "-" + std::to_string(random_suffix());
     {
-        sql::Db db;
-        int rc = db.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+        sql::Db fresh;
+        int rc = fresh.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
         std::string script = "PRAGMA application_id=" + std::to_string(ORB_APPLICATION_ID) +
                              "; PRAGMA user_version=" + std::to_string(layout_.version) + "; BEGIN; " +
                              queries.create_table + ";";
         for (const auto& ix : queries.indexes) script += ix.second + ";";
         script += "COMMIT; PRAGMA journal_mode=WAL;";
-        if (rc == SQLITE_OK) rc = db.exec(script);
+        if (rc == SQLITE_OK) rc = fresh.exec(script);
         if (rc != SQLITE_OK) {
-            int prim = db.extended_errcode() & 0xFF;
-            std::string msg = db.errmsg();
+            int prim = fresh.extended_errcode() & 0xFF;
+            std::string msg = fresh.errmsg();
             std::string full =
-                full_disk_text(session_, db, kRoomToOpen + (2 + queries.indexes.size()) * kPageSize);
-            db.close();
+                full_disk_text(session_, fresh, kRoomToOpen + (2 + queries.indexes.size()) * kPageSize);
+            fresh.close();
             std::filesystem::remove(tmp, ec);
             if (!full.empty()) return fail(ERR_DISK_FULL, full);
             if (prim == SQLITE_CANTOPEN || prim == SQLITE_READONLY || prim == SQLITE_PERM)
                 return fail(ERR_ACCESS_DENIED);
             return fail(ERR_DATABASE, "create: " + msg);
         }
-        db.close();
+        fresh.close();
     }
     if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, p.c_str(), RENAME_NOREPLACE) != 0) {
         int e = errno;

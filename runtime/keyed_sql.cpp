@@ -54,7 +54,8 @@ LayoutSql derive(const Layout& L) {
     out.field_nocase.assign(L.fields.size(), false);
     for (const KeyDef& k : L.keys)
         for (int p : k.parts)
-            if (L.fields[p].kind == FieldKind::STRING && k.nocase) out.field_nocase[p] = true;
+            if (L.fields[static_cast<size_t>(p)].kind == FieldKind::STRING && k.nocase)
+                out.field_nocase[static_cast<size_t>(p)] = true;
 
     out.table = sql::quote_id(L.name);
     std::vector<std::string> cols{"recno INTEGER PRIMARY KEY AUTOINCREMENT", "rk INTEGER NOT NULL"};
@@ -70,8 +71,8 @@ LayoutSql derive(const Layout& L) {
     // Generated columns for text components whose key collates otherwise.
     std::vector<std::string> generated;
     auto expr_for = [&](int p, bool nocase) -> std::string {
-        const FieldDef& f = L.fields[p];
-        if (f.kind != FieldKind::STRING || out.field_nocase[p] == nocase) return sql::quote_id(f.name);
+        const FieldDef& f = L.fields[static_cast<size_t>(p)];
+        if (f.kind != FieldKind::STRING || out.field_nocase[static_cast<size_t>(p)] == nocase) return sql::quote_id(f.name);
         std::string g = std::string(f.name) + (nocase ? ":NOCASE" : ":BINARY");
         std::string decl = sql::quote_id(g) + " TEXT COLLATE " + (nocase ? "NOCASE" : "BINARY") +
                            " GENERATED ALWAYS AS (" + sql::quote_id(f.name) + ") VIRTUAL";
@@ -140,19 +141,19 @@ LayoutSql derive(const Layout& L) {
             w.first = sel + kept + asc + " LIMIT ?";
             w.last = sel + kept + desc + " LIMIT ?";
             // The rest of the position, with and without the record number.
-            auto from = [&](size_t end, const char* op, const std::string& order) {
+            auto after_pos = [&](size_t end, const char* op, const std::string& order) {
                 const std::vector<std::string> rest(ks.cols.begin() + static_cast<long>(p),
                                                     ks.cols.begin() + static_cast<long>(end));
                 if (rest.empty()) return std::string();
                 return sel + kept + " AND (" + join(rest, ", ") + ") " + op + " (" + placeholders(rest.size()) +
                        ")" + order + " LIMIT ?";
             };
-            w.gt = from(ks.cols.size(), ">", asc);
-            w.ge = from(ks.cols.size(), ">=", asc);
-            w.lt = from(ks.cols.size(), "<", desc);
-            w.le = from(ks.cols.size(), "<=", desc);
-            w.ge_value = from(k.parts.size(), ">=", asc);
-            w.le_value = from(k.parts.size(), "<=", desc);
+            w.gt = after_pos(ks.cols.size(), ">", asc);
+            w.ge = after_pos(ks.cols.size(), ">=", asc);
+            w.lt = after_pos(ks.cols.size(), "<", desc);
+            w.le = after_pos(ks.cols.size(), "<=", desc);
+            w.ge_value = after_pos(k.parts.size(), ">=", asc);
+            w.le_value = after_pos(k.parts.size(), "<=", desc);
             // Nothing left to compare: the values themselves.
             if (w.ge.empty()) w.ge = w.first;
             if (w.le.empty()) w.le = w.last;
