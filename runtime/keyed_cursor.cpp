@@ -98,12 +98,12 @@ int SqliteStore::read(const StoreSeek& seek, int limit, void* recs, size_t strid
     return n;
 }
 
-bool SqliteStore::begin_reads() {
-    if (reading) return true;
-    if (!sqlite3_get_autocommit(db.get())) return true;   // inside a write: nothing to share
-    if (!run(begin_read, "BEGIN")) return fail_db();
+int SqliteStore::begin_reads() {
+    if (reading) return 0;
+    if (!sqlite3_get_autocommit(db.get())) return 1;   // inside a write: nothing to share
+    if (!run(begin_read, "BEGIN")) return fail_db(), -1;
     reading = true;
-    return true;
+    return 1;
 }
 
 int SqliteStore::fetch(int64_t recno, void* into) {

@@ -289,8 +289,9 @@ int KeyedFile::read_page(int dir, int max, void* recs, int64_t* recnos, int with
 // ---------------------------------------------------------------- reads
 bool KeyedFile::begin_reads() {
     if (!ensure_open()) return false;
-    if (!impl_->store->begin_reads()) return fail_store();
-    session_.ok();
+    const int r = impl_->store->begin_reads();
+    if (r < 0) return fail_store();
+    if (r > 0) session_.ok();
     return true;
 }
 

@@ -88,7 +88,7 @@ public:
     int fetch(int64_t recno, void* into) override;
     int duplicate(int key, const void* rec, int64_t except) override;
     int64_t count() override;
-    bool begin_reads() override;
+    int begin_reads() override;
     void end_reads() override { stop_reads(); }
 
     bool begin_write() override;

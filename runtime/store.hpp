@@ -106,9 +106,10 @@ public:
     // Whether a record other than EXCEPT has REC's values in KEY: 1, 0, -1.
     virtual int duplicate(int key, const void* rec, int64_t except) = 0;
     virtual int64_t count() = 0;   // -1 failed
-    // A pass of reads that see the file as it was when it began; inside a
-    // write there is nothing to begin.
-    virtual bool begin_reads() = 0;
+    // A pass of reads that see the file as it was when it began: 1 begun
+    // (inside a write there is nothing to begin), 0 one is going on
+    // already, -1 failed.
+    virtual int begin_reads() = 0;
     virtual void end_reads() = 0;
 
     // ---- writes, each between begin_write() (which ends a pass of reads)
