@@ -129,8 +129,9 @@ bool KeyedFile::create() {
 
 bool KeyedFile::rebuild(bool pack) {
     impl_->drop_batch();
-    if (!impl_->store->rebuild(pack)) return fail_store();
+    if (!impl_->store->rebuild_keys()) return fail_store();
     keys_ok_ = true;
+    if (pack && !impl_->store->compact()) return fail_store();
     session_.ok();
     return true;
 }

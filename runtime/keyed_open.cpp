@@ -86,6 +86,8 @@ void SqliteStore::drop_key_stmts() {
         for (auto& a : by_parts)
             for (auto& s : a) s = sql::Stmt();
     fields_stmts.clear();
+    pass_update = sql::Stmt();
+    pass_fields.clear();
 }
 
 void SqliteStore::close() {
@@ -93,10 +95,9 @@ void SqliteStore::close() {
     drop_key_stmts();
     for (auto& s : rec_stmts) s = sql::Stmt();
     for (sql::Stmt* s : {&insert_, &update_, &remove_, &by_recno, &next_recno, &count_, &data_version, &begin,
-                         &commit_, &rollback_, &pass_read, &pass_update, &begin_read, &end_read, &resv_mark,
+                         &commit_, &rollback_, &pass_read, &begin_read, &end_read, &resv_mark,
                          &resv_drop, &resv_list, &resv_one})
         *s = sql::Stmt();
-    pass_fields.clear();
     db.close();
     if (lck_fd >= 0) {
         ::close(lck_fd);
@@ -287,7 +288,7 @@ bool SqliteStore::create() {
     return true;
 }
 
-bool SqliteStore::rebuild(bool vacuum) {
+bool SqliteStore::rebuild_keys() {
     SqliteStore& m = *this;
     std::vector<std::string> drop;
     {
@@ -311,9 +312,10 @@ bool SqliteStore::rebuild(bool vacuum) {
     for (const auto& ix : queries.indexes)
         if (m.db.exec(ix.second) != SQLITE_OK) return undo();
     if (m.db.exec("COMMIT") != SQLITE_OK) return undo();
-    if (vacuum && m.db.exec("VACUUM") != SQLITE_OK) return fail_db("pack");
     return true;
 }
+
+bool SqliteStore::compact() { return db.exec("VACUUM") == SQLITE_OK || fail_db("pack"); }
 
 // ---------------------------------------------------------------- checking on request
 FileCheck keyed_detail::sqlite_check_file(const std::filesystem::path& dir, const Layout& layout) {

@@ -79,7 +79,8 @@ public:
     void close() override;
     bool is_open() const override { return db.is_open(); }
     bool create() override;
-    bool rebuild(bool pack) override;
+    bool rebuild_keys() override;
+    bool compact() override;
 
     int read(const StoreSeek& seek, int limit, void* recs, size_t stride, int64_t* recnos,
              const std::vector<int>* fields, bool& ok) override;
@@ -144,7 +145,8 @@ private:
     sql::Stmt resv_mark, resv_drop, resv_list, resv_one;
 
     sql::Stmt& fields_stmt(int key, int within, Q q, const std::vector<int>& fields);
-    // The statements over the keys' indexes (a rebuild drops the indexes).
+    // The statements over the keys' indexes, and the pass's write (a rebuild
+    // drops the indexes).
     void drop_key_stmts();
     sql::Stmt* prep(sql::Stmt& s, const std::string& text) {
         if (!s.ok()) s = sql::Stmt(db.get(), text);

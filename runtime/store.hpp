@@ -83,9 +83,10 @@ public:
     // Creates the empty file with its keys, never replacing one (another
     // station creating it at the same moment is no failure).
     virtual bool create() = 0;
-    // Builds the keys again from the layout; with PACK also compacts the file.
-    // Needs the file open exclusively.
-    virtual bool rebuild(bool pack) = 0;
+    // Builds the keys again from the layout; compacts the file. Both need
+    // the file open exclusively.
+    virtual bool rebuild_keys() = 0;
+    virtual bool compact() = 0;
 
     // ---- reads
     // Up to LIMIT records from SEEK into RECS (STRIDE bytes apart) and their

@@ -150,7 +150,8 @@ public:
         f.exists = true;
         return true;
     }
-    bool rebuild(bool) override { return true; }
+    bool rebuild_keys() override { return true; }
+    bool compact() override { return true; }
 
     int read(const StoreSeek& seek, int limit, void* recs, size_t stride, int64_t* recnos,
              const std::vector<int>* fields, bool& ok) override {
@@ -406,7 +407,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Storages, StoreSeam, ::testing::Values(Storage{"SQLite", false}, Storage{"Memory", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_P(StoreSeam, KeyOrderBothWaysKeepsEqualValuesInRecordOrder) {
     for (const char* n : {"beta", "Alpha", "ALPHA", "alpha b", "alpha"}) add(n, static_cast<int32_t>(cli.recno() + 1));
