@@ -1,6 +1,6 @@
-// HoldRegistry: the holds database beside the data files and the station
-// slots whose locks tell a live station from a dead one.
 #include "runtime/storage/holds.hpp"
+#include "runtime/storage/keyed_sqlite_store.hpp"
+#include "runtime/storage/sqlite.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +10,43 @@
 #include <random>
 
 namespace orb {
+
+// The SQLite holds.
+//
+//
+// A small SQLite database beside the data files (ORBHOLDS.DB) lists the held
+// records: file, record number, the holding station, when it took the hold
+// and a token. Each station owns a slot in ORBSTATN.LCK for as long as it
+// runs: an OFD write lock on the slot's byte. The kernel drops that lock when
+// the station's process dies, so a waiter that finds a hold whose slot byte is
+// free knows the holder is gone and takes the record at once. A hold older
+// than the waiter's hold limit is broken the same way; the old holder's later
+// write then fails on its token.
+class SqliteHoldRegistry final : public HoldRegistry {
+public:
+    static std::unique_ptr<HoldRegistry> open(const std::filesystem::path& dir, int& code, std::string& text);
+    ~SqliteHoldRegistry() override;
+    Take take(const std::string& file, int64_t recno, int64_t now_ms, int limit_s, int64_t& token) override;
+    bool release(const std::string& file, int64_t recno, int64_t token) override;
+    void release_all() override;
+    bool begin() override;
+    bool commit() override;
+    void rollback() override;
+    State state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms, int limit_s) override;
+    bool alive(int slot, int64_t session) override;
+
+private:
+    SqliteHoldRegistry() = default;
+    bool fail(const char* what);
+
+    sql::Db db_;
+    sql::Stmt q_get_, q_insert_, q_takeover_, q_delete_, q_delete_all_, q_station_;
+    sql::Stmt q_begin_, q_commit_, q_rollback_;
+    int lock_fd_ = -1;
+    int64_t next_token_ = 1;
+    std::string host_;
+};
+
 
 namespace {
 constexpr int kSlots = 4096;
@@ -37,8 +74,8 @@ bool ofd_lock(int fd, int slot, short type, int cmd, short* found = nullptr) {
 }
 }  // namespace
 
-std::unique_ptr<HoldRegistry> HoldRegistry::open(const std::filesystem::path& dir, int& code, std::string& text) {
-    std::unique_ptr<HoldRegistry> r(new HoldRegistry());
+std::unique_ptr<HoldRegistry> SqliteHoldRegistry::open(const std::filesystem::path& dir, int& code, std::string& text) {
+    std::unique_ptr<SqliteHoldRegistry> r(new SqliteHoldRegistry());
     std::string lck = (dir / kStationsFile).string();
     r->lock_fd_ = ::open(lck.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (r->lock_fd_ < 0) {
@@ -145,7 +182,7 @@ std::unique_ptr<HoldRegistry> HoldRegistry::open(const std::filesystem::path& di
     return r;
 }
 
-HoldRegistry::~HoldRegistry() {
+SqliteHoldRegistry::~SqliteHoldRegistry() {
     if (db_.is_open() && slot_ >= 0) {
         release_all();
         sql::Stmt unreg(db_.get(), "DELETE FROM stations WHERE slot=? AND session=?");
@@ -169,31 +206,31 @@ HoldRegistry::~HoldRegistry() {
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-bool HoldRegistry::fail(const char* what) {
+bool SqliteHoldRegistry::fail(const char* what) {
     err_ = std::string(what) + ": " + db_.errmsg();
     return false;
 }
 
-bool HoldRegistry::begin() {
+bool SqliteHoldRegistry::begin() {
     int rc = q_begin_.step();
     q_begin_.reset();
     return rc == SQLITE_DONE || fail("holds");
 }
 
-bool HoldRegistry::commit() {
+bool SqliteHoldRegistry::commit() {
     int rc = q_commit_.step();
     q_commit_.reset();
     return rc == SQLITE_DONE || fail("holds");
 }
 
-void HoldRegistry::rollback() {
+void SqliteHoldRegistry::rollback() {
     if (!sqlite3_get_autocommit(db_.get())) {
         q_rollback_.step();
         q_rollback_.reset();
     }
 }
 
-bool HoldRegistry::alive(int slot, int64_t session) {
+bool SqliteHoldRegistry::alive(int slot, int64_t session) {
     // Our own slot byte is locked through our own descriptor, which the
     // test below cannot see.
     if (slot == slot_) return session == session_;
@@ -206,32 +243,30 @@ bool HoldRegistry::alive(int slot, int64_t session) {
     return q_station_.int64(0) == session;
 }
 
-int HoldRegistry::read_holder(const std::string& file, int64_t recno, Holder& h) {
-    sql::Use u(q_get_);
-    q_get_.bind(1, file);
-    q_get_.bind(2, recno);
-    const int rc = q_get_.step();
-    if (rc == SQLITE_ROW) {
-        h.slot = static_cast<int>(q_get_.int64(0));
-        h.session = q_get_.int64(1);
-        h.since = q_get_.int64(2);
-        h.token = q_get_.int64(3);
-    }
-    return rc;
-}
-
-HoldRegistry::Take HoldRegistry::take(const std::string& file, int64_t recno, int64_t now_ms, int limit_s,
+HoldRegistry::Take SqliteHoldRegistry::take(const std::string& file, int64_t recno, int64_t now_ms, int limit_s,
                                       int64_t& token) {
     if (!begin()) return Take::ERROR;
     int64_t new_token = random_id();
-    Holder h;
-    const int got = read_holder(file, recno, h);
-    if (got != SQLITE_ROW && got != SQLITE_DONE) {
-        fail("holds");
-        rollback();
-        return Take::ERROR;
+    bool have = false;
+    int h_slot = 0;
+    int64_t h_session = 0, h_since = 0, h_token = 0;
+    {
+        sql::Use u(q_get_);
+        q_get_.bind(1, file);
+        q_get_.bind(2, recno);
+        int rc = q_get_.step();
+        if (rc == SQLITE_ROW) {
+            have = true;
+            h_slot = static_cast<int>(q_get_.int64(0));
+            h_session = q_get_.int64(1);
+            h_since = q_get_.int64(2);
+            h_token = q_get_.int64(3);
+        } else if (rc != SQLITE_DONE) {
+            fail("holds");
+            rollback();
+            return Take::ERROR;
+        }
     }
-    const bool have = got == SQLITE_ROW;
     Take result = Take::BUSY;
     int rc = SQLITE_DONE;
     if (!have) {
@@ -246,8 +281,8 @@ HoldRegistry::Take HoldRegistry::take(const std::string& file, int64_t recno, in
         q_insert_.bind(8, new_token);
         rc = q_insert_.step();
         result = Take::TAKEN;
-    } else if (h.session == session_ || !alive(h.slot, h.session) ||
-               (limit_s > 0 && now_ms - h.since >= static_cast<int64_t>(limit_s) * 1000)) {
+    } else if (h_session == session_ || !alive(h_slot, h_session) ||
+               (limit_s > 0 && now_ms - h_since >= static_cast<int64_t>(limit_s) * 1000)) {
         sql::Use u(q_takeover_);
         q_takeover_.bind(1, static_cast<int64_t>(slot_));
         q_takeover_.bind(2, session_);
@@ -257,7 +292,7 @@ HoldRegistry::Take HoldRegistry::take(const std::string& file, int64_t recno, in
         q_takeover_.bind(6, new_token);
         q_takeover_.bind(7, file);
         q_takeover_.bind(8, recno);
-        q_takeover_.bind(9, h.token);
+        q_takeover_.bind(9, h_token);
         rc = q_takeover_.step();
         result = Take::TAKEN;
     }
@@ -274,7 +309,7 @@ HoldRegistry::Take HoldRegistry::take(const std::string& file, int64_t recno, in
     return result;
 }
 
-bool HoldRegistry::release(const std::string& file, int64_t recno, int64_t token) {
+bool SqliteHoldRegistry::release(const std::string& file, int64_t recno, int64_t token) {
     sql::Use u(q_delete_);
     q_delete_.bind(1, file);
     q_delete_.bind(2, recno);
@@ -283,24 +318,43 @@ bool HoldRegistry::release(const std::string& file, int64_t recno, int64_t token
     return q_delete_.step() == SQLITE_DONE || fail("holds");
 }
 
-void HoldRegistry::release_all() {
+void SqliteHoldRegistry::release_all() {
     sql::Use u(q_delete_all_);
     q_delete_all_.bind(1, session_);
     q_delete_all_.step();
 }
 
-HoldRegistry::State HoldRegistry::state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms,
+HoldRegistry::State SqliteHoldRegistry::state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms,
                                         int limit_s) {
-    Holder h;
-    const bool have = read_holder(file, recno, h) == SQLITE_ROW;
+    bool have = false;
+    int h_slot = 0;
+    int64_t h_session = 0, h_since = 0, h_token = 0;
+    {
+        sql::Use u(q_get_);
+        q_get_.bind(1, file);
+        q_get_.bind(2, recno);
+        if (q_get_.step() == SQLITE_ROW) {
+            have = true;
+            h_slot = static_cast<int>(q_get_.int64(0));
+            h_session = q_get_.int64(1);
+            h_since = q_get_.int64(2);
+            h_token = q_get_.int64(3);
+        }
+    }
     if (token != 0) {
-        if (have && h.session == session_ && h.token == token) return State::MINE;
+        if (have && h_session == session_ && h_token == token) return State::MINE;
         return State::LOST;
     }
-    if (!have || h.session == session_) return State::FREE;
-    if (!alive(h.slot, h.session)) return State::FREE;
-    if (limit_s > 0 && now_ms - h.since >= static_cast<int64_t>(limit_s) * 1000) return State::FREE;
+    if (!have || h_session == session_) return State::FREE;
+    if (!alive(h_slot, h_session)) return State::FREE;
+    if (limit_s > 0 && now_ms - h_since >= static_cast<int64_t>(limit_s) * 1000) return State::FREE;
     return State::FOREIGN;
 }
 
+}  // namespace orb
+
+namespace orb {
+std::unique_ptr<HoldRegistry> open_sqlite_holds(const std::filesystem::path& dir, int& code, std::string& text) {
+    return SqliteHoldRegistry::open(dir, code, text);
+}
 }  // namespace orb

@@ -4,8 +4,8 @@
 // data/records/layouts.hpp); everything else comes from that declaration: the files'
 // schema, loading and storing a record struct, clear(-1/0/+1), comparing
 // whole records and the order of every key. How a file is stored is the
-// storage's own business (keyed_sqlite.hpp: each file is one SQLite database
-// in the data directory under its disk name, "CLIENTS.DAT").
+// storage's own business (store.hpp); a file is known by its disk name in
+// the data directory, "CLIENTS.DAT".
 //
 // A KeyedSession is one station on one data directory: it owns the station's
 // identity for holds, the hold limit and the error of the last operation.
@@ -93,9 +93,6 @@ constexpr int32_t ORB_APPLICATION_ID = 0x4F524257;
 
 // ---------------------------------------------------------------- layouts
 enum class FieldType : uint8_t { LONG, REAL, BYTE, STRING, DECIMAL };
-// The old name, still used by keyed_*.cpp and shell/engines/browse_list.cpp:
-// to be removed once they say FieldType.
-using FieldKind = FieldType;
 
 // One field of a record struct. STRING and DECIMAL values are templates
 // (Str<N>, Decimal<D,P>); the function pointers reach them.
@@ -162,7 +159,7 @@ struct Layout {
     const char* name = "";     // "CLIENTS"
     const char* disk = "";     // "CLIENTS.DAT"
     const char* prefix = "";   // "CLI"
-    int version = 1;           // PRAGMA user_version of its files
+    int version = 1;           // the layout version its files carry
     size_t size = 0;           // sizeof the record struct
     std::vector<FieldDef> fields;
     std::optional<FieldDef> memo;   // a STRING member of the struct, not part of any key
@@ -189,6 +186,8 @@ struct Layout {
 // ---------------------------------------------------------------- session
 class HoldRegistry;
 class KeyedFile;
+class StoreBackend;
+struct StoreAccess;
 
 enum class Access { Shared, Exclusive };
 
@@ -254,8 +253,10 @@ public:
     std::optional<uint64_t> free_space();
 
 private:
+    friend struct StoreAccess;
     std::filesystem::path dir_;
     Clock& clock_;
+    StoreBackend* backend_;   // the storage of the directory
     int hold_limit_ = 0;
     int write_wait_ms_ = 2000;
     int code_ = 0;
@@ -436,7 +437,7 @@ public:
     int errorcode() const { return session_.errorcode(); }
     const std::string& error() const { return session_.error(); }
 
-    struct Impl;   // the open file: connection, statements, cursor
+    struct Impl;   // the open file: its storage and the cursor
 
 private:
     KeyedSession& session_;
@@ -452,16 +453,14 @@ private:
     double hold_secs_ = 0;
 
     bool ensure_open();
-    bool open_impl(Access mode, bool for_rebuild);
-    bool rebuild(bool vacuum);
-    bool with_exclusive(bool vacuum);
+    bool open_store(Access mode, bool for_rebuild);
+    bool rebuild(bool pack);
+    bool with_exclusive(bool pack);
     bool step(int dir);
-    bool fetch_by_recno(int64_t recno, void* into, bool& found);
     bool acquire_hold(int64_t recno, double seconds);
     bool write(int kind);
-    bool fail_db(const char* what = nullptr);
+    bool fail_store();       // the storage's last failure as the session's error
     bool refuse_damaged();   // true (error set) when the file is damaged
-    bool ready_side_tables();
     void drop_own_reservations();
 };
 

@@ -1,5 +1,5 @@
 // Writing a new data file from a stream of records.
-#include "runtime/storage/keyed_impl.hpp"
+#include "runtime/storage/keyed_sqlite_store.hpp"
 
 #include <fcntl.h>
 

@@ -1,6 +1,6 @@
 // Record codecs: a record struct's fields as statement parameters, and a
 // result row loaded into a record struct.
-#include "runtime/storage/keyed_impl.hpp"
+#include "runtime/storage/keyed_sqlite_store.hpp"
 
 #include <limits>
 
@@ -59,7 +59,7 @@ bool parse_scaled(std::string_view t, int places, int64_t& out) {
 void load_value(sql::Stmt& s, int col, const FieldDef& f, void* rec) {
     void* p = at(rec, f);
     switch (f.kind) {
-        case FieldKind::LONG: {
+        case FieldType::LONG: {
             int64_t v = s.int64(col);
             if (v > std::numeric_limits<int32_t>::max()) v = std::numeric_limits<int32_t>::max();
             if (v < std::numeric_limits<int32_t>::min()) v = std::numeric_limits<int32_t>::min();
@@ -67,14 +67,14 @@ void load_value(sql::Stmt& s, int col, const FieldDef& f, void* rec) {
             std::memcpy(p, &w, sizeof w);
             break;
         }
-        case FieldKind::BYTE: {
+        case FieldType::BYTE: {
             int64_t v = s.int64(col);
             *static_cast<uint8_t*>(p) = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
             break;
         }
-        case FieldKind::REAL: { double v = s.real(col); std::memcpy(p, &v, sizeof v); break; }
-        case FieldKind::STRING: f.set_text(p, s.text(col)); break;
-        case FieldKind::DECIMAL: {
+        case FieldType::REAL: { double v = s.real(col); std::memcpy(p, &v, sizeof v); break; }
+        case FieldType::STRING: f.set_text(p, s.text(col)); break;
+        case FieldType::DECIMAL: {
             int64_t v = 0;
             if (!parse_scaled(s.text(col), f.places, v)) v = 0;
             f.set_scaled(p, v);
@@ -88,11 +88,11 @@ void load_value(sql::Stmt& s, int col, const FieldDef& f, void* rec) {
 void bind_value(sql::Stmt& s, int param, const FieldDef& f, const void* rec) {
     const void* p = at(rec, f);
     switch (f.kind) {
-        case FieldKind::LONG: { int32_t v; std::memcpy(&v, p, sizeof v); s.bind(param, static_cast<int64_t>(v)); break; }
-        case FieldKind::BYTE: s.bind(param, static_cast<int64_t>(*static_cast<const uint8_t*>(p))); break;
-        case FieldKind::REAL: { double v; std::memcpy(&v, p, sizeof v); s.bind(param, v); break; }
-        case FieldKind::STRING: s.bind_static(param, f.get_text(p)); break;
-        case FieldKind::DECIMAL: s.bind(param, scaled_text(f.get_scaled(p), f.places)); break;
+        case FieldType::LONG: { int32_t v; std::memcpy(&v, p, sizeof v); s.bind(param, static_cast<int64_t>(v)); break; }
+        case FieldType::BYTE: s.bind(param, static_cast<int64_t>(*static_cast<const uint8_t*>(p))); break;
+        case FieldType::REAL: { double v; std::memcpy(&v, p, sizeof v); s.bind(param, v); break; }
+        case FieldType::STRING: s.bind_static(param, f.get_text(p)); break;
+        case FieldType::DECIMAL: s.bind(param, scaled_text(f.get_scaled(p), f.places)); break;
     }
 }
 

@@ -46,14 +46,14 @@ int Layout::key_index(std::string_view n) const {
 
 void Layout::finish() {
     auto bad = [&](const std::string& why) { throw std::logic_error(std::string("layout ") + name + ": " + why); };
-    if (memo && memo->kind != FieldKind::STRING) bad("the memo must be text");
+    if (memo && memo->kind != FieldType::STRING) bad("the memo must be text");
     for (const KeyDef& k : keys) {
         if (k.parts.empty()) bad(std::string("key without components: ") + k.name);
         for (int p : k.parts) {
             if (p < 0 || static_cast<size_t>(p) >= fields.size()) bad(std::string("bad component in ") + k.name);
-            if (field(p).kind == FieldKind::DECIMAL) bad("DECIMAL fields cannot be key components");
+            if (fields[static_cast<size_t>(p)].kind == FieldType::DECIMAL) bad("DECIMAL fields cannot be key components");
         }
-        if (k.uniq == Uniq::UNIQUE_NONBLANK && (k.parts.size() != 1 || field(k.parts[0]).kind != FieldKind::STRING))
+        if (k.uniq == Uniq::UNIQUE_NONBLANK && (k.parts.size() != 1 || fields[static_cast<size_t>(k.parts[0])].kind != FieldType::STRING))
             bad("a key unique among non-blank values has one text component");
     }
 }
@@ -62,28 +62,28 @@ void Layout::clear(void* rec, int mode) const {
     auto one = [&](const FieldDef& f) {
         void* p = at(rec, f);
         switch (f.kind) {
-            case FieldKind::LONG: {
+            case FieldType::LONG: {
                 int32_t v = mode < 0 ? std::numeric_limits<int32_t>::min()
                                      : (mode > 0 ? std::numeric_limits<int32_t>::max() : 0);
                 std::memcpy(p, &v, sizeof v);
                 break;
             }
-            case FieldKind::REAL: {
+            case FieldType::REAL: {
                 double v = mode < 0 ? std::numeric_limits<double>::lowest()
                                     : (mode > 0 ? std::numeric_limits<double>::max() : 0.0);
                 std::memcpy(p, &v, sizeof v);
                 break;
             }
-            case FieldKind::BYTE: {
+            case FieldType::BYTE: {
                 uint8_t v = mode > 0 ? 255 : 0;
                 std::memcpy(p, &v, sizeof v);
                 break;
             }
-            case FieldKind::STRING:
+            case FieldType::STRING:
                 if (mode > 0) f.set_high(p);
                 else f.set_text(p, {});
                 break;
-            case FieldKind::DECIMAL:
+            case FieldType::DECIMAL:
                 f.set_scaled(p, mode < 0 ? -f.max_scaled : (mode > 0 ? f.max_scaled : 0));
                 break;
         }
@@ -97,21 +97,21 @@ int compare_field(const FieldDef& f, const void* a, const void* b, bool nocase) 
     const void* x = at(a, f);
     const void* y = at(b, f);
     switch (f.kind) {
-        case FieldKind::LONG: {
+        case FieldType::LONG: {
             int32_t u, v;
             std::memcpy(&u, x, sizeof u);
             std::memcpy(&v, y, sizeof v);
             return cmp(u, v);
         }
-        case FieldKind::REAL: {
+        case FieldType::REAL: {
             double u, v;
             std::memcpy(&u, x, sizeof u);
             std::memcpy(&v, y, sizeof v);
             return cmp(u, v);
         }
-        case FieldKind::BYTE: return cmp(*static_cast<const uint8_t*>(x), *static_cast<const uint8_t*>(y));
-        case FieldKind::STRING: return compare_text(f.get_text(x), f.get_text(y), nocase);
-        case FieldKind::DECIMAL: return cmp(f.get_scaled(x), f.get_scaled(y));
+        case FieldType::BYTE: return cmp(*static_cast<const uint8_t*>(x), *static_cast<const uint8_t*>(y));
+        case FieldType::STRING: return compare_text(f.get_text(x), f.get_text(y), nocase);
+        case FieldType::DECIMAL: return cmp(f.get_scaled(x), f.get_scaled(y));
     }
     return 0;
 }
@@ -119,7 +119,7 @@ int compare_field(const FieldDef& f, const void* a, const void* b, bool nocase) 
 
 bool Layout::equal(const void* a, const void* b) const {
     for (const FieldDef& f : fields) {
-        if (f.kind == FieldKind::REAL) {
+        if (f.kind == FieldType::REAL) {
             // Bitwise, so that a stored value compares equal to itself even when NaN.
             if (std::memcmp(at(a, f), at(b, f), sizeof(double)) != 0) {
                 double u, v;
@@ -138,7 +138,7 @@ int Layout::compare_key(int key, const void* a, const void* b, int parts) const 
     const KeyDef& k = keys.at(static_cast<size_t>(key));
     size_t n = parts < 0 ? k.parts.size() : std::min(k.parts.size(), static_cast<size_t>(parts));
     for (size_t i = 0; i < n; ++i) {
-        int c = compare_field(field(k.parts[i]), a, b, k.nocase);
+        int c = compare_field(fields[static_cast<size_t>(k.parts[i])], a, b, k.nocase);
         if (c) return c;
     }
     return 0;

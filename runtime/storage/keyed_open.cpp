@@ -1,6 +1,7 @@
-// Opening the keyed files: open, create, the checks at open, rebuilding the
-// keys, pack, exclusive use; and the check of a file on request.
-#include "runtime/storage/keyed_impl.hpp"
+// Opening a file of the SQLite storage: open, create, the checks at open,
+// exclusive use, rebuilding the keys and pack; the check of a file on
+// request; and the storage itself.
+#include "runtime/storage/keyed_sqlite_store.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <random>
 
-#include "runtime/storage/holds.hpp"
 
 namespace orb {
 
@@ -72,51 +72,74 @@ int64_t random_suffix() {
 
 }  // namespace
 
-KeyedFile::KeyedFile(KeyedSession& session, const Layout& layout, void* buffer)
-    : session_(session), layout_(layout), buf_(buffer), impl_(std::make_unique<Impl>(layout)) {}
-
-KeyedFile::~KeyedFile() {
-    drop_own_reservations();
-    if (held_recno_ && session_.holds()) session_.holds()->release(layout_.disk, held_recno_, held_token_);
-    impl_->close_all();
+SqliteStore::SqliteStore(KeyedSession& session, const Layout& L)
+    : session_(session), layout_(L), queries(sqlite_layout(L)) {
+    key_stmts.resize(L.keys.size());
+    within_stmts.resize(L.keys.size());
+    for (size_t k = 0; k < L.keys.size(); ++k) within_stmts[k].resize(L.keys[k].parts.size());
 }
 
-std::filesystem::path KeyedFile::path() const { return session_.dir() / layout_.disk; }
+void SqliteStore::drop_key_stmts() {
+    for (auto& a : key_stmts)
+        for (auto& s : a) s = sql::Stmt();
+    for (auto& by_parts : within_stmts)
+        for (auto& a : by_parts)
+            for (auto& s : a) s = sql::Stmt();
+    fields_stmts.clear();
+    pass_update = sql::Stmt();
+    pass_fields.clear();
+}
 
-bool KeyedFile::is_open() const { return impl_->db.is_open(); }
+void SqliteStore::close() {
+    stop_reads();
+    drop_key_stmts();
+    for (auto& s : rec_stmts) s = sql::Stmt();
+    for (sql::Stmt* s : {&insert_, &update_, &remove_, &by_recno, &next_recno, &count_, &data_version, &begin,
+                         &commit_, &rollback_, &pass_read, &begin_read, &end_read, &resv_mark,
+                         &resv_drop, &resv_list, &resv_one})
+        *s = sql::Stmt();
+    db.close();
+    if (lck_fd >= 0) {
+        ::close(lck_fd);
+        lck_fd = -1;
+    }
+    has_resv = false;
+}
+
+// Closes an open that did not get through: the file's connection and its
+// sidecar go unless keep() was called.
+class CloseUnlessKept {
+public:
+    explicit CloseUnlessKept(SqliteStore& m) : m_(m) {}
+    ~CloseUnlessKept() {
+        if (!kept_) m_.close();
+    }
+    CloseUnlessKept(const CloseUnlessKept&) = delete;
+    CloseUnlessKept& operator=(const CloseUnlessKept&) = delete;
+    void keep() { kept_ = true; }
+    void close_now() {
+        m_.close();
+        kept_ = true;
+    }
+
+private:
+    SqliteStore& m_;
+    bool kept_ = false;
+};
 
 // ---------------------------------------------------------------- opening
-bool KeyedFile::open(Access mode) {
-    if (is_open()) {
-        if (mode == mode_) {
-            session_.ok();
-            return true;
-        }
-        return session_.fail(ERR_ALREADY_OPEN);
-    }
-    if (!open_impl(mode, false)) return false;
-    // Reservations left by stations that died go at once. The file is open
-    // and usable even if that cannot be done now: the next sweep tries again.
-    if (ready_side_tables()) sweep_reservations();
-    session_.ok();
-    return true;
-}
-
-bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
-    Impl& m = *impl_;
-    const std::string& net = session_.network_fs();
-    if (!net.empty())
-        return session_.fail(ERR_NETWORK_FS, network_fs_text(net));
-    std::filesystem::path p = path();
+bool SqliteStore::open(Access mode, bool for_rebuild, bool& keys_ok, const std::function<void()>& checking) {
+    SqliteStore& m = *this;
+    std::filesystem::path p = session_.dir() / layout_.disk;
     struct stat st;
     if (::stat(p.c_str(), &st) != 0) {
-        if (errno == ENOENT) return session_.fail(ERR_FILE_NOT_FOUND);
-        if (errno == EACCES) return session_.fail(ERR_ACCESS_DENIED);
-        return session_.fail(ERR_DATABASE, std::string(layout_.disk) + ": " + std::strerror(errno));
+        if (errno == ENOENT) return fail(ERR_FILE_NOT_FOUND);
+        if (errno == EACCES) return fail(ERR_ACCESS_DENIED);
+        return fail(ERR_DATABASE, std::string(layout_.disk) + ": " + std::strerror(errno));
     }
-    if (!S_ISREG(st.st_mode)) return session_.fail(ERR_NOT_OURS);
+    if (!S_ISREG(st.st_mode)) return fail(ERR_NOT_OURS);
     if (::access(p.c_str(), R_OK | W_OK) != 0 || ::access(session_.dir().c_str(), W_OK | X_OK) != 0)
-        return session_.fail(ERR_ACCESS_DENIED);
+        return fail(ERR_ACCESS_DENIED);
 
     // Exclusive use: every station keeps a shared flock on the sidecar while
     // the file is open; exclusive use takes it exclusively, on a descriptor
@@ -124,7 +147,7 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
     std::string lck = p.string() + ".lck";
     m.lck_fd = ::open(lck.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (m.lck_fd < 0) m.lck_fd = ::open(lck.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m.lck_fd < 0) return session_.fail(ERR_ACCESS_DENIED);
+    if (m.lck_fd < 0) return fail(ERR_ACCESS_DENIED);
     // A station alone on the file that finds its journal left behind knows
     // the last station to use it did not close it (it died, or the machine
     // went down): the file is checked once before use, below.
@@ -136,48 +159,36 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
     }
     if (mode == Access::Shared && alone && ::flock(m.lck_fd, LOCK_SH | LOCK_NB) != 0) alone = false;
     if (!alone && ::flock(m.lck_fd, (mode == Access::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        m.close_all();
-        return session_.fail(ERR_SHARING_VIOLATION);
+        m.close();
+        return fail(ERR_SHARING_VIOLATION);
     }
 
     switch (read_header(p)) {
         case Header::OURS: break;
-        case Header::FOREIGN: m.close_all(); return session_.fail(ERR_NOT_OURS);
-        case Header::UNREADABLE: m.close_all(); return session_.fail(ERR_ACCESS_DENIED);
+        case Header::FOREIGN: m.close(); return fail(ERR_NOT_OURS);
+        case Header::UNREADABLE: m.close(); return fail(ERR_ACCESS_DENIED);
     }
 
-    // The station is told while a file left by a dead station is recovered
-    // and checked (seconds on a big file), until this open is over.
-    struct CheckNotice {
-        KeyedSession& s;
-        const std::string disk;
-        bool on;
-        CheckNotice(KeyedSession& ss, const char* d, bool o) : s(ss), disk(d), on(o && s.on_check) {
-            if (on) s.on_check(disk, true);
-        }
-        ~CheckNotice() {
-            if (on && s.on_check) s.on_check(disk, false);
-        }
-    } notice(session_, layout_.disk, unclean);
+    if (unclean) checking();
     // From here every failure closes the file again (before the notice ends).
     CloseUnlessKept closer(m);
 
     int rc = m.db.open(p.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (rc != SQLITE_OK) return fail_db("open");
-    if (sqlite3_db_readonly(m.db.get(), "main") == 1) return session_.fail(ERR_ACCESS_DENIED);
+    if (sqlite3_db_readonly(m.db.get(), "main") == 1) return fail(ERR_ACCESS_DENIED);
     m.db.busy_deadline(kBusyMs);
 
     // Is it the file the layout declares? Nothing is written before this.
-    bool keys_ok = true;
+    keys_ok = true;
     {
         sql::Stmt q(m.db.get(), "SELECT (SELECT application_id FROM pragma_application_id),"
                                 " (SELECT user_version FROM pragma_user_version)");
         if (!q.ok() || q.step() != SQLITE_ROW) return fail_db("open");
         int64_t app = q.int64(0), ver = q.int64(1);
         q = sql::Stmt();
-        if (app != ORB_APPLICATION_ID) return session_.fail(ERR_NOT_OURS);
+        if (app != ORB_APPLICATION_ID) return fail(ERR_NOT_OURS);
         if (ver != layout_.version)
-            return session_.fail(ERR_LAYOUT_VERSION, std::string(error_text(ERR_LAYOUT_VERSION)) + " " +
+            return fail(ERR_LAYOUT_VERSION, std::string(error_text(ERR_LAYOUT_VERSION)) + " " +
                                                          std::to_string(ver) + ", THIS PROGRAM USES " +
                                                          std::to_string(layout_.version));
         sql::Stmt s(m.db.get(), "SELECT type, name, tbl_name, sql FROM sqlite_schema");
@@ -188,7 +199,7 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
             std::string_view type = s.text(0), name = s.text(1), tbl = s.text(2), sqltext = s.text(3);
             if (type == "table" && name == layout_.name) {
                 table = true;
-                table_ok = sqltext == impl_->queries.create_table;
+                table_ok = sqltext == queries.create_table;
             } else if (type == "index" && tbl == layout_.name && name.rfind("sqlite_autoindex", 0) != 0) {
                 found.emplace_back(std::string(name), std::string(sqltext));
             }
@@ -196,9 +207,9 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
         s = sql::Stmt();
         if (rc != SQLITE_DONE) return fail_db("open");
         if (!table || !table_ok)
-            return session_.fail(ERR_NOT_OURS, table ? "DATA FILE DOES NOT MATCH ITS LAYOUT" : error_text(ERR_NOT_OURS));
-        if (found.size() != impl_->queries.indexes.size()) keys_ok = false;
-        for (const auto& want : impl_->queries.indexes) {
+            return fail(ERR_NOT_OURS, table ? "DATA FILE DOES NOT MATCH ITS LAYOUT" : error_text(ERR_NOT_OURS));
+        if (found.size() != queries.indexes.size()) keys_ok = false;
+        for (const auto& want : queries.indexes) {
             bool hit = false;
             for (const auto& f : found) hit = hit || (f.first == want.first && f.second == want.second);
             keys_ok = keys_ok && hit;
@@ -214,10 +225,10 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
             // Keep the journal as it is, so that the next open checks again.
             sqlite3_db_config(m.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             closer.close_now();   // closed before the station is told of the damage
-            return fail_damaged(session_, layout_, verdict);
+            return fail(ERR_DAMAGED, verdict);
         }
     }
-    if (!keys_ok && mode == Access::Shared && !for_rebuild) return session_.fail(ERR_REBUILD_KEYS);
+    if (!keys_ok && mode == Access::Shared && !for_rebuild) return fail(ERR_REBUILD_KEYS);
     {
         sql::Stmt jm(m.db.get(), "PRAGMA journal_mode");
         bool wal = jm.ok() && jm.step() == SQLITE_ROW && jm.text(0) == "wal";
@@ -227,86 +238,58 @@ bool KeyedFile::open_impl(Access mode, bool for_rebuild) {
             return fail_db("open");
     }
     closer.keep();
-    mode_ = mode;
-    keys_ok_ = keys_ok;
-    m.seq_key = RECORD_ORDER;
-    m.pos = Impl::Pos::BOTH;
-    m.drop_batch();
-    session_.ok();
     return true;
 }
 
-bool KeyedFile::close() {
-    drop_own_reservations();
-    if (held_recno_) release();
-    impl_->close_all();
-    hold_armed_ = false;
-    session_.ok();
-    return true;
-}
-
-bool KeyedFile::ensure_open() {
-    if (is_open()) return true;
-    return open(Access::Shared);
-}
-
-bool KeyedFile::create() {
-    if (is_open()) return session_.fail(ERR_ALREADY_OPEN);
-    const std::string& net = session_.network_fs();
-    if (!net.empty())
-        return session_.fail(ERR_NETWORK_FS, network_fs_text(net));
-    std::filesystem::path p = path();
+bool SqliteStore::create() {
+    std::filesystem::path p = session_.dir() / layout_.disk;
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(p, ec))) {
-        if (read_header(p) == Header::OURS) return session_.fail(ERR_FILE_EXISTS);
-        return session_.fail(ERR_NOT_OURS);
+        if (read_header(p) == Header::OURS) return fail(ERR_FILE_EXISTS);
+        return fail(ERR_NOT_OURS);
     }
     // Built under a name of its own and then moved into place without
     // replacing anything, so that a half-made file never carries the real name.
     std::string tmp = p.string() + ".new" + std::to_string(getpid()) + "-" + std::to_string(random_suffix());
     {
-        sql::Db db;
-        int rc = db.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+        sql::Db fresh;
+        int rc = fresh.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
         std::string script = "PRAGMA application_id=" + std::to_string(ORB_APPLICATION_ID) +
                              "; PRAGMA user_version=" + std::to_string(layout_.version) + "; BEGIN; " +
-                             impl_->queries.create_table + ";";
-        for (const auto& ix : impl_->queries.indexes) script += ix.second + ";";
+                             queries.create_table + ";";
+        for (const auto& ix : queries.indexes) script += ix.second + ";";
         script += "COMMIT; PRAGMA journal_mode=WAL;";
-        if (rc == SQLITE_OK) rc = db.exec(script);
+        if (rc == SQLITE_OK) rc = fresh.exec(script);
         if (rc != SQLITE_OK) {
-            int prim = db.extended_errcode() & 0xFF;
-            std::string msg = db.errmsg();
+            int prim = fresh.extended_errcode() & 0xFF;
+            std::string msg = fresh.errmsg();
             std::string full =
-                full_disk_text(session_, db, kRoomToOpen + (2 + impl_->queries.indexes.size()) * kPageSize);
-            db.close();
+                full_disk_text(session_, fresh, kRoomToOpen + (2 + queries.indexes.size()) * kPageSize);
+            fresh.close();
             std::filesystem::remove(tmp, ec);
-            if (!full.empty()) return session_.fail(ERR_DISK_FULL, full);
+            if (!full.empty()) return fail(ERR_DISK_FULL, full);
             if (prim == SQLITE_CANTOPEN || prim == SQLITE_READONLY || prim == SQLITE_PERM)
-                return session_.fail(ERR_ACCESS_DENIED);
-            return session_.fail(ERR_DATABASE, "create: " + msg);
+                return fail(ERR_ACCESS_DENIED);
+            return fail(ERR_DATABASE, "create: " + msg);
         }
-        db.close();
+        fresh.close();
     }
     if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, p.c_str(), RENAME_NOREPLACE) != 0) {
         int e = errno;
         std::filesystem::remove(tmp, ec);
         if (e == EEXIST) {
             // Another station created it at the same moment.
-            if (read_header(p) == Header::OURS) {
-                session_.ok();
-                return true;
-            }
-            return session_.fail(ERR_NOT_OURS);
+            if (read_header(p) == Header::OURS) return true;
+            return fail(ERR_NOT_OURS);
         }
-        if (e == EACCES) return session_.fail(ERR_ACCESS_DENIED);
-        return session_.fail(ERR_DATABASE, std::string("create: ") + std::strerror(e));
+        if (e == EACCES) return fail(ERR_ACCESS_DENIED);
+        return fail(ERR_DATABASE, std::string("create: ") + std::strerror(e));
     }
-    session_.ok();
     return true;
 }
 
-bool KeyedFile::rebuild(bool vacuum) {
-    Impl& m = *impl_;
+bool SqliteStore::rebuild_keys() {
+    SqliteStore& m = *this;
     std::vector<std::string> drop;
     {
         sql::Stmt s(m.db.get(), "SELECT name FROM sqlite_schema WHERE type='index' AND tbl_name=?1"
@@ -315,58 +298,27 @@ bool KeyedFile::rebuild(bool vacuum) {
         s.bind(1, std::string_view(layout_.name));
         while (s.step() == SQLITE_ROW) drop.emplace_back(s.text(0));
     }
-    m.drop_batch();
     m.drop_key_stmts();
     m.stop_reads();
     if (m.db.exec("BEGIN IMMEDIATE") != SQLITE_OK) return fail_db("rebuild");
-    WriteTxn txn(m);
-    txn.began();
+    // Whatever fails before the commit is rolled back.
+    auto undo = [&] {
+        fail_db("rebuild");
+        rollback();
+        return false;
+    };
     for (const auto& d : drop)
-        if (m.db.exec("DROP INDEX " + sql::quote_id(d)) != SQLITE_OK) return fail_db("rebuild");
-    for (const auto& ix : impl_->queries.indexes)
-        if (m.db.exec(ix.second) != SQLITE_OK) return fail_db("rebuild");
-    if (m.db.exec("COMMIT") != SQLITE_OK) return fail_db("rebuild");
-    txn.committed();
-    keys_ok_ = true;
-    if (vacuum && m.db.exec("VACUUM") != SQLITE_OK) return fail_db("pack");
-    session_.ok();
+        if (m.db.exec("DROP INDEX " + sql::quote_id(d)) != SQLITE_OK) return undo();
+    for (const auto& ix : queries.indexes)
+        if (m.db.exec(ix.second) != SQLITE_OK) return undo();
+    if (m.db.exec("COMMIT") != SQLITE_OK) return undo();
     return true;
 }
 
-bool KeyedFile::with_exclusive(bool vacuum) {
-    if (refuse_damaged()) return false;
-    bool was_open = is_open();
-    Access was = mode_;
-    if (was_open && was == Access::Exclusive) return rebuild(vacuum);
-    if (was_open) {
-        // The station stays, and so do its reservations.
-        const int64_t keep = impl_->resv_session;
-        impl_->resv_session = 0;
-        close();
-        impl_->resv_session = keep;
-    }
-    if (!open_impl(Access::Exclusive, true)) {
-        int code = session_.errorcode();
-        std::string text = session_.error();
-        if (was_open) open_impl(Access::Shared, false);
-        return session_.fail(code, text);
-    }
-    bool ok = rebuild(vacuum);
-    int code = session_.errorcode();
-    std::string text = session_.error();
-    impl_->close_all();
-    bool reopened = !was_open || open_impl(Access::Shared, false);
-    if (!ok) return session_.fail(code, text);   // the rebuild's error comes first
-    if (!reopened) return false;
-    session_.ok();
-    return true;
-}
-
-bool KeyedFile::build_keys() { return with_exclusive(false); }
-bool KeyedFile::pack() { return with_exclusive(true); }
+bool SqliteStore::compact() { return db.exec("VACUUM") == SQLITE_OK || fail_db("pack"); }
 
 // ---------------------------------------------------------------- checking on request
-FileCheck check_file(const std::filesystem::path& dir, const Layout& layout) {
+FileCheck keyed_detail::sqlite_check_file(const std::filesystem::path& dir, const Layout& layout) {
     FileCheck out;
     const std::filesystem::path p = dir / layout.disk;
     std::error_code ec;
@@ -424,6 +376,27 @@ FileCheck check_file(const std::filesystem::path& dir, const Layout& layout) {
     }
     if (is_damage(db.extended_errcode())) return {FileCheck::DAMAGED, db.errmsg()};
     return {FileCheck::UNREADABLE, db.errmsg()};
+}
+
+// ---------------------------------------------------------------- the storage
+namespace {
+class SqliteBackend final : public StoreBackend {
+public:
+    std::unique_ptr<FileStore> file(KeyedSession& session, const Layout& layout) override {
+        return std::make_unique<SqliteStore>(session, layout);
+    }
+    std::unique_ptr<HoldRegistry> open_holds(const std::filesystem::path& dir, int& code, std::string& text) override {
+        return open_sqlite_holds(dir, code, text);
+    }
+    FileCheck check(const std::filesystem::path& dir, const Layout& layout) override {
+        return sqlite_check_file(dir, layout);
+    }
+};
+}  // namespace
+
+StoreBackend& sqlite_store_backend() {
+    static SqliteBackend backend;
+    return backend;
 }
 
 }  // namespace orb

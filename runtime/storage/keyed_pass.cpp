@@ -1,8 +1,7 @@
-// Mass updates of the keyed files: one pass rewriting some fields of every
-// record, batch by batch, and the progress it keeps in the file.
-#include "runtime/storage/keyed_impl.hpp"
-
-#include "runtime/storage/holds.hpp"
+// Mass updates in the SQLite storage: batches in record-number order, the
+// writes of some fields of a record, and the progress of a named pass in
+// the side table orb_pass.
+#include "runtime/storage/keyed_sqlite_store.hpp"
 
 namespace orb {
 
@@ -14,158 +13,81 @@ constexpr const char* kPassCreate =
     " done INTEGER NOT NULL, total INTEGER NOT NULL) WITHOUT ROWID";
 }  // namespace
 
-// ---------------------------------------------------------------- mass update
-bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function<void(void*)>& edit,
-                              PassCount* count, int batch, std::string_view name,
-                              const std::function<void(const PassCount&)>& after_batch) {
-    PassCount local;
-    PassCount& c = count ? *count : local;
-    c = PassCount{};
-    if (refuse_damaged()) return false;
-    if (!ensure_open()) return false;
-    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS);
-    if (batch < 1) batch = 1;
-    if (fields.empty()) return session_.fail(ERR_DATABASE, "rewrite_each: no fields");
-    // Only the fields the pass changes are written: an index none of whose
-    // columns is among them is left alone, which is most of the work saved.
-    std::string text = "UPDATE " + impl_->queries.table + " SET ";
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const int f = fields[i];
-        if (f < 0 || static_cast<size_t>(f) >= layout_.fields.size())
-            return session_.fail(ERR_DATABASE, "rewrite_each: no such field");
-        text += (i ? ", " : "") + sql::quote_id(layout_.fields[static_cast<size_t>(f)].name) + "=?";
+int SqliteStore::read_after(int64_t after, int limit, void* recs, size_t stride, int64_t* recnos) {
+    sql::Stmt* s = prep(pass_read, queries.rec_gt);
+    if (!s) return fail_db(), -1;
+    sql::Use u(*s);
+    s->bind(1, after);
+    s->bind(2, static_cast<int64_t>(limit));
+    int n = 0, rc;
+    while ((rc = s->step()) == SQLITE_ROW) {
+        recnos[n] = load_record(*s, layout_, static_cast<char*>(recs) + static_cast<size_t>(n) * stride);
+        ++n;
     }
-    text += " WHERE recno=?";
-    HoldRegistry* h = session_.holds();
-    if (!h) return false;
-    Impl& m = *impl_;
-    m.drop_batch();
-    const size_t words = m.slot_words;
-    std::vector<uint64_t> recs(words * static_cast<size_t>(batch));
-    std::vector<int64_t> recnos(static_cast<size_t>(batch));
-    Clock& clock = session_.clock();
-    int64_t after = 0;
-    const int64_t started = now_ms_of(clock);
-    int64_t total = 0;
-    // A named pass keeps its progress row up to date inside each batch's own
-    // transaction, and removes it with the last one.
-    auto progress = [&](bool last, int64_t done) {
-        if (name.empty()) return true;
-        if (m.db.exec(kPassCreate) != SQLITE_OK) return false;
-        if (after == 0) {
-            sql::Stmt* n = m.prep(m.count, impl_->queries.count);
-            if (!n) return false;
-            sql::Use u(*n);
-            if (n->step() != SQLITE_ROW) return false;
-            total = n->int64(0);
-        }
-        sql::Stmt q(m.db.get(), last ? "DELETE FROM orb_pass WHERE name=?1"
-                                     : "INSERT OR REPLACE INTO orb_pass(name, started, done, total) VALUES(?1,?2,?3,?4)");
-        if (!q.ok()) return false;
-        q.bind(1, name);
-        if (!last) {
-            q.bind(2, started);
-            q.bind(3, done);
-            q.bind(4, total);
-        }
-        return q.step() == SQLITE_DONE;
-    };
-    for (;;) {
-        // Lock order as in write(): the data file first, then the holds.
-        WriteTxn txn(m);
-        if (!txn.begin()) return fail_db();
-        int n = 0;
-        {
-            sql::Stmt* s = m.prep(m.pass_read, impl_->queries.rec_gt);
-            if (!s) return fail_db();
-            sql::Use u(*s);
-            s->bind(1, after);
-            s->bind(2, static_cast<int64_t>(batch));
-            int rc;
-            while ((rc = s->step()) == SQLITE_ROW) {
-                recnos[static_cast<size_t>(n)] = load_record(*s, layout_, recs.data() + static_cast<size_t>(n) * words);
-                ++n;
-            }
-            if (rc != SQLITE_DONE) return fail_db();
-        }
-        if (n == 0) {
-            // Nothing was written: a pass without a name has nothing to commit.
-            if (name.empty()) break;
-            if (!progress(true, c.rewritten) || !txn.commit()) return fail_db();
-            break;
-        }
-        if (!txn.begin_holds(*h)) return session_.fail(ERR_DATABASE, h->last_error());
-        sql::Stmt upd(m.db.get(), text);
-        sql::Stmt* up = upd.ok() ? &upd : nullptr;
-        if (!up) return fail_db();
-        const int64_t now = now_ms_of(clock);
-        int64_t written = 0, held = 0;
-        for (int i = 0; i < n; ++i) {
-            const int64_t r = recnos[static_cast<size_t>(i)];
-            void* rec = recs.data() + static_cast<size_t>(i) * words;
-            const int64_t token = held_recno_ == r ? held_token_ : 0;
-            if (h->state(layout_.disk, r, token, now, session_.hold_limit()) == HoldRegistry::State::FOREIGN) {
-                ++held;
-                continue;
-            }
-            std::memcpy(buf_, rec, layout_.size);
-            edit(buf_);
-            int rc;
-            {
-                sql::Use u(*up);
-                int p = 1;
-                for (int f : fields) bind_value(*up, p++, layout_.fields[static_cast<size_t>(f)], buf_);
-                up->bind(p, r);
-                rc = up->step();
-            }
-            if (rc != SQLITE_DONE) return fail_db();
-            ++written;
-        }
-        // The last batch: no record follows it (a full one may be the last too).
-        bool last = n < batch;
-        if (!last) {
-            sql::Stmt more(m.db.get(), "SELECT 1 FROM " + impl_->queries.table + " WHERE recno > ?1 LIMIT 1");
-            int mrc = SQLITE_ERROR;
-            if (more.ok()) {
-                more.bind(1, recnos[static_cast<size_t>(n - 1)]);
-                mrc = more.step();
-            }
-            if (mrc != SQLITE_ROW && mrc != SQLITE_DONE) return fail_db();
-            last = mrc == SQLITE_DONE;
-        }
-        if (!progress(last, c.rewritten + written) || !txn.commit()) return fail_db();
-        txn.commit_holds();
-        c.rewritten += written;
-        c.held += held;
-        after = recnos[static_cast<size_t>(n - 1)];
-        cur_recno_ = after;
-        if (after_batch) after_batch(c);
-        if (last) break;
-    }
-    m.drop_batch();
-    m.pos = Impl::Pos::BOTH;
-    session_.ok();
-    return true;
+    if (rc != SQLITE_DONE) return fail_db(), -1;
+    return n;
 }
 
-std::optional<KeyedFile::PassProgress> KeyedFile::unfinished_pass(std::string_view name) {
-    if (!ensure_open()) return std::nullopt;
-    Impl& m = *impl_;
-    session_.ok();
-    if (!table_exists(m.db.get(), "orb_pass")) return std::nullopt;
-    sql::Stmt q(m.db.get(), "SELECT started, done, total FROM orb_pass WHERE name=?1");
-    if (!q.ok()) {
-        fail_db();
-        return std::nullopt;
+int SqliteStore::any_after(int64_t after) {
+    sql::Stmt more(db.get(), "SELECT 1 FROM " + queries.table + " WHERE recno > ?1 LIMIT 1");
+    int rc = SQLITE_ERROR;
+    if (more.ok()) {
+        more.bind(1, after);
+        rc = more.step();
     }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail_db(), -1;
+    return rc == SQLITE_ROW ? 1 : 0;
+}
+
+// Only the fields the pass changes are written: an index none of whose
+// columns is among them is left alone, which is most of the work saved.
+bool SqliteStore::prepare_fields(const std::vector<int>& fields) {
+    if (pass_update.ok() && pass_fields == fields) return true;
+    std::string text = "UPDATE " + queries.table + " SET ";
+    for (size_t i = 0; i < fields.size(); ++i)
+        text += (i ? ", " : "") + sql::quote_id(layout_.fields[static_cast<size_t>(fields[i])].name) + "=?";
+    text += " WHERE recno=?";
+    pass_update = sql::Stmt(db.get(), text);
+    pass_fields = fields;
+    return pass_update.ok() || fail_db();
+}
+
+bool SqliteStore::update_fields(const void* rec, int64_t recno) {
+    int rc;
+    {
+        sql::Use u(pass_update);
+        int p = 1;
+        for (int f : pass_fields) bind_value(pass_update, p++, layout_.fields[static_cast<size_t>(f)], rec);
+        pass_update.bind(p, recno);
+        rc = pass_update.step();
+    }
+    return rc == SQLITE_DONE || fail_db();
+}
+
+bool SqliteStore::save_pass(std::string_view name, const KeyedFile::PassProgress* p) {
+    if (db.exec(kPassCreate) != SQLITE_OK) return fail_db();
+    sql::Stmt q(db.get(), !p ? "DELETE FROM orb_pass WHERE name=?1"
+                             : "INSERT OR REPLACE INTO orb_pass(name, started, done, total) VALUES(?1,?2,?3,?4)");
+    if (!q.ok()) return fail_db();
+    q.bind(1, name);
+    if (p) {
+        q.bind(2, p->started_ms);
+        q.bind(3, p->done);
+        q.bind(4, p->total);
+    }
+    return q.step() == SQLITE_DONE || fail_db();
+}
+
+int SqliteStore::load_pass(std::string_view name, KeyedFile::PassProgress& out) {
+    if (!table_exists(db.get(), "orb_pass")) return 0;
+    sql::Stmt q(db.get(), "SELECT started, done, total FROM orb_pass WHERE name=?1");
+    if (!q.ok()) return fail_db(), -1;
     q.bind(1, name);
     int rc = q.step();
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) {
-        fail_db();
-        return std::nullopt;
-    }
-    return PassProgress{q.int64(0), q.int64(1), q.int64(2)};
+    if (rc == SQLITE_DONE) return 0;
+    if (rc != SQLITE_ROW) return fail_db(), -1;
+    out = KeyedFile::PassProgress{q.int64(0), q.int64(1), q.int64(2)};
+    return 1;
 }
 
 }  // namespace orb

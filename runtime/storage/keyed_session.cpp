@@ -1,10 +1,10 @@
 // The station on one data directory: its holds, damaged files and disk.
-#include "runtime/storage/keyed_impl.hpp"
+#include "runtime/storage/keyed_sqlite_store.hpp"
+#include "runtime/storage/store.hpp"
 
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
 
-#include "runtime/storage/holds.hpp"
 
 namespace orb {
 
@@ -24,7 +24,11 @@ const char* network_fs_name(int64_t t) {
 }
 
 // ---------------------------------------------------------------- session
-KeyedSession::KeyedSession(const std::filesystem::path& dir, Clock& clock) : dir_(dir), clock_(clock) {}
+// Every data directory is kept by the SQLite storage.
+StoreBackend& store_backend_for(const std::filesystem::path&) { return sqlite_store_backend(); }
+
+KeyedSession::KeyedSession(const std::filesystem::path& dir, Clock& clock)
+    : dir_(dir), clock_(clock), backend_(&store_backend_for(dir)) {}
 
 KeyedSession::~KeyedSession() = default;
 
@@ -32,7 +36,7 @@ HoldRegistry* KeyedSession::holds() {
     if (!holds_) {
         int code = 0;
         std::string text;
-        holds_ = HoldRegistry::open(dir_, code, text);
+        holds_ = backend_->open_holds(dir_, code, text);
         if (!holds_) fail(code, "HOLDS: " + text);
     }
     return holds_.get();

@@ -20,12 +20,12 @@ std::string decimal_zero(int places) {
 std::string column_decl(const FieldDef& f, bool nocase) {
     std::string s = sql::quote_id(f.name);
     switch (f.kind) {
-        case FieldKind::LONG:
-        case FieldKind::BYTE: s += " INTEGER NOT NULL DEFAULT 0"; break;
-        case FieldKind::REAL: s += " REAL NOT NULL DEFAULT 0"; break;
-        case FieldKind::STRING: s += " TEXT NOT NULL DEFAULT ''"; if (nocase) s += " COLLATE NOCASE"; break;
+        case FieldType::LONG:
+        case FieldType::BYTE: s += " INTEGER NOT NULL DEFAULT 0"; break;
+        case FieldType::REAL: s += " REAL NOT NULL DEFAULT 0"; break;
+        case FieldType::STRING: s += " TEXT NOT NULL DEFAULT ''"; if (nocase) s += " COLLATE NOCASE"; break;
         // Exact and readable: the canonical decimal text, "0.0500000000".
-        case FieldKind::DECIMAL: s += " TEXT NOT NULL DEFAULT '" + decimal_zero(f.places) + "'"; break;
+        case FieldType::DECIMAL: s += " TEXT NOT NULL DEFAULT '" + decimal_zero(f.places) + "'"; break;
     }
     return s;
 }
@@ -54,7 +54,8 @@ LayoutSql derive(const Layout& L) {
     out.field_nocase.assign(L.fields.size(), false);
     for (const KeyDef& k : L.keys)
         for (int p : k.parts)
-            if (L.field(p).kind == FieldKind::STRING && k.nocase) out.field_nocase[static_cast<size_t>(p)] = true;
+            if (L.fields[static_cast<size_t>(p)].kind == FieldType::STRING && k.nocase)
+                out.field_nocase[static_cast<size_t>(p)] = true;
 
     out.table = sql::quote_id(L.name);
     std::vector<std::string> cols{"recno INTEGER PRIMARY KEY AUTOINCREMENT", "rk INTEGER NOT NULL"};
@@ -70,8 +71,8 @@ LayoutSql derive(const Layout& L) {
     // Generated columns for text components whose key collates otherwise.
     std::vector<std::string> generated;
     auto expr_for = [&](int p, bool nocase) -> std::string {
-        const FieldDef& f = L.field(p);
-        if (f.kind != FieldKind::STRING || out.field_nocase[static_cast<size_t>(p)] == nocase) return sql::quote_id(f.name);
+        const FieldDef& f = L.fields[static_cast<size_t>(p)];
+        if (f.kind != FieldType::STRING || out.field_nocase[static_cast<size_t>(p)] == nocase) return sql::quote_id(f.name);
         std::string g = std::string(f.name) + (nocase ? ":NOCASE" : ":BINARY");
         std::string decl = sql::quote_id(g) + " TEXT COLLATE " + (nocase ? "NOCASE" : "BINARY") +
                            " GENERATED ALWAYS AS (" + sql::quote_id(f.name) + ") VIRTUAL";
@@ -140,19 +141,19 @@ LayoutSql derive(const Layout& L) {
             w.first = sel + kept + asc + " LIMIT ?";
             w.last = sel + kept + desc + " LIMIT ?";
             // The rest of the position, with and without the record number.
-            auto from_position = [&](size_t end, const char* op, const std::string& order) {
+            auto after_pos = [&](size_t end, const char* op, const std::string& order) {
                 const std::vector<std::string> rest(ks.cols.begin() + static_cast<long>(p),
                                                     ks.cols.begin() + static_cast<long>(end));
                 if (rest.empty()) return std::string();
                 return sel + kept + " AND (" + join(rest, ", ") + ") " + op + " (" + placeholders(rest.size()) +
                        ")" + order + " LIMIT ?";
             };
-            w.gt = from_position(ks.cols.size(), ">", asc);
-            w.ge = from_position(ks.cols.size(), ">=", asc);
-            w.lt = from_position(ks.cols.size(), "<", desc);
-            w.le = from_position(ks.cols.size(), "<=", desc);
-            w.ge_value = from_position(k.parts.size(), ">=", asc);
-            w.le_value = from_position(k.parts.size(), "<=", desc);
+            w.gt = after_pos(ks.cols.size(), ">", asc);
+            w.ge = after_pos(ks.cols.size(), ">=", asc);
+            w.lt = after_pos(ks.cols.size(), "<", desc);
+            w.le = after_pos(ks.cols.size(), "<=", desc);
+            w.ge_value = after_pos(k.parts.size(), ">=", asc);
+            w.le_value = after_pos(k.parts.size(), "<=", desc);
             // Nothing left to compare: the values themselves.
             if (w.ge.empty()) w.ge = w.first;
             if (w.le.empty()) w.le = w.last;

@@ -1,8 +1,8 @@
 // The SQLite form of a layout: the schema of its files and the query text
-// behind every step of the keyed-file layer. Only the SQLite implementation
-// of the keyed files (runtime/storage/keyed_*.cpp) and the tests that read
-// its query plans include this; the keyed-file interface (keyed.hpp) knows
-// nothing of it.
+// behind every step of the keyed-file layer. Only the SQLite storage
+// (keyed_sqlite_store.hpp and the modules around it) and the tests that read
+// its query plans include this; the keyed files above the storage (keyed.hpp,
+// store.hpp, keyed_file*.cpp) know nothing of it.
 #pragma once
 #include <string>
 #include <utility>

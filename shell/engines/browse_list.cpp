@@ -25,43 +25,43 @@ int64_t pow10i(int n) {
 // A whole number in a number field (the number of a numbered file, a numeric locator).
 int64_t get_number(const void* rec, const FieldDef& f) {
     switch (f.kind) {
-        case FieldKind::LONG: {
+        case FieldType::LONG: {
             int32_t v;
             std::memcpy(&v, field_at(rec, f), sizeof v);
             return v;
         }
-        case FieldKind::REAL: {
+        case FieldType::REAL: {
             double v;
             std::memcpy(&v, field_at(rec, f), sizeof v);
             return static_cast<int64_t>(v);
         }
-        case FieldKind::BYTE: return static_cast<uint8_t>(*field_at(rec, f));
-        case FieldKind::DECIMAL: return f.get_scaled(field_at(rec, f)) / pow10i(f.places);
-        case FieldKind::STRING: break;
+        case FieldType::BYTE: return static_cast<uint8_t>(*field_at(rec, f));
+        case FieldType::DECIMAL: return f.get_scaled(field_at(rec, f)) / pow10i(f.places);
+        case FieldType::STRING: break;
     }
     return 0;
 }
 
 void set_number(void* rec, const FieldDef& f, int64_t n) {
     switch (f.kind) {
-        case FieldKind::LONG: {
+        case FieldType::LONG: {
             int32_t v = static_cast<int32_t>(std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(),
                                                                  std::numeric_limits<int32_t>::max()));
             std::memcpy(field_at(rec, f), &v, sizeof v);
             break;
         }
-        case FieldKind::REAL: {
+        case FieldType::REAL: {
             double v = static_cast<double>(n);
             std::memcpy(field_at(rec, f), &v, sizeof v);
             break;
         }
-        case FieldKind::BYTE: *field_at(rec, f) = static_cast<char>(std::clamp<int64_t>(n, 0, 255)); break;
-        case FieldKind::DECIMAL: {
+        case FieldType::BYTE: *field_at(rec, f) = static_cast<char>(std::clamp<int64_t>(n, 0, 255)); break;
+        case FieldType::DECIMAL: {
             const int64_t lim = f.max_scaled / pow10i(f.places);
             f.set_scaled(field_at(rec, f), std::clamp<int64_t>(n, -lim, lim) * pow10i(f.places));
             break;
         }
-        case FieldKind::STRING: f.set_text(field_at(rec, f), std::to_string(n)); break;
+        case FieldType::STRING: f.set_text(field_at(rec, f), std::to_string(n)); break;
     }
 }
 
@@ -469,7 +469,7 @@ void BrowseList::search() {
     const FieldDef& f = L.fields.at(static_cast<size_t>(def_.locator.field));
     L.clear(file_.buffer(), -1);
     if (!probe_.empty()) def_.limit.set(st_);
-    if (def_.locator.numeric || f.kind != FieldKind::STRING) {
+    if (def_.locator.numeric || f.kind != FieldType::STRING) {
         int64_t n = 0;
         for (char c : loc_)
             if (c >= '0' && c <= '9' && n < std::numeric_limits<int64_t>::max() / 10 - 10) n = n * 10 + (c - '0');

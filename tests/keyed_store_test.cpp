@@ -1,0 +1,593 @@
+// The keyed files on a storage of the tests' own: a small in-memory storage
+// (records in a map, orders worked out with the layout's own key comparison)
+// written against store.hpp alone. The same behaviours of KeyedFile run on it
+// and on SQLite and must come out the same: key order both ways with the
+// record number between equal values, exact reads, put and delete and their
+// errors, a hold refused to another station, exclusive use refused while
+// another station has the file open. Damage that a storage reports is the
+// file's for the rest of the run, whichever storage met it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/records/layouts.hpp"
+#include "runtime/base/clock.hpp"
+#include "runtime/base/dates.hpp"
+#include "runtime/storage/keyed.hpp"
+#include "runtime/storage/store.hpp"
+#include "support/tempdir.hpp"
+#include "data/records/layouts/clients.hpp"
+
+namespace orb::testing {
+namespace {
+
+// ---------------------------------------------------------------- the storage
+class MemoryBackend;
+
+// One file as the storage keeps it, shared by every station's store of it.
+struct MemFile {
+    bool exists = false;
+    std::map<int64_t, std::vector<char>> recs;
+    std::map<int64_t, StoreMark> marks;
+    std::map<std::string, KeyedFile::PassProgress, std::less<>> passes;
+    int64_t next = 1;
+    int64_t version = 0;
+    int shared = 0;
+    bool exclusive = false;
+    std::string damage;   // not empty: every read meets it
+};
+
+struct MemHold {
+    int slot;
+    int64_t token;
+};
+
+class MemoryBackend final : public StoreBackend {
+public:
+    std::unique_ptr<FileStore> file(KeyedSession& session, const Layout& layout) override;
+    std::unique_ptr<HoldRegistry> open_holds(const std::filesystem::path& dir, int& code,
+                                             std::string& text) override;
+    FileCheck check(const std::filesystem::path& dir, const Layout& layout) override {
+        const auto it = files.find((dir / layout.disk).string());
+        if (it == files.end() || !it->second.exists) return {FileCheck::MISSING, ""};
+        return {it->second.damage.empty() ? FileCheck::OK : FileCheck::DAMAGED, it->second.damage};
+    }
+
+    std::map<std::string, MemFile> files;   // by path
+    std::map<std::pair<std::string, int64_t>, MemHold> holds;
+    int next_slot = 0;
+    int inserts = 0;   // records the stores were asked to add
+};
+
+class MemHolds final : public HoldRegistry {
+public:
+    explicit MemHolds(MemoryBackend& b) : b_(b) {
+        slot_ = b.next_slot++;
+        session_ = 1000 + slot_;
+    }
+    ~MemHolds() override { release_all(); }
+    Take take(const std::string& file, int64_t recno, int64_t, int, int64_t& token) override {
+        auto [it, fresh] = b_.holds.try_emplace({file, recno}, MemHold{slot_, 0});
+        if (!fresh && it->second.slot != slot_) return Take::BUSY;
+        it->second.token = token = next_token_++;
+        return Take::TAKEN;
+    }
+    bool release(const std::string& file, int64_t recno, int64_t token) override {
+        const auto it = b_.holds.find({file, recno});
+        if (it != b_.holds.end() && it->second.slot == slot_ && it->second.token == token) b_.holds.erase(it);
+        return true;
+    }
+    void release_all() override {
+        std::erase_if(b_.holds, [&](const auto& h) { return h.second.slot == slot_; });
+    }
+    bool begin() override { return true; }
+    bool commit() override { return true; }
+    void rollback() override {}
+    State state(const std::string& file, int64_t recno, int64_t token, int64_t, int) override {
+        const auto it = b_.holds.find({file, recno});
+        const bool have = it != b_.holds.end();
+        if (token != 0) return have && it->second.slot == slot_ && it->second.token == token ? State::MINE : State::LOST;
+        return !have || it->second.slot == slot_ ? State::FREE : State::FOREIGN;
+    }
+    bool alive(int, int64_t) override { return true; }
+
+private:
+    MemoryBackend& b_;
+    int64_t next_token_ = 1;
+};
+
+std::unique_ptr<HoldRegistry> MemoryBackend::open_holds(const std::filesystem::path&, int&, std::string&) {
+    return std::make_unique<MemHolds>(*this);
+}
+
+// A field of one record into another.
+void copy_field(const FieldDef& f, const void* from, void* to) {
+    const char* src = static_cast<const char*>(from) + f.offset;
+    char* dst = static_cast<char*>(to) + f.offset;
+    switch (f.kind) {
+        case FieldType::STRING: f.set_text(dst, f.get_text(src)); break;
+        case FieldType::DECIMAL: f.set_scaled(dst, f.get_scaled(src)); break;
+        case FieldType::LONG: std::memcpy(dst, src, sizeof(int32_t)); break;
+        case FieldType::REAL: std::memcpy(dst, src, sizeof(double)); break;
+        case FieldType::BYTE: std::memcpy(dst, src, 1); break;
+    }
+}
+
+class MemStore final : public FileStore {
+public:
+    MemStore(MemoryBackend& b, KeyedSession& s, const Layout& L)
+        : b_(b), L_(L), path_((s.dir() / L.disk).string()) {}
+    ~MemStore() override { close(); }
+
+    bool open(Access mode, bool, bool& keys_ok, const std::function<void()>&) override {
+        MemFile& f = b_.files[path_];
+        if (!f.exists) return fail(ERR_FILE_NOT_FOUND);
+        if (f.exclusive || (mode == Access::Exclusive && f.shared > 0)) return fail(ERR_SHARING_VIOLATION);
+        if (mode == Access::Exclusive) f.exclusive = true;
+        else ++f.shared;
+        mode_ = mode;
+        open_ = true;
+        keys_ok = true;
+        return true;
+    }
+    void close() override {
+        if (!open_) return;
+        MemFile& f = file();
+        if (mode_ == Access::Exclusive) f.exclusive = false;
+        else --f.shared;
+        open_ = false;
+    }
+    bool is_open() const override { return open_; }
+    bool create() override {
+        MemFile& f = b_.files[path_];
+        if (f.exists) return fail(ERR_FILE_EXISTS);
+        f.exists = true;
+        return true;
+    }
+    bool rebuild_keys() override { return true; }
+    bool compact() override { return true; }
+
+    int read(const StoreSeek& seek, int limit, void* recs, size_t stride, int64_t* recnos,
+             const std::vector<int>* fields, bool& ok) override {
+        ok = true;
+        if (!file().damage.empty()) return ok = fail(ERR_DAMAGED, file().damage), 0;
+        std::vector<std::pair<const std::vector<char>*, int64_t>> rows;
+        for (const auto& [rn, rec] : file().recs)
+            if (wanted(seek, rec.data(), rn)) rows.emplace_back(&rec, rn);
+        const bool back = seek.read == StoreRead::LAST || seek.read == StoreRead::LT || seek.read == StoreRead::LE ||
+                          seek.read == StoreRead::LE_VALUE;
+        std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            const int c = order(seek.key, a.first->data(), a.second, b.first->data(), b.second);
+            return back ? c > 0 : c < 0;
+        });
+        int n = 0;
+        for (const auto& [rec, rn] : rows) {
+            if (n == limit) break;
+            char* out = static_cast<char*>(recs) + static_cast<size_t>(n) * stride;
+            if (fields) {
+                for (int f : *fields) copy_field(L_.fields[static_cast<size_t>(f)], rec->data(), out);
+            } else {
+                std::memcpy(out, rec->data(), L_.size);
+            }
+            recnos[n++] = rn;
+        }
+        return n;
+    }
+    int64_t version() override { return file().version; }
+    int find(int key, const void* rec, void* into, int64_t& recno) override {
+        if (!file().damage.empty()) return fail(ERR_DAMAGED, file().damage), -1;
+        for (const auto& [rn, r] : file().recs) {   // record-number order: the first of equal values
+            if (L_.compare_key(key, r.data(), rec) != 0) continue;
+            if (into) std::memcpy(into, r.data(), L_.size);
+            recno = rn;
+            return 1;
+        }
+        return 0;
+    }
+    int fetch(int64_t recno, void* into) override {
+        if (!file().damage.empty()) return fail(ERR_DAMAGED, file().damage), -1;
+        const auto it = file().recs.find(recno);
+        if (it == file().recs.end()) return 0;
+        std::memcpy(into, it->second.data(), L_.size);
+        return 1;
+    }
+    int duplicate(int key, const void* rec, int64_t except) override {
+        for (const auto& [rn, r] : file().recs)
+            if (rn != except && L_.compare_key(key, r.data(), rec) == 0) return 1;
+        return 0;
+    }
+    int64_t count() override { return static_cast<int64_t>(file().recs.size()); }
+    int begin_reads() override { return 1; }
+    void end_reads() override {}
+
+    bool begin_write() override {
+        saved_ = std::make_unique<MemFile>(file());
+        return true;
+    }
+    bool commit() override {
+        saved_.reset();
+        ++file().version;
+        return true;
+    }
+    void rollback() override {
+        if (!saved_) return;
+        MemFile& f = file();
+        f.recs = std::move(saved_->recs);
+        f.marks = std::move(saved_->marks);
+        f.passes = std::move(saved_->passes);
+        f.next = saved_->next;
+        saved_.reset();
+    }
+    bool insert(const void* rec, int64_t& recno) override {
+        ++b_.inserts;
+        if (clashes(rec, 0)) return fail(ERR_DUPLICATE_KEY);
+        recno = file().next++;
+        file().recs[recno].assign(static_cast<const char*>(rec), static_cast<const char*>(rec) + L_.size);
+        return true;
+    }
+    int update(int64_t recno, const void* rec) override {
+        const auto it = file().recs.find(recno);
+        if (it == file().recs.end()) return 0;
+        if (clashes(rec, recno)) return fail(ERR_DUPLICATE_KEY), -1;
+        it->second.assign(static_cast<const char*>(rec), static_cast<const char*>(rec) + L_.size);
+        return 1;
+    }
+    int remove(int64_t recno) override { return file().recs.erase(recno) ? 1 : 0; }
+
+    bool ready_marks() override { return true; }
+    bool mark(int64_t recno, int64_t slot, int64_t session) override {
+        file().marks[recno] = StoreMark{recno, slot, session};
+        return true;
+    }
+    bool unmark(int64_t recno) override {
+        file().marks.erase(recno);
+        return true;
+    }
+    int marked(int64_t recno) override { return file().marks.count(recno) ? 1 : 0; }
+    bool marks(std::vector<StoreMark>& out) override {
+        out.clear();
+        for (const auto& m : file().marks) out.push_back(m.second);
+        return true;
+    }
+    bool drop_marked(int64_t session) override {
+        for (auto it = file().marks.begin(); it != file().marks.end();) {
+            if (it->second.session != session) {
+                ++it;
+                continue;
+            }
+            file().recs.erase(it->first);
+            it = file().marks.erase(it);
+        }
+        return true;
+    }
+
+    int read_after(int64_t after, int limit, void* recs, size_t stride, int64_t* recnos) override {
+        int n = 0;
+        for (auto it = file().recs.upper_bound(after); it != file().recs.end() && n < limit; ++it, ++n) {
+            std::memcpy(static_cast<char*>(recs) + static_cast<size_t>(n) * stride, it->second.data(), L_.size);
+            recnos[n] = it->first;
+        }
+        return n;
+    }
+    int any_after(int64_t after) override { return file().recs.upper_bound(after) != file().recs.end() ? 1 : 0; }
+    bool prepare_fields(const std::vector<int>& fields) override {
+        fields_ = fields;
+        return true;
+    }
+    bool update_fields(const void* rec, int64_t recno) override {
+        const auto it = file().recs.find(recno);
+        if (it == file().recs.end()) return true;
+        for (int f : fields_) copy_field(L_.fields[static_cast<size_t>(f)], rec, it->second.data());
+        return true;
+    }
+    bool save_pass(std::string_view name, const KeyedFile::PassProgress* p) override {
+        if (p) file().passes[std::string(name)] = *p;
+        else file().passes.erase(std::string(name));
+        return true;
+    }
+    int load_pass(std::string_view name, KeyedFile::PassProgress& out) override {
+        const auto it = file().passes.find(name);
+        if (it == file().passes.end()) return 0;
+        out = it->second;
+        return 1;
+    }
+
+private:
+    MemFile& file() { return b_.files[path_]; }
+    // The order of KEY: its components, then the record number (a unique
+    // key has no equal values to tell apart).
+    int order(int key, const void* a, int64_t ra, const void* b, int64_t rb) const {
+        if (key != KeyedFile::RECORD_ORDER) {
+            const int c = L_.compare_key(key, a, b);
+            if (c != 0 || L_.keys[static_cast<size_t>(key)].uniq == Uniq::UNIQUE) return c;
+        }
+        return ra < rb ? -1 : ra > rb ? 1 : 0;
+    }
+    bool wanted(const StoreSeek& s, const void* rec, int64_t rn) const {
+        if (s.within > 0 && L_.compare_key(s.key, rec, s.rec, s.within) != 0) return false;
+        switch (s.read) {
+            case StoreRead::FIRST:
+            case StoreRead::LAST: return true;
+            case StoreRead::GT: return order(s.key, rec, rn, s.rec, s.recno) > 0;
+            case StoreRead::GE: return order(s.key, rec, rn, s.rec, s.recno) >= 0;
+            case StoreRead::LT: return order(s.key, rec, rn, s.rec, s.recno) < 0;
+            case StoreRead::LE: return order(s.key, rec, rn, s.rec, s.recno) <= 0;
+            case StoreRead::GE_VALUE: return L_.compare_key(s.key, rec, s.rec) >= 0;
+            case StoreRead::LE_VALUE: return L_.compare_key(s.key, rec, s.rec) <= 0;
+        }
+        return false;
+    }
+    // Another record with REC's value in a unique key.
+    bool clashes(const void* rec, int64_t self) const {
+        for (size_t k = 0; k < L_.keys.size(); ++k) {
+            const KeyDef& key = L_.keys[k];
+            if (key.uniq == Uniq::DUPS) continue;
+            if (key.uniq == Uniq::UNIQUE_NONBLANK) {
+                const FieldDef& f = L_.fields[static_cast<size_t>(key.parts[0])];
+                if (f.get_text(static_cast<const char*>(rec) + f.offset).empty()) continue;
+            }
+            for (const auto& [rn, r] : b_.files.at(path_).recs)
+                if (rn != self && L_.compare_key(static_cast<int>(k), r.data(), rec) == 0) return true;
+        }
+        return false;
+    }
+
+    MemoryBackend& b_;
+    const Layout& L_;
+    std::string path_;
+    bool open_ = false;
+    Access mode_ = Access::Shared;
+    std::unique_ptr<MemFile> saved_;   // the file as the write found it
+    std::vector<int> fields_;
+};
+
+std::unique_ptr<FileStore> MemoryBackend::file(KeyedSession& session, const Layout& layout) {
+    return std::make_unique<MemStore>(*this, session, layout);
+}
+
+// ---------------------------------------------------------------- the tests
+struct Storage {
+    const char* name;
+    bool memory;
+};
+
+void PrintTo(const Storage& s, std::ostream* os) { *os << s.name; }
+
+class StoreSeam : public ::testing::TestWithParam<Storage> {
+protected:
+    TempDir dir;
+    FixedClock clock{date_from_ymd(2024, 5, 17)};
+    MemoryBackend memory;
+
+    // A station on the directory, on the storage of the test.
+    std::unique_ptr<KeyedSession> station() {
+        auto s = std::make_unique<KeyedSession>(dir.path(), clock);
+        if (GetParam().memory) StoreAccess::use(*s, memory);
+        s->set_write_wait_ms(0);
+        return s;
+    }
+    std::unique_ptr<KeyedSession> st = station();
+    File<ClientsRec> cli{*st, layout_of<ClientsRec>()};
+
+    void SetUp() override { ASSERT_TRUE(cli.create()) << cli.error(); }
+
+    int64_t add(const char* name, int32_t number) {
+        cli.clear();
+        cli.rec.CLIENT = name;
+        cli.rec.CLIENT_NO = number;
+        EXPECT_TRUE(cli.add()) << cli.error();
+        return cli.recno();
+    }
+    std::string label() { return cli.rec.CLIENT.str() + "#" + std::to_string(cli.recno()); }
+    // What repeated STEP (next or previous) reads, to the end.
+    std::vector<std::string> drain(bool (KeyedFile::*step)()) {
+        std::vector<std::string> out;
+        while ((cli.*step)()) out.push_back(label());
+        EXPECT_EQ(cli.errorcode(), ERR_NOT_AVAILABLE) << cli.error();
+        return out;
+    }
+    std::vector<std::string> page(int dir_, int within = 0) {
+        ClientsRec recs[8];
+        int64_t recnos[8];
+        const int n = cli.read_page(dir_, 8, recs, recnos, within);
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i) out.push_back(recs[i].CLIENT.str() + "#" + std::to_string(recnos[i]));
+        return out;
+    }
+    void position(const char* name) {
+        cli.clear();
+        cli.rec.CLIENT = name;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Storages, StoreSeam, ::testing::Values(Storage{"SQLite", false}, Storage{"Memory", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_P(StoreSeam, KeyOrderBothWaysKeepsEqualValuesInRecordOrder) {
+    for (const char* n : {"beta", "Alpha", "ALPHA", "alpha b", "alpha"}) add(n, static_cast<int32_t>(cli.recno() + 1));
+    const int key = CLIENTS_KEYS::CLIENT_KEY;
+    struct Case {
+        const char* what;
+        std::function<std::vector<std::string>()> read;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"next from the start", [&] { cli.set(key); return drain(&KeyedFile::next); },
+         {"Alpha#2", "ALPHA#3", "alpha#5", "alpha b#4", "beta#1"}},
+        {"previous from the end", [&] { cli.set(key); return drain(&KeyedFile::previous); },
+         {"beta#1", "alpha b#4", "alpha#5", "ALPHA#3", "Alpha#2"}},
+        {"a page from the start", [&] { cli.set(key); return page(+1); },
+         {"Alpha#2", "ALPHA#3", "alpha#5", "alpha b#4", "beta#1"}},
+        {"from a value: every record number of it", [&] { position("alpha"); cli.set_from(key); return drain(&KeyedFile::next); },
+         {"Alpha#2", "ALPHA#3", "alpha#5", "alpha b#4", "beta#1"}},
+        {"back from a value: every record number of it",
+         [&] { position("ALPHA"); cli.set_from(key); return drain(&KeyedFile::previous); },
+         {"alpha#5", "ALPHA#3", "Alpha#2"}},
+        {"from a record among equal values", [&] { position("alpha"); cli.set_at(key, 3); return drain(&KeyedFile::next); },
+         {"ALPHA#3", "alpha#5", "alpha b#4", "beta#1"}},
+        {"back from a record among equal values",
+         [&] { position("alpha"); cli.set_at(key, 3); return drain(&KeyedFile::previous); }, {"ALPHA#3", "Alpha#2"}},
+        {"a page kept to the value", [&] { position("alpha"); cli.set_from(key); return page(+1, 1); },
+         {"Alpha#2", "ALPHA#3", "alpha#5"}},
+        {"a page back kept to the value, after a record", [&] {
+             position("ALPHA");
+             cli.set_at(key, 5);
+             return page(-1, 1);
+         },
+         {"alpha#5", "ALPHA#3", "Alpha#2"}},
+        {"record order", [&] { cli.set(KeyedFile::RECORD_ORDER); return drain(&KeyedFile::next); },
+         {"beta#1", "Alpha#2", "ALPHA#3", "alpha b#4", "alpha#5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.read(), c.expected);
+    }
+    // An exact read gets the first of the equal values in key order.
+    position("ALPHA");
+    ASSERT_TRUE(cli.get(key)) << cli.error();
+    EXPECT_EQ(label(), "Alpha#2");
+    position("gamma");
+    EXPECT_FALSE(cli.get(key));
+    EXPECT_EQ(cli.errorcode(), ERR_RECORD_NOT_FOUND);
+    EXPECT_EQ(cli.error(), "RECORD NOT FOUND");
+}
+
+TEST_P(StoreSeam, PutDeleteAndTheirErrors) {
+    const int64_t a = add("Able", 1);
+    add("Baker", 2);
+    // A unique key refuses a second record with its value; nothing is added.
+    cli.clear();
+    cli.rec.CLIENT = "Charlie";
+    cli.rec.CLIENT_NO = 2;
+    EXPECT_FALSE(cli.add());
+    EXPECT_EQ(cli.errorcode(), ERR_DUPLICATE_KEY);
+    EXPECT_EQ(cli.error(), "CREATES DUPLICATE KEY");
+    EXPECT_EQ(cli.records(), 2);
+
+    ASSERT_TRUE(cli.get_recno(a)) << cli.error();
+    cli.rec.CLIENT = "Able Ltd";
+    ASSERT_TRUE(cli.put()) << cli.error();
+    cli.clear();
+    cli.rec.CLIENT_NO = 1;
+    ASSERT_TRUE(cli.get(CLIENTS_KEYS::CLI_NO_KEY)) << cli.error();
+    EXPECT_EQ(label(), "Able Ltd#" + std::to_string(a));
+    // A put that would take another record's unique value leaves it as it was.
+    cli.rec.CLIENT_NO = 2;
+    EXPECT_FALSE(cli.put());
+    EXPECT_EQ(cli.errorcode(), ERR_DUPLICATE_KEY);
+    cli.rec.CLIENT_NO = 1;
+    EXPECT_TRUE(cli.duplicate(CLIENTS_KEYS::CLIENT_KEY, 0));
+    EXPECT_FALSE(cli.duplicate(CLIENTS_KEYS::CLIENT_KEY));
+
+    ASSERT_TRUE(cli.del()) << cli.error();
+    EXPECT_EQ(cli.recno(), 0);
+    EXPECT_FALSE(cli.put());
+    EXPECT_EQ(cli.errorcode(), ERR_NOT_AVAILABLE);
+    EXPECT_EQ(cli.error(), "RECORD NOT AVAILABLE");
+    EXPECT_FALSE(cli.get_recno(a));
+    EXPECT_EQ(cli.errorcode(), ERR_RECORD_NOT_FOUND);
+    EXPECT_EQ(cli.records(), 1);
+}
+
+TEST_P(StoreSeam, AHeldRecordIsRefusedToAnotherStation) {
+    const int64_t r = add("Able", 1);
+    auto other = station();
+    File<ClientsRec> theirs(*other, layout_of<ClientsRec>());
+
+    cli.hold(0);
+    ASSERT_TRUE(cli.get_recno(r)) << cli.error();
+    EXPECT_EQ(cli.held_recno(), r);
+
+    theirs.hold(0);
+    EXPECT_FALSE(theirs.get_recno(r));
+    EXPECT_EQ(theirs.errorcode(), ERR_HELD);
+    EXPECT_EQ(theirs.error(), "RECORD IS ALREADY HELD");
+    // Read without a hold, it cannot be written either while ours is held.
+    ASSERT_TRUE(theirs.get_recno(r)) << theirs.error();
+    theirs.rec.CLIENT = "Theirs";
+    EXPECT_FALSE(theirs.put());
+    EXPECT_EQ(theirs.errorcode(), ERR_HELD);
+
+    // Our put writes it and lets it go; then it is theirs to hold.
+    cli.rec.CLIENT = "Ours";
+    ASSERT_TRUE(cli.put()) << cli.error();
+    EXPECT_EQ(cli.held_recno(), 0);
+    theirs.hold(0);
+    ASSERT_TRUE(theirs.get_recno(r)) << theirs.error();
+    EXPECT_EQ(theirs.rec.CLIENT.str(), "Ours");
+    cli.hold(0);
+    EXPECT_FALSE(cli.get_recno(r));
+    EXPECT_EQ(cli.errorcode(), ERR_HELD);
+}
+
+TEST_P(StoreSeam, ExclusiveUseIsRefusedWhileAnotherStationHasTheFileOpen) {
+    const int64_t r = add("Able", 1);
+    auto other = station();
+    File<ClientsRec> theirs(*other, layout_of<ClientsRec>());
+    ASSERT_TRUE(theirs.open()) << theirs.error();
+
+    // Shared before, shared again after the refusal: still ours to read.
+    EXPECT_FALSE(cli.build_keys());
+    EXPECT_EQ(cli.errorcode(), ERR_SHARING_VIOLATION);
+    EXPECT_EQ(cli.error(), "SHARING VIOLATION");
+    EXPECT_TRUE(cli.is_open());
+    EXPECT_EQ(cli.access(), Access::Shared);
+    EXPECT_TRUE(cli.get_recno(r)) << cli.error();
+
+    ASSERT_TRUE(theirs.close());
+    EXPECT_TRUE(cli.build_keys()) << cli.error();
+    EXPECT_EQ(cli.access(), Access::Shared);
+    EXPECT_TRUE(theirs.open()) << theirs.error();
+}
+
+// Damage is whatever the storage says it is; from then on the file is
+// damaged for the session, whichever storage it is on.
+TEST(StoreSeamDamage, DamageAStorageReportsIsTheFilesForTheRestOfTheRun) {
+    TempDir dir;
+    FixedClock clock{date_from_ymd(2024, 5, 17)};
+    MemoryBackend memory;
+    KeyedSession st(dir.path(), clock);
+    StoreAccess::use(st, memory);
+    std::vector<std::string> told;
+    st.on_damaged = [&](const std::string& disk, const std::string& text) { told.push_back(disk + " | " + text); };
+    File<ClientsRec> cli(st, layout_of<ClientsRec>());
+    ASSERT_TRUE(cli.create()) << cli.error();
+    cli.clear();
+    cli.rec.CLIENT = "Able";
+    ASSERT_TRUE(cli.add()) << cli.error();
+
+    MemFile& f = memory.files.at((dir.path() / "CLIENTS.DAT").string());
+    f.damage = "page 7 unreadable";
+    const std::string text = "DATA FILE IS DAMAGED: CLIENTS.DAT (page 7 unreadable)";
+    ASSERT_TRUE(cli.set(KeyedFile::RECORD_ORDER));
+    EXPECT_FALSE(cli.next());
+    EXPECT_EQ(cli.errorcode(), ERR_DAMAGED);
+    EXPECT_EQ(cli.error(), text);
+    EXPECT_TRUE(st.damaged("CLIENTS.DAT"));
+    EXPECT_FALSE(cli.get_recno(1));
+    EXPECT_EQ(told, std::vector<std::string>{"CLIENTS.DAT | " + text});   // told once
+
+    // What can still be read is read; no write reaches the storage again.
+    f.damage.clear();
+    EXPECT_TRUE(cli.get_recno(1)) << cli.error();
+    const int inserts = memory.inserts;
+    cli.clear();
+    cli.rec.CLIENT = "Baker";
+    EXPECT_FALSE(cli.add());
+    EXPECT_EQ(cli.errorcode(), ERR_DAMAGED);
+    EXPECT_EQ(cli.error(), text);
+    EXPECT_FALSE(cli.pack());
+    EXPECT_EQ(cli.errorcode(), ERR_DAMAGED);
+    EXPECT_EQ(memory.inserts, inserts);
+    EXPECT_EQ(cli.records(), 1);
+}
+
+}  // namespace
+}  // namespace orb::testing
