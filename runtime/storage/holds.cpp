@@ -38,6 +38,14 @@ public:
 private:
     SqliteHoldRegistry() = default;
     bool fail(const char* what);
+    // The station holding FILE's record RECNO, when one does.
+    struct Holder {
+        int slot = 0;
+        int64_t session = 0, since = 0, token = 0;
+    };
+    // SQLITE_ROW with the holder read, SQLITE_DONE when the record is not
+    // held, another code when the read failed.
+    int read_holder(const std::string& file, int64_t recno, Holder& h);
 
     sql::Db db_;
     sql::Stmt q_get_, q_insert_, q_takeover_, q_delete_, q_delete_all_, q_station_;
@@ -243,30 +251,32 @@ bool SqliteHoldRegistry::alive(int slot, int64_t session) {
     return q_station_.int64(0) == session;
 }
 
+int SqliteHoldRegistry::read_holder(const std::string& file, int64_t recno, Holder& h) {
+    sql::Use u(q_get_);
+    q_get_.bind(1, file);
+    q_get_.bind(2, recno);
+    const int rc = q_get_.step();
+    if (rc == SQLITE_ROW) {
+        h.slot = static_cast<int>(q_get_.int64(0));
+        h.session = q_get_.int64(1);
+        h.since = q_get_.int64(2);
+        h.token = q_get_.int64(3);
+    }
+    return rc;
+}
+
 HoldRegistry::Take SqliteHoldRegistry::take(const std::string& file, int64_t recno, int64_t now_ms, int limit_s,
                                       int64_t& token) {
     if (!begin()) return Take::ERROR;
     int64_t new_token = random_id();
-    bool have = false;
-    int h_slot = 0;
-    int64_t h_session = 0, h_since = 0, h_token = 0;
-    {
-        sql::Use u(q_get_);
-        q_get_.bind(1, file);
-        q_get_.bind(2, recno);
-        int rc = q_get_.step();
-        if (rc == SQLITE_ROW) {
-            have = true;
-            h_slot = static_cast<int>(q_get_.int64(0));
-            h_session = q_get_.int64(1);
-            h_since = q_get_.int64(2);
-            h_token = q_get_.int64(3);
-        } else if (rc != SQLITE_DONE) {
-            fail("holds");
-            rollback();
-            return Take::ERROR;
-        }
+    Holder h;
+    const int got = read_holder(file, recno, h);
+    if (got != SQLITE_ROW && got != SQLITE_DONE) {
+        fail("holds");
+        rollback();
+        return Take::ERROR;
     }
+    const bool have = got == SQLITE_ROW;
     Take result = Take::BUSY;
     int rc = SQLITE_DONE;
     if (!have) {
@@ -281,8 +291,8 @@ HoldRegistry::Take SqliteHoldRegistry::take(const std::string& file, int64_t rec
         q_insert_.bind(8, new_token);
         rc = q_insert_.step();
         result = Take::TAKEN;
-    } else if (h_session == session_ || !alive(h_slot, h_session) ||
-               (limit_s > 0 && now_ms - h_since >= static_cast<int64_t>(limit_s) * 1000)) {
+    } else if (h.session == session_ || !alive(h.slot, h.session) ||
+               (limit_s > 0 && now_ms - h.since >= static_cast<int64_t>(limit_s) * 1000)) {
         sql::Use u(q_takeover_);
         q_takeover_.bind(1, static_cast<int64_t>(slot_));
         q_takeover_.bind(2, session_);
@@ -292,7 +302,7 @@ HoldRegistry::Take SqliteHoldRegistry::take(const std::string& file, int64_t rec
         q_takeover_.bind(6, new_token);
         q_takeover_.bind(7, file);
         q_takeover_.bind(8, recno);
-        q_takeover_.bind(9, h_token);
+        q_takeover_.bind(9, h.token);
         rc = q_takeover_.step();
         result = Take::TAKEN;
     }
@@ -326,28 +336,15 @@ void SqliteHoldRegistry::release_all() {
 
 HoldRegistry::State SqliteHoldRegistry::state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms,
                                         int limit_s) {
-    bool have = false;
-    int h_slot = 0;
-    int64_t h_session = 0, h_since = 0, h_token = 0;
-    {
-        sql::Use u(q_get_);
-        q_get_.bind(1, file);
-        q_get_.bind(2, recno);
-        if (q_get_.step() == SQLITE_ROW) {
-            have = true;
-            h_slot = static_cast<int>(q_get_.int64(0));
-            h_session = q_get_.int64(1);
-            h_since = q_get_.int64(2);
-            h_token = q_get_.int64(3);
-        }
-    }
+    Holder h;
+    const bool have = read_holder(file, recno, h) == SQLITE_ROW;
     if (token != 0) {
-        if (have && h_session == session_ && h_token == token) return State::MINE;
+        if (have && h.session == session_ && h.token == token) return State::MINE;
         return State::LOST;
     }
-    if (!have || h_session == session_) return State::FREE;
-    if (!alive(h_slot, h_session)) return State::FREE;
-    if (limit_s > 0 && now_ms - h_since >= static_cast<int64_t>(limit_s) * 1000) return State::FREE;
+    if (!have || h.session == session_) return State::FREE;
+    if (!alive(h.slot, h.session)) return State::FREE;
+    if (limit_s > 0 && now_ms - h.since >= static_cast<int64_t>(limit_s) * 1000) return State::FREE;
     return State::FOREIGN;
 }
 
