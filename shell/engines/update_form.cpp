@@ -356,6 +356,7 @@ void FormRun::apply(const Check& c, int n) {
 }
 
 void FormRun::cancel() {
+    if (def_.edit_only && def_.cancel_keeps_edits) return;
     RecordCopy start;
     if (save_area_.get(1, start)) restore_record(file_, start);
 }

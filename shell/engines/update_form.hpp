@@ -461,6 +461,9 @@ struct FormDef {
     // caller's own save writes them with its compare); a cancel puts the
     // working copy back as it was.
     bool edit_only = false;
+    // With edit_only: a cancel (Esc on the first field, Ctrl-Esc) leaves the
+    // edits in the working copy too, for the caller to store with its own.
+    bool cancel_keeps_edits = false;
 };
 
 void run_form(Station& st, const FormDef& def);

@@ -1,0 +1,33 @@
+// The detail form of an order (GET_DETAIL): its type, charges, deposit,
+// payment, references, card, tax, comments and ship-to address; and the
+// money rules that keep the order's total, payments, balance and open flag
+// in step with the deposit.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace orb {
+
+struct Station;
+
+// "DETLHELP". Edits the ORDERS record in the buffer (and GLO:DEPOSIT): the
+// caller, the order screen, stores it. Leaves with GLO:REQUEST 0 when saved
+// with Ctrl-Enter; Esc on the first field and Ctrl-Esc leave with the edits
+// in the buffer all the same.
+void GET_DETAIL(Station& st);
+
+// ORD:TOTAL from the sub-total, the three charges and the tax, to the cent.
+void order_total(Station& st);
+// ORD:OPEN, ORD:PAYMENTS and ORD:BALANCE of an invoice from GLO:DEPOSIT: an
+// invoice its deposit does not pay in full is open with the rest owed; one
+// paid in full owes 0 (its open flag is left as it is). Nothing for a
+// quotation.
+void order_balance(Station& st);
+
+// A card number as it may be kept: every digit but the last four masked
+// with '*', the rest of the text dropped ("4111 1111 1111 1234" gives
+// "************1234"). Four digits or fewer are kept as they are; a text
+// already masked stays the same.
+std::string masked_card_number(std::string_view typed);
+
+}  // namespace orb
