@@ -1,0 +1,229 @@
+// The invoice/quotation of one order in its two character sets. The page is
+// a 17-line header (the company, the page and date, the bill-to and ship-to
+// box), 33 body lines and a 9-line footer (the company comments and the
+// signature lines); the column headings stand once before the first line
+// and the totals follow the last.
+#include "orders/order_documents.hpp"
+
+#include <cctype>
+
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/item_ord.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/station/station.hpp"
+#include "output/routing/report_build.hpp"
+#include "runtime/base/text.hpp"
+
+namespace orb {
+
+namespace {
+
+constexpr int kCommentWidth = 35;   // ORD:NOTES seen as three lines of 35
+constexpr int kCommentLines = 3;
+
+// The characters of one character set.
+struct Glyphs {
+    std::string_view box_left_top, box_tee_top, box_right_top;
+    std::string_view box_left_bottom, box_tee_bottom, box_right_bottom;
+    std::string_view box_across, box_side, single;
+    bool plain;   // the plain set: its box top and bottom are a row of "=" from column 4 to 76
+};
+
+constexpr Glyphs kIbm{"╒", "╤", "╕", "╘", "╧", "╛", "═", "│", "─", false};
+constexpr Glyphs kPlain{"", "", "", "", "", "", "=", "|", "-", true};
+
+std::string repeat(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+Picture money(int width) { return Picture::number(width, 2).with_commas().with_sign(); }
+
+bool is_quotation(const OrdersRec& o) { return clip(o.TYPE.view()) == "QUOTATION"; }
+
+std::string city_state(std::string_view city, std::string_view state) {
+    return clip(city).empty() ? std::string() : clip(city) + ", " + std::string(state);
+}
+
+// A box top or bottom: corners at columns 3 and 77, divided at column 40.
+BandLine box_edge(const Glyphs& g, std::string_view left, std::string_view tee, std::string_view right) {
+    if (g.plain) return line().at(4, repeat(g.box_across, 73));
+    return line().at(3, std::string(left) + repeat(g.box_across, 36) + std::string(tee) +
+                            repeat(g.box_across, 36) + std::string(right));
+}
+
+BandLine boxed(const Glyphs& g) {
+    return line().at(3, g.box_side).at(40, g.box_side).at(77, g.box_side);
+}
+
+// The 17 lines of the order's page header.
+std::vector<BandLine> order_header(Station& st, const Glyphs& g) {
+    CompanyRec& c = st.COM;
+    OrdersRec& o = st.ORD;
+    ClientsRec& cli = st.CLI;
+    return {
+        blank(),
+        line().at(25, 32, [&c] { return center(c.COMPANY.view(), 32); }),
+        line().at(25, 32, [&c] { return center(c.ADD1.view(), 32); }),
+        line().at(25, 32, [&c] { return center(c.ADD2.view(), 32); }),
+        line().at(25, 32, [&c] { return center(city_state(c.CITY.view(), c.STATE.view()), 32); }),
+        line().at(36, 10, [&c] { return center(c.ZIP.view(), 10); }),
+        line().at(34, 14, [&c] { return center(c.PHONE.view(), 14); }),
+        line().at(1, "  PAGE # : ").page(12, 3),
+        line().at(1, "  DATE OF ").at(11, Picture::text(9), &o.TYPE).at(20, " : ").at(23, Picture::date(), &o.DATE)
+            .at(57, 13, [&o] { return std::string(is_quotation(o) ? "QUOTATION # :" : "INVOICE #   :"); })
+            .at(71, 7, [&o] {
+                return Picture::number(7).format_scaled(is_quotation(o) ? o.ORDER_NUM : o.INVOICE_NUM);
+            }),
+        box_edge(g, g.box_left_top, g.box_tee_top, g.box_right_top),
+        boxed(g).at(6, "BILL TO:").at(43, "SHIP TO:"),
+        boxed(g).at(6, Picture::text(32), &o.CLIENT).at(43, Picture::text(32), &o.SHIPTO),
+        boxed(g).at(6, Picture::text(32), &cli.ADD1).at(43, Picture::text(32), &o.SHIPADD1),
+        boxed(g).at(6, Picture::text(32), &cli.ADD2).at(43, Picture::text(32), &o.SHIPADD2),
+        boxed(g).at(6, Picture::text(17), &cli.CITY).at(24, Picture::text(3), &cli.STATE)
+            .at(28, Picture::text(10), &cli.ZIP)
+            .at(43, Picture::text(17), &o.SHIPCITY).at(61, Picture::text(3), &o.SHIPSTATE)
+            .at(65, Picture::text(10), &o.SHIPZIP),
+        boxed(g).at(6, Picture::phone(), &cli.DAYPHONE).at(23, "EXT: ").at(28, Picture::text(10), &cli.EXTENSION)
+            .at(43, "ATTN: ").at(49, Picture::text(26), &o.SHIPATTN),
+        box_edge(g, g.box_left_bottom, g.box_tee_bottom, g.box_right_bottom),
+    };
+}
+
+// Comment lines 2 and 3 of ORD:NOTES at COL, up to the last one that is not blank.
+Band comment_continuation(Station& st, int col) {
+    Band b;
+    for (int n = 2; n <= kCommentLines; ++n)
+        b.lines.push_back(line()
+                              .at(col, kCommentWidth, [&st, n] { return memo_line(st.ORD.NOTES.view(), n, kCommentWidth); })
+                              .when([&st, n] {
+                                  return n <= memo_last_line(st.ORD.NOTES.view(), kCommentLines, kCommentWidth);
+                              }));
+    return b;
+}
+
+// The order's client into the CLIENTS buffer, blank when there is none.
+// False when the file could not be read (the build is then over).
+bool read_client(Station& st, ReportBuild& rb) {
+    st.CLIENTS.clear();
+    st.CLI.CLIENT = st.ORD.CLIENT;
+    if (st.CLIENTS.get(CLIENTS_KEYS::CLIENT_KEY)) return true;
+    if (st.CLIENTS.errorcode() != ERR_RECORD_NOT_FOUND) return rb.read_failed(st.CLIENTS);
+    st.CLIENTS.clear();
+    return true;
+}
+
+// Every line of the order in the ORDERS buffer, in ITE:ORD_KEY order: EACH
+// (false: the build is over), then the keyboard poll.
+bool each_order_line(Station& st, ReportBuild& rb, const std::function<bool()>& each) {
+    const int32_t order = st.ORD.ORDER_NUM;
+    st.ITEM_ORD.clear();
+    st.ITE.ORDER_NUM = order;
+    if (!st.ITEM_ORD.set_from(ITEM_ORD_KEYS::ORD_KEY)) return rb.read_failed(st.ITEM_ORD);
+    while (st.ITEM_ORD.next()) {
+        if (st.ITE.ORDER_NUM != order) return true;
+        if (!each() || !rb.poll()) return false;
+    }
+    if (st.ITEM_ORD.errorcode() != ERR_NOT_AVAILABLE) return rb.read_failed(st.ITEM_ORD);
+    return true;
+}
+
+void print_invoice(Station& st, const Glyphs& g) {
+    CompanyRec& c = st.COM;
+    OrdersRec& o = st.ORD;
+    ItemOrdRec& i = st.ITE;
+
+    Band header;
+    header.lines = order_header(st, g);
+    const Band footer = band({
+        line().at(1, repeat(g.single, 78)),
+        line().at(11, 60, [&c] { return center(c.COM1.view(), 60); }),
+        line().at(11, 60, [&c] { return center(c.COM2.view(), 60); }),
+        line().at(11, 60, [&c] { return center(c.COM3.view(), 60); }),
+        blank(), blank(), blank(),
+        line().at(3, repeat(g.single, 35)).at(42, repeat(g.single, 37)),
+        line().at(1, "  By: ").at(7, Picture::text(32), &o.SALESPERSON).at(42, "Customer Signature"),
+    }, kFormFeed);
+
+    // The headings over the runs of the rule; the plain set centres them.
+    const int shift = g.plain ? 1 : 0;
+    const Band headings = band({
+        blank(),
+        line().at(1 + 6 * shift, "PART #").at(20 + 2 * shift, "QTY").at(28 + 4 * shift, "PRODUCT DESCRIPTION")
+            .at(56, "UNIT PRICE").at(68 + 2 * shift, "EXTENDED"),
+        line().at(1, repeat(g.single, 18)).at(20, repeat(g.single, 7)).at(28, repeat(g.single, 27))
+            .at(56, repeat(g.single, 11)).at(68, repeat(g.single, 12)),
+    });
+    double extension = 0;
+    const Band detail = band({
+        line().at(1, Picture::text(18), &i.PART_NUM).at(19, Picture::number(8).with_sign(), &i.QTY)
+            .at(28, Picture::text(27), &i.PRODDESC).at(56, money(11), &i.ORDERPRICE)
+            .at(68, money(12), &extension),
+    });
+
+    double shipping = 0;
+    std::string card;
+    const Band totals = band({
+        line().at(1, repeat(g.single, 79)),
+        line().at(1, " TRACKING  : ").at(14, Picture::text(25), &o.SHIP_TRACK)
+            .at(57, "SUB TOTAL:").at(68, money(12), &o.SUBTOTAL),
+        line().at(1, " TERMS     : ").at(14, Picture::text(13), &o.TERMS)
+            .at(55, Picture::number(6, 2), &o.TAXPCT).at(61, "% TAX:").at(68, money(12), &o.TAX),
+        line().at(1, " PAYMENT   : ").at(14, Picture::text(20), &o.PAYMETHOD)
+            .at(58, "SHIPPING:").at(68, money(12), &shipping),
+        g.plain ? line().at(1, " P.O.#     : ").at(14, Picture::text(25), &o.PO).at(68, repeat(g.single, 12))
+                : line().at(1, " P.O.#     : ").at(68, repeat(g.single, 12)),
+        line().at(1, " C.C.#     : ").at(14, Picture::text(25), &card)
+            .at(55, "TOTAL ORDER:").at(68, money(12), &o.TOTAL),
+        line().at(1, " EXP/AUTH  : ").at(14, Picture::text(10), &o.EXPDATE).at(24, Picture::text(12), &o.AUTHORIZE)
+            .at(58, "PAYMENTS:").at(68, money(12), &o.PAYMENTS),
+        line().at(1, " COMMENTS  : ")
+            .at(14, kCommentWidth, [&o] { return memo_line(o.NOTES.view(), 1, kCommentWidth); })
+            .at(55, "BALANCE DUE:").at(68, money(12), &o.BALANCE),
+    });
+    const Band more_comments = comment_continuation(st, 14);
+
+    ReportBuild rb(st);
+    if (!rb.start({.header = &header, .footer = &footer, .body = 33})) return;
+    if (!read_client(st, rb) || !rb.print(headings)) return;
+    const bool done = each_order_line(st, rb, [&] {
+        extension = static_cast<double>(i.QTY) * i.ORDERPRICE;
+        return rb.print(detail);
+    });
+    if (!done) return;
+    shipping = o.SHIP_AMT + o.OTHER_AMT + o.COD_AMT;
+    card = masked_card(o.CCNUM.view());
+    if (!rb.print(totals)) return;
+    if (more_comments.height() > 0 && !rb.print(more_comments)) return;
+    rb.finish();
+}
+
+}  // namespace
+
+std::string masked_card(std::string_view ccnum) {
+    std::string s = clip(ccnum);
+    size_t from = 0;
+    while (from < s.size() && s[from] == ' ') ++from;
+    s.erase(0, from);
+    int digits = 0;
+    for (size_t k = s.size(); k-- > 0;) {
+        const bool keep = digits < 4 && std::isdigit(static_cast<unsigned char>(s[k]));
+        if (keep) ++digits;
+        else s[k] = '*';
+    }
+    return s;
+}
+
+void PRINT_ORDER(Station& st) { print_invoice(st, kIbm); }
+
+void PRINT_ORDERE(Station& st) { print_invoice(st, kPlain); }
+
+void PRINT_ORDHOW(Station& st) {
+    const std::string printer = clip(st.COM.PRINTER.view());
+    if (printer == "IBM") PRINT_ORDER(st);
+    else if (printer == "EPSON") PRINT_ORDERE(st);
+}
+
+}  // namespace orb

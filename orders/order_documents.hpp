@@ -1,0 +1,29 @@
+// The printed documents of one order: the invoice or quotation (two
+// character sets), the choice between them by the company's printer type,
+// and the pieces they share.
+//
+// Names alike, which is which:
+//   PRINT_ORDER   the invoice/quotation with drawn boxes and rules, IBM PC characters (here)
+//   PRINT_ORDERE  the same with plain characters ("=", "|", "-") (here)
+//   PRINT_ORDHOW  PRINT_ORDER for COM:PRINTER "IBM", PRINT_ORDERE for "EPSON", else nothing (here)
+//
+// Each prints the order whose header is in the ORDERS buffer, with its lines
+// read from ITEM_ORD by ITE:ORD_KEY, and routes the finished file through
+// ROUTE_FILE. The ITEM_ORD and CLIENTS buffers are changed.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace orb {
+
+struct Station;
+
+void PRINT_ORDER(Station& st);
+void PRINT_ORDERE(Station& st);
+void PRINT_ORDHOW(Station& st);
+
+// A card number as printed: its last four digits, every other character
+// "*" (a number that is stored masked already comes out the same).
+std::string masked_card(std::string_view ccnum);
+
+}  // namespace orb

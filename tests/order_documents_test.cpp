@@ -1,0 +1,247 @@
+// The order documents, compared byte for byte with the files of tests/golden
+// (laid out by hand from the document layouts by make_order_golden.py), and
+// the choice of character set by the company's printer type.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/screens.hpp"
+#include "orders/order_documents.hpp"
+#include "output/routing/report_build.hpp"
+#include "runtime/base/text.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/item_ord.hpp"
+#include "data/records/layouts/orders.hpp"
+
+namespace orb {
+namespace {
+
+using namespace orb::testing;
+
+std::string golden(const std::string& name) {
+    const auto p = std::filesystem::path(ORB_SOURCE_DIR) / "tests" / "golden" / name;
+    EXPECT_TRUE(std::filesystem::exists(p)) << p;
+    return read_file(p);
+}
+
+// Where two byte strings first differ, with the line of the expected file.
+std::string first_difference(const std::string& got, const std::string& want) {
+    size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+    if (i == got.size() && i == want.size()) return "same";
+    const auto line = 1 + std::count(want.begin(), want.begin() + static_cast<long>(i), '\n');
+    auto near = [i](const std::string& s) {
+        std::string out;
+        for (size_t k = i; k < s.size() && k < i + 40; ++k)
+            out += s[k] == '\r' ? std::string("\\r") : s[k] == '\n' ? std::string("\\n") : std::string(1, s[k]);
+        return out;
+    };
+    return "byte " + std::to_string(i) + " (line " + std::to_string(line) + "): got \"" + near(got) +
+           "\", expected \"" + near(want) + "\"";
+}
+
+// ORD:NOTES from its three 35-character lines.
+std::string notes(const std::string& l1, const std::string& l2, const std::string& l3) {
+    return fit(l1, 35) + fit(l2, 35) + fit(l3, 35);
+}
+
+// One company and one client; three orders: a one-line quotation (its card
+// number stored in full), an invoice of 36 lines over two pages (its card
+// number stored masked already) and a quotation without lines of a client
+// that is not on file. Lines of other orders stand before and after theirs.
+struct Documents : ScreenTest {
+    std::vector<std::string> routed;
+    RouteOverride route{[this](Station& s, const std::string& name) { routed.push_back(read_file(s.dir / name)); }};
+
+    Documents() {
+        st->GLO.REPORTFILE = "RP36666.TMP";
+        CompanyRec& c = st->COM;
+        c.COMPANY = "ORBWORKS SUPPLY";
+        c.ADD1 = "100 Commerce Way";
+        c.ADD2 = "Unit 5";
+        c.CITY = "Dayton";
+        c.STATE = "OH";
+        c.ZIP = "45402";
+        c.PHONE = "(937) 555-0100";
+        c.COM1 = "Thank you for your business!";
+        c.COM2 = "";
+        c.COM3 = "All sales final after 30 days.";
+        c.PRINTER = "IBM  ";
+
+        put_record(st->CLIENTS, [](ClientsRec& k) {
+            k.CLIENT_NO = 12;
+            k.CLIENT = "ACME TOOLS";
+            k.ADD1 = "12 Main Street";
+            k.ADD2 = "Suite 400";
+            k.CITY = "Springfield";
+            k.STATE = "IL";
+            k.ZIP = "62701";
+            k.DAYPHONE.set_scaled(2175550134);
+            k.EXTENSION = "221";
+        });
+
+        put_record(st->ORDERS, [](OrdersRec& o) {
+            o.ORDER_NUM = 3;
+            o.TYPE = "QUOTATION";
+            o.DATE = date_from_ymd(2026, 11, 2);
+            o.CLIENT = "ACME TOOLS";
+            ship_to(o);
+            o.SHIP_TRACK = "1Z999AA10123456784";
+            o.TERMS = "NET 30";
+            o.PAYMETHOD = "VISA";
+            o.PO = "PO-778";
+            o.CCNUM = "4111111111111111";
+            o.EXPDATE = "12/28";
+            o.AUTHORIZE = "A1B2C3";
+            o.NOTES = notes("Quote valid 30 days", "", "");
+            o.SUBTOTAL = 30.00;
+            o.TAXPCT = 6.25;
+            o.TAX = 1.88;
+            o.SHIP_AMT = 5.00;
+            o.OTHER_AMT = 2.50;
+            o.TOTAL = 39.38;
+            o.BALANCE = 39.38;
+            o.SALESPERSON = "Pat Quinn";
+        });
+        put_record(st->ORDERS, [](OrdersRec& o) {
+            o.ORDER_NUM = 5;
+            o.INVOICE_NUM = 1005;
+            o.TYPE = "INVOICE";
+            o.DATE = date_from_ymd(2026, 12, 1);
+            o.CLIENT = "ACME TOOLS";
+            ship_to(o);
+            o.TERMS = "NET 10";
+            o.PAYMETHOD = "CHECK";
+            o.PO = "7781-A";
+            o.CCNUM = "**********5678";
+            o.NOTES = notes("Deliver to dock 3", "", "Call on arrival");
+            o.SUBTOTAL = 19871.50;
+            o.TAXPCT = 7;
+            o.TAX = 1391.01;
+            o.SHIP_AMT = 25.00;
+            o.COD_AMT = 15.00;
+            o.TOTAL = 21302.51;
+            o.PAYMENTS = 5000.00;
+            o.BALANCE = 16302.51;
+            o.SALESPERSON = "Lee Ortiz";
+        });
+        put_record(st->ORDERS, [](OrdersRec& o) {
+            o.ORDER_NUM = 8;
+            o.TYPE = "QUOTATION";
+            o.DATE = date_from_ymd(2026, 12, 20);
+            o.CLIENT = "GHOST LLC";
+            o.NOTES = notes("", "Second line only", "");
+        });
+
+        line(2, "OTHER-2", 1, "Line of order 2", 9.99);
+        line(3, "HAMMER-16", 3, "Claw hammer 16 oz", 10.00);
+        line(4, "OTHER-4", 1, "Line of order 4", 9.99);
+        for (int k = 1; k <= 35; ++k) {
+            char part[8];
+            std::snprintf(part, sizeof part, "P-%03d", k);
+            line(5, part, k, "Widget size " + std::to_string(k), k * 1.25);
+        }
+        line(5, "SAW-24", 1, "Panel saw 24 in, fine cut teeth", 1234.00);
+        line(9, "OTHER-9", 1, "Line of order 9", 9.99);
+    }
+
+    static void ship_to(OrdersRec& o) {
+        o.SHIPTO = "ACME WAREHOUSE";
+        o.SHIPADD1 = "7 Depot Lane";
+        o.SHIPADD2 = "Gate B";
+        o.SHIPCITY = "Springfield";
+        o.SHIPSTATE = "IL";
+        o.SHIPZIP = "62702";
+        o.SHIPATTN = "Receiving";
+    }
+    void line(int32_t order, const std::string& part, int32_t qty, const std::string& desc, double price) {
+        put_record(st->ITEM_ORD, [&](ItemOrdRec& r) {
+            r.ORDER_NUM = order;
+            r.PART_NUM = part;
+            r.QTY = qty;
+            r.PRODDESC = desc;
+            r.ORDERPRICE = price;
+        });
+    }
+    // The order ORDER in the ORDERS buffer, as the detail form leaves it.
+    void take_order(int32_t order) {
+        st->ORDERS.clear();
+        st->ORD.ORDER_NUM = order;
+        ASSERT_TRUE(st->ORDERS.get(ORDERS_KEYS::ORDER_KEY)) << st->ORDERS.error();
+    }
+    void expect_document(const std::string& golden_name) {
+        ASSERT_EQ(routed.size(), 1u) << golden_name;
+        const std::string want = golden(golden_name);
+        EXPECT_TRUE(routed[0] == want) << golden_name << ": " << first_difference(routed[0], want);
+    }
+};
+
+struct DocumentCase {
+    const char* name;
+    void (*proc)(Station&);
+    int32_t order;
+    const char* file;
+    int pages;
+};
+
+const DocumentCase kDocuments[] = {
+    {"PRINT_ORDER quotation", PRINT_ORDER, 3, "print_order_quote.txt", 1},
+    {"PRINT_ORDER two pages", PRINT_ORDER, 5, "print_order_multi.txt", 2},
+    {"PRINT_ORDER no client", PRINT_ORDER, 8, "print_order_noclient.txt", 1},
+    {"PRINT_ORDERE quotation", PRINT_ORDERE, 3, "print_ordere_quote.txt", 1},
+    {"PRINT_ORDERE two pages", PRINT_ORDERE, 5, "print_ordere_multi.txt", 2},
+    {"PRINT_ORDERE no client", PRINT_ORDERE, 8, "print_ordere_noclient.txt", 1},
+};
+
+TEST_F(Documents, EachDocumentIsItsLayoutByteForByte) {
+    for (const DocumentCase& c : kDocuments) {
+        SCOPED_TRACE(c.name);
+        routed.clear();
+        take_order(c.order);
+        run(c.proc);
+        expect_document(c.file);
+        EXPECT_EQ(st->GLO.PAGES, c.pages);
+        EXPECT_EQ(st->GLO.REPORTFILE.str(), "RP36666.TMP");   // the "+" is off again
+    }
+}
+
+TEST_F(Documents, ThePrinterTypeChoosesTheCharacterSet) {
+    const struct {
+        const char* printer;
+        const char* file;   // nullptr: nothing is printed
+    } cases[] = {
+        {"IBM  ", "print_order_quote.txt"},
+        {"EPSON", "print_ordere_quote.txt"},
+        {"HP   ", nullptr},
+        {"", nullptr},
+        {"IBMX ", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        routed.clear();
+        st->COM.PRINTER = c.printer;
+        take_order(3);
+        run(PRINT_ORDHOW);
+        if (c.file) expect_document(c.file);
+        else EXPECT_TRUE(routed.empty());
+    }
+}
+
+TEST(CardNumber, OnlyTheLastFourDigitsShow) {
+    const struct {
+        const char* stored;
+        const char* printed;
+    } cases[] = {
+        {"4111111111111111", "************1111"},
+        {"************1111", "************1111"},
+        {"4111-1111-1111-1234   ", "***************1234"},
+        {"  378282246310005", "***********0005"},
+        {"123", "123"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(masked_card(c.stored), c.printed) << c.stored;
+}
+
+}  // namespace
+}  // namespace orb
