@@ -1,8 +1,10 @@
-// The invoice/quotation of one order in its two character sets. The page is
-// a 17-line header (the company, the page and date, the bill-to and ship-to
-// box), 33 body lines and a 9-line footer (the company comments and the
-// signature lines); the column headings stand once before the first line
-// and the totals follow the last.
+// The documents of one order. The invoice/quotation, in its two character
+// sets, has a 17-line header (the company, the page and date, the bill-to
+// and ship-to box), 33 body lines and a 9-line footer (the company comments
+// and the signature lines); the column headings stand once before the first
+// line and the totals follow the last. The packing list has the same header,
+// in plain characters, under two lines of its own (19 in all), 34 body lines
+// and a 6-line footer; it shows no prices.
 #include "orders/order_documents.hpp"
 
 #include <cctype>
@@ -200,6 +202,54 @@ void print_invoice(Station& st, const Glyphs& g) {
     rb.finish();
 }
 
+void print_packing_list(Station& st) {
+    CompanyRec& c = st.COM;
+    OrdersRec& o = st.ORD;
+    ItemOrdRec& i = st.ITE;
+    const Glyphs& g = kPlain;
+
+    Band header = band({
+        blank(),
+        line().at(1, "  * * * * * * * * * * * * * * * * PACKING LIST * * * * * * * * * * * * * * * *"),
+    });
+    for (BandLine& l : order_header(st, g)) header.lines.push_back(std::move(l));
+    const Band footer = band({
+        line().at(1, repeat(g.single, 78)),
+        line().at(11, 60, [&c] { return center(c.COM1.view(), 60); }),
+        line().at(11, 60, [&c] { return center(c.COM2.view(), 60); }),
+        line().at(11, 60, [&c] { return center(c.COM3.view(), 60); }),
+        blank(), blank(),
+    }, kFormFeed);
+
+    // The headings over the columns of the detail line.
+    const Band headings = band({
+        blank(),
+        line().at(2, "PART #").at(21, "QTY").at(30, "PRODUCT DESCRIPTION").at(59, "LOC").at(65, "SIZE"),
+        line().at(2, repeat(g.single, 18)).at(21, repeat(g.single, 8)).at(30, repeat(g.single, 27))
+            .at(59, repeat(g.single, 4)).at(65, repeat(g.single, 5)),
+    });
+    const Band detail = band({
+        line().at(2, Picture::text(18), &i.PART_NUM).at(21, Picture::number(8).with_sign(), &i.QTY)
+            .at(30, Picture::text(27), &i.PRODDESC).at(59, Picture::number(4), &i.LOCATION)
+            .at(65, Picture::number(5, 1), &i.PROD_SIZE),
+    });
+    const Band end = band({
+        line().at(1, repeat(g.single, 79)),
+        line().at(1, " P.O.#    :"),
+        line().at(1, " COMMENTS : ")
+            .at(13, kCommentWidth, [&o] { return memo_line(o.NOTES.view(), 1, kCommentWidth); }),
+    });
+    const Band more_comments = comment_continuation(st, 13);
+
+    ReportBuild rb(st);
+    if (!rb.start({.header = &header, .footer = &footer, .body = 34})) return;
+    if (!read_client(st, rb) || !rb.print(headings)) return;
+    if (!each_order_line(st, rb, [&] { return rb.print(detail); })) return;
+    if (!rb.print(end)) return;
+    if (more_comments.height() > 0 && !rb.print(more_comments)) return;
+    rb.finish();
+}
+
 }  // namespace
 
 std::string masked_card(std::string_view ccnum) {
@@ -219,6 +269,8 @@ std::string masked_card(std::string_view ccnum) {
 void PRINT_ORDER(Station& st) { print_invoice(st, kIbm); }
 
 void PRINT_ORDERE(Station& st) { print_invoice(st, kPlain); }
+
+void PRINT_PACK(Station& st) { print_packing_list(st); }
 
 void PRINT_ORDHOW(Station& st) {
     const std::string printer = clip(st.COM.PRINTER.view());

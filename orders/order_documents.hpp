@@ -1,10 +1,11 @@
 // The printed documents of one order: the invoice or quotation (two
 // character sets), the choice between them by the company's printer type,
-// and the pieces they share.
+// and the packing list.
 //
 // Names alike, which is which:
 //   PRINT_ORDER   the invoice/quotation with drawn boxes and rules, IBM PC characters (here)
 //   PRINT_ORDERE  the same with plain characters ("=", "|", "-") (here)
+//   PRINT_PACK    the packing list: the lines with location and size, no prices (here)
 //   PRINT_ORDHOW  PRINT_ORDER for COM:PRINTER "IBM", PRINT_ORDERE for "EPSON", else nothing (here)
 //
 // Each prints the order whose header is in the ORDERS buffer, with its lines
@@ -21,6 +22,7 @@ struct Station;
 void PRINT_ORDER(Station& st);
 void PRINT_ORDERE(Station& st);
 void PRINT_ORDHOW(Station& st);
+void PRINT_PACK(Station& st);
 
 // A card number as printed: its last four digits, every other character
 // "*" (a number that is stored masked already comes out the same).

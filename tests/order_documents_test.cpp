@@ -135,12 +135,12 @@ struct Documents : ScreenTest {
         });
 
         line(2, "OTHER-2", 1, "Line of order 2", 9.99);
-        line(3, "HAMMER-16", 3, "Claw hammer 16 oz", 10.00);
+        line(3, "HAMMER-16", 3, "Claw hammer 16 oz", 10.00, 12, 15);
         line(4, "OTHER-4", 1, "Line of order 4", 9.99);
         for (int k = 1; k <= 35; ++k) {
             char part[8];
             std::snprintf(part, sizeof part, "P-%03d", k);
-            line(5, part, k, "Widget size " + std::to_string(k), k * 1.25);
+            line(5, part, k, "Widget size " + std::to_string(k), k * 1.25, 100 + k, k);
         }
         line(5, "SAW-24", 1, "Panel saw 24 in, fine cut teeth", 1234.00);
         line(9, "OTHER-9", 1, "Line of order 9", 9.99);
@@ -155,8 +155,12 @@ struct Documents : ScreenTest {
         o.SHIPZIP = "62702";
         o.SHIPATTN = "Receiving";
     }
-    void line(int32_t order, const std::string& part, int32_t qty, const std::string& desc, double price) {
+    // LOCATION and PROD_SIZE (in tenths) for the packing list.
+    void line(int32_t order, const std::string& part, int32_t qty, const std::string& desc, double price,
+              int32_t location = 0, int64_t size_tenths = 0) {
         put_record(st->ITEM_ORD, [&](ItemOrdRec& r) {
+            r.LOCATION = location;
+            r.PROD_SIZE.set_scaled(size_tenths);
             r.ORDER_NUM = order;
             r.PART_NUM = part;
             r.QTY = qty;
@@ -192,6 +196,9 @@ const DocumentCase kDocuments[] = {
     {"PRINT_ORDERE quotation", PRINT_ORDERE, 3, "print_ordere_quote.txt", 1},
     {"PRINT_ORDERE two pages", PRINT_ORDERE, 5, "print_ordere_multi.txt", 2},
     {"PRINT_ORDERE no client", PRINT_ORDERE, 8, "print_ordere_noclient.txt", 1},
+    {"PRINT_PACK one line", PRINT_PACK, 3, "print_pack_quote.txt", 1},
+    {"PRINT_PACK two pages", PRINT_PACK, 5, "print_pack_multi.txt", 2},
+    {"PRINT_PACK no client", PRINT_PACK, 8, "print_pack_noclient.txt", 1},
 };
 
 TEST_F(Documents, EachDocumentIsItsLayoutByteForByte) {

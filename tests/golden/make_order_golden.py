@@ -159,6 +159,32 @@ def paginate(header, footer, body, blocks):
     text += "\r" + NL * (body - used) + "".join(l + NL for l in footer) + "\f"
     return text
 
+PACK_STARS = "  * * * * * * * * * * * * * * * * PACKING LIST * * * * * * * * * * * * * * * *"
+
+def packing_footer():
+    c = COMPANY
+    return ["-" * 78, row((11, mid(c["com1"], 60))), row((11, mid(c["com2"], 60))),
+            row((11, mid(c["com3"], 60))), "", ""]
+
+def packing_list(o):
+    blocks = [["", row((2, "PART #"), (21, "QTY"), (30, "PRODUCT DESCRIPTION"), (59, "LOC"), (65, "SIZE")),
+               row((2, "-" * 18), (21, "-" * 8), (30, "-" * 27), (59, "-" * 4), (65, "-" * 5))]]
+    for part, qty, desc, _price, loc, size in o["packed"]:
+        blocks.append([row((2, part), (21, str(qty).rjust(8)), (30, pad(desc, 27)), (59, str(loc).rjust(4)),
+                           (65, size.rjust(5)))])
+    blocks.append(["-" * 79, " P.O.#    :", row((1, " COMMENTS : "), (13, o["notes"][0]))])
+    more = continuation(o, 13)
+    if more:
+        blocks.append(more)
+    return paginate(lambda p: ["", PACK_STARS] + invoice_header(o, EPSON, p), packing_footer(), 34, blocks)
+
+# Location and size of each line for the packing list: the hammer on shelf
+# 12, size 1.5; widget k on shelf 100 + k, size k tenths; the saw nowhere.
+ORDERS["quote"]["packed"] = [l + (12, "1.5") for l in ORDERS["quote"]["lines"]]
+ORDERS["multi"]["packed"] = [l + (100 + l[1], "%d.%d" % (l[1] // 10, l[1] % 10)) for l in widgets] + \
+    [("SAW-24", 1, "Panel saw 24 in, fine cut teeth", 1234.00, 0, "0.0")]
+ORDERS["noclient"]["packed"] = []
+
 def write(name, text):
     with open(os.path.join(OUT, name), "wb") as f:
         f.write(text.encode("cp437"))
@@ -166,3 +192,4 @@ def write(name, text):
 for key, o in ORDERS.items():
     write("print_order_%s.txt" % key, invoice(o, IBM))
     write("print_ordere_%s.txt" % key, invoice(o, EPSON))
+    write("print_pack_%s.txt" % key, packing_list(o))
