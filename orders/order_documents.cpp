@@ -4,13 +4,17 @@
 // and the signature lines); the column headings stand once before the first
 // line and the totals follow the last. The packing list has the same header,
 // in plain characters, under two lines of its own (19 in all), 34 body lines
-// and a 6-line footer; it shows no prices.
+// and a 6-line footer; it shows no prices. The detail ticket, in two
+// character sets, is a block of four lines an order line with the vendor to
+// order from, on pages of an 11-line header, 46 body lines and 2 footer lines.
 #include "orders/order_documents.hpp"
 
 #include <cctype>
 
 #include "data/records/layouts/clients.hpp"
 #include "data/records/layouts/company.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/vendors.hpp"
 #include "data/records/layouts/item_ord.hpp"
 #include "data/records/layouts/orders.hpp"
 #include "data/station/station.hpp"
@@ -106,15 +110,24 @@ Band comment_continuation(Station& st, int col) {
     return b;
 }
 
-// The order's client into the CLIENTS buffer, blank when there is none.
-// False when the file could not be read (the build is then over).
-bool read_client(Station& st, ReportBuild& rb) {
-    st.CLIENTS.clear();
-    st.CLI.CLIENT = st.ORD.CLIENT;
-    if (st.CLIENTS.get(CLIENTS_KEYS::CLIENT_KEY)) return true;
-    if (st.CLIENTS.errorcode() != ERR_RECORD_NOT_FOUND) return rb.read_failed(st.CLIENTS);
-    st.CLIENTS.clear();
+// The record of FILE whose KEY value FILL puts into the buffer; the buffer
+// blank when there is none (FOUND, when given, says which). False when the
+// file could not be read (the build is then over).
+bool get_or_blank(ReportBuild& rb, KeyedFile& file, int key, const std::function<void()>& fill,
+                  bool* found = nullptr) {
+    file.clear();
+    fill();
+    const bool got = file.get(key);
+    if (found) *found = got;
+    if (got) return true;
+    if (file.errorcode() != ERR_RECORD_NOT_FOUND) return rb.read_failed(file);
+    file.clear();
     return true;
+}
+
+// The order's client into the CLIENTS buffer, blank when there is none.
+bool read_client(Station& st, ReportBuild& rb) {
+    return get_or_blank(rb, st.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, [&st] { st.CLI.CLIENT = st.ORD.CLIENT; });
 }
 
 // Every line of the order in the ORDERS buffer, in ITE:ORD_KEY order: EACH
@@ -250,6 +263,85 @@ void print_packing_list(Station& st) {
     rb.finish();
 }
 
+// The characters of the detail ticket in one character set.
+struct TicketGlyphs {
+    std::string_view double_rule, single, box_top, box_bottom;
+};
+
+constexpr TicketGlyphs kTicketIbm{"═", "─", "┌──┐", "└──┘"};
+constexpr TicketGlyphs kTicketPlain{"=", "-", "(  )", ""};
+
+// The item of the ticket's line (for its vendor and cost) and that vendor,
+// each blank when not on file (ITEM_FOUND says whether the item is). False
+// when a file could not be read.
+bool read_vendor_data(Station& st, ReportBuild& rb, bool& item_found) {
+    if (!get_or_blank(rb, st.INVNTORY, INVNTORY_KEYS::BY_PARTNUM,
+                      [&st] { st.INV.PARTNUM = st.ITE.PART_NUM.view(); }, &item_found))
+        return false;
+    if (clip(st.INV.VENDOR.view()).empty()) {
+        st.VENDORS.clear();
+        return true;
+    }
+    return get_or_blank(rb, st.VENDORS, VENDORS_KEYS::VEN_KEY, [&st] { st.VEN.VENDOR = st.INV.VENDOR.view(); });
+}
+
+void print_ticket(Station& st, const TicketGlyphs& g) {
+    OrdersRec& o = st.ORD;
+    ItemOrdRec& i = st.ITE;
+    ClientsRec& cli = st.CLI;
+
+    const Band header = band({
+        blank(),
+        line().at(32, "ORDER DETAIL TICKET"),
+        line().at(68, "PAGE # : ").page(77),
+        line().at(1, repeat(g.double_rule, 78)),
+        line().at(1, "  CUSTOMER    : ").at(17, Picture::text(32), &o.CLIENT)
+            .at(53, "DAY PHONE : ").at(65, Picture::phone(), &cli.DAYPHONE),
+        line().at(1, "  SALESPERSON : ").at(17, Picture::text(32), &o.SALESPERSON)
+            .at(53, "EVE PHONE : ").at(65, Picture::phone(), &cli.EVEPHONE),
+        line().at(1, "  ORDER DATE  : ").at(17, Picture::date(), &o.DATE).at(53, "DUE DATE  :"),
+        line().at(1, repeat(g.double_rule, 78)),
+        blank(),
+        line().at(1, "  QTY  PART # / DESCRIPTION     VENDOR NAME AND PHONE NUMBER        ORDERED√"),
+        line().at(1, repeat(g.single, 78)),
+    });
+    const Band footer = band({blank(), blank()}, kFormFeed);
+
+    bool item_found = false;   // the line's item is on file: its cost shows
+    const Band block = band({
+        line().at(3, Picture::number(8).with_sign(), &i.QTY).at(12, Picture::text(18), &i.PART_NUM)
+            .at(33, Picture::text(32), &st.INV.VENDOR).at(71, g.box_top),
+        line().at(3, Picture::text(27), &i.PRODDESC).at(33, Picture::phone(), &st.VEN.DAYPHONE)
+            .at(50, "EXT. ").at(55, Picture::text(10), &st.VEN.EXTENSION).at(71, g.box_bottom),
+        line().at(1, "  UNIT COST : ").at(15, 11, [&] {
+            return item_found ? money(11).format_real(st.INV.COST) : std::string();
+        }),
+        line().at(1, repeat(g.single, 78)),
+    });
+    double profit = 0;
+    const Band end = band({
+        blank(),
+        line().at(1, "  Estimated Cost: ").at(19, money(12), &o.COST).at(31, "   Sold For: ")
+            .at(44, money(12), &o.SUBTOTAL).at(56, "   Profit: ").at(67, money(12), &profit),
+        line().at(19, repeat(g.single, 12)).at(44, repeat(g.single, 12)).at(67, repeat(g.single, 12)),
+        line().at(1, "  Comments:"),
+    });
+
+    ReportBuild rb(st);
+    if (!rb.start({.header = &header, .footer = &footer, .body = 46})) return;
+    if (!read_client(st, rb)) return;
+    if (!each_order_line(st, rb, [&] { return read_vendor_data(st, rb, item_found) && rb.print(block); })) return;
+    profit = o.SUBTOTAL - o.COST;
+    if (rb.print(end)) rb.finish();
+}
+
+// IBM for COM:PRINTER "IBM", EPSON for "EPSON", nothing for any other.
+void by_printer_type(Station& st, void (*ibm)(Station&), void (*epson)(Station&)) {
+    const std::string printer = clip(st.COM.PRINTER.view());
+    if (printer == "IBM") ibm(st);
+    else if (printer == "EPSON") epson(st);
+}
+
 }  // namespace
 
 std::string masked_card(std::string_view ccnum) {
@@ -272,10 +364,12 @@ void PRINT_ORDERE(Station& st) { print_invoice(st, kPlain); }
 
 void PRINT_PACK(Station& st) { print_packing_list(st); }
 
-void PRINT_ORDHOW(Station& st) {
-    const std::string printer = clip(st.COM.PRINTER.view());
-    if (printer == "IBM") PRINT_ORDER(st);
-    else if (printer == "EPSON") PRINT_ORDERE(st);
-}
+void PRINT_TICKET(Station& st) { print_ticket(st, kTicketIbm); }
+
+void PRINT_TICKEE(Station& st) { print_ticket(st, kTicketPlain); }
+
+void PRINT_TICHOW(Station& st) { by_printer_type(st, PRINT_TICKET, PRINT_TICKEE); }
+
+void PRINT_ORDHOW(Station& st) { by_printer_type(st, PRINT_ORDER, PRINT_ORDERE); }
 
 }  // namespace orb

@@ -11,8 +11,10 @@
 #include "runtime/base/text.hpp"
 #include "data/records/layouts/clients.hpp"
 #include "data/records/layouts/company.hpp"
+#include "data/records/layouts/invntory.hpp"
 #include "data/records/layouts/item_ord.hpp"
 #include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/vendors.hpp"
 
 namespace orb {
 namespace {
@@ -79,6 +81,18 @@ struct Documents : ScreenTest {
             k.ZIP = "62701";
             k.DAYPHONE.set_scaled(2175550134);
             k.EXTENSION = "221";
+            k.EVEPHONE.set_scaled(2175550199);
+        });
+        // The hammer's vendor is on file, P-001's is not; the other
+        // widgets are not on file themselves.
+        item("HAMMER-16", "NORTHWIND TRADING", 6.40);
+        item("P-001", "GONE VENDOR", 0.80);
+        item("SAW-24", "NORTHWIND TRADING", 810.00);
+        put_record(st->VENDORS, [](VendorsRec& v) {
+            v.VENDOR_NUM = 101;
+            v.VENDOR = "NORTHWIND TRADING";
+            v.DAYPHONE.set_scaled(3125550140);
+            v.EXTENSION = "12";
         });
 
         put_record(st->ORDERS, [](OrdersRec& o) {
@@ -96,6 +110,7 @@ struct Documents : ScreenTest {
             o.AUTHORIZE = "A1B2C3";
             o.NOTES = notes("Quote valid 30 days", "", "");
             o.SUBTOTAL = 30.00;
+            o.COST = 19.20;
             o.TAXPCT = 6.25;
             o.TAX = 1.88;
             o.SHIP_AMT = 5.00;
@@ -117,6 +132,7 @@ struct Documents : ScreenTest {
             o.CCNUM = "**********5678";
             o.NOTES = notes("Deliver to dock 3", "", "Call on arrival");
             o.SUBTOTAL = 19871.50;
+            o.COST = 12000.00;
             o.TAXPCT = 7;
             o.TAX = 1391.01;
             o.SHIP_AMT = 25.00;
@@ -146,6 +162,13 @@ struct Documents : ScreenTest {
         line(9, "OTHER-9", 1, "Line of order 9", 9.99);
     }
 
+    void item(const char* part, const char* vendor, double cost) {
+        put_record(st->INVNTORY, [&](InvntoryRec& r) {
+            r.PARTNUM = part;
+            r.VENDOR = vendor;
+            r.COST = cost;
+        });
+    }
     static void ship_to(OrdersRec& o) {
         o.SHIPTO = "ACME WAREHOUSE";
         o.SHIPADD1 = "7 Depot Lane";
@@ -199,6 +222,12 @@ const DocumentCase kDocuments[] = {
     {"PRINT_PACK one line", PRINT_PACK, 3, "print_pack_quote.txt", 1},
     {"PRINT_PACK two pages", PRINT_PACK, 5, "print_pack_multi.txt", 2},
     {"PRINT_PACK no client", PRINT_PACK, 8, "print_pack_noclient.txt", 1},
+    {"PRINT_TICKET one line", PRINT_TICKET, 3, "print_ticket_quote.txt", 1},
+    {"PRINT_TICKET four pages", PRINT_TICKET, 5, "print_ticket_multi.txt", 4},
+    {"PRINT_TICKET no client", PRINT_TICKET, 8, "print_ticket_noclient.txt", 1},
+    {"PRINT_TICKEE one line", PRINT_TICKEE, 3, "print_tickee_quote.txt", 1},
+    {"PRINT_TICKEE four pages", PRINT_TICKEE, 5, "print_tickee_multi.txt", 4},
+    {"PRINT_TICKEE no client", PRINT_TICKEE, 8, "print_tickee_noclient.txt", 1},
 };
 
 TEST_F(Documents, EachDocumentIsItsLayoutByteForByte) {
@@ -216,22 +245,25 @@ TEST_F(Documents, EachDocumentIsItsLayoutByteForByte) {
 TEST_F(Documents, ThePrinterTypeChoosesTheCharacterSet) {
     const struct {
         const char* printer;
-        const char* file;   // nullptr: nothing is printed
+        const char* invoice;   // nullptr: nothing is printed
+        const char* ticket;
     } cases[] = {
-        {"IBM  ", "print_order_quote.txt"},
-        {"EPSON", "print_ordere_quote.txt"},
-        {"HP   ", nullptr},
-        {"", nullptr},
-        {"IBMX ", nullptr},
+        {"IBM  ", "print_order_quote.txt", "print_ticket_quote.txt"},
+        {"EPSON", "print_ordere_quote.txt", "print_tickee_quote.txt"},
+        {"HP   ", nullptr, nullptr},
+        {"", nullptr, nullptr},
+        {"IBMX ", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.printer);
-        routed.clear();
         st->COM.PRINTER = c.printer;
-        take_order(3);
-        run(PRINT_ORDHOW);
-        if (c.file) expect_document(c.file);
-        else EXPECT_TRUE(routed.empty());
+        for (auto [how, file] : {std::pair{&PRINT_ORDHOW, c.invoice}, std::pair{&PRINT_TICHOW, c.ticket}}) {
+            routed.clear();
+            take_order(3);
+            run(how);
+            if (file) expect_document(file);
+            else EXPECT_TRUE(routed.empty());
+        }
     }
 }
 

@@ -185,6 +185,54 @@ ORDERS["multi"]["packed"] = [l + (100 + l[1], "%d.%d" % (l[1] // 10, l[1] % 10))
     [("SAW-24", 1, "Panel saw 24 in, fine cut teeth", 1234.00, 0, "0.0")]
 ORDERS["noclient"]["packed"] = []
 
+# ------------------------------------------------------------------ the detail ticket
+# The items on file and their vendors: the hammer's vendor is on file, P-001's
+# vendor is not, the other widgets are not on file themselves.
+ITEMS = {"HAMMER-16": ("NORTHWIND TRADING", 6.40), "P-001": ("GONE VENDOR", 0.80),
+         "SAW-24": ("NORTHWIND TRADING", 810.00)}
+VENDORS = {"NORTHWIND TRADING": (3125550140, "12")}
+ORDERS["quote"].update(cost=19.20, eve=2175550199)
+ORDERS["multi"].update(cost=12000.00, eve=2175550199)
+ORDERS["noclient"].update(cost=0.0, eve=0)
+TICKET_IBM = dict(double="═", single="─", top="┌──┐", bottom="└──┘")
+TICKET_EPSON = dict(double="=", single="-", top="(  )", bottom="")
+
+def ticket_header(o, g, page):
+    return [
+        "",
+        row((32, "ORDER DETAIL TICKET")),
+        row((68, "PAGE # : "), (77, str(page))),
+        g["double"] * 78,
+        row((1, "  CUSTOMER    : "), (17, o["client"]), (53, "DAY PHONE : "), (65, phone(o["cli"]["day"]))),
+        row((1, "  SALESPERSON : "), (17, o["salesperson"]), (53, "EVE PHONE : "), (65, phone(o["eve"]))),
+        row((1, "  ORDER DATE  : "), (17, o["date"]), (53, "DUE DATE  :")),
+        g["double"] * 78,
+        "",
+        "  QTY  PART # / DESCRIPTION     VENDOR NAME AND PHONE NUMBER        ORDERED√",
+        g["single"] * 78,
+    ]
+
+def ticket(o, g):
+    blocks = []
+    for part, qty, desc, _price in o["lines"]:
+        vendor, cost = ITEMS.get(part, ("", None))
+        vday, vext = VENDORS.get(vendor, (0, ""))
+        blocks.append([
+            row((3, str(qty).rjust(8)), (12, part), (33, vendor), (71, g["top"])),
+            row((3, pad(desc, 27)), (33, phone(vday)), (50, "EXT. "), (55, vext), (71, g["bottom"])),
+            row((1, "  UNIT COST : "), (15, amount(cost, 11) if cost is not None else "")),
+            g["single"] * 78,
+        ])
+    r = g["single"] * 12
+    blocks.append([
+        "",
+        row((1, "  Estimated Cost: "), (19, amount(o["cost"], 12)), (31, "   Sold For: "),
+            (44, amount(o["subtotal"], 12)), (56, "   Profit: "), (67, amount(o["subtotal"] - o["cost"], 12))),
+        row((19, r), (44, r), (67, r)),
+        "  Comments:",
+    ])
+    return paginate(lambda p: ticket_header(o, g, p), ["", ""], 46, blocks)
+
 def write(name, text):
     with open(os.path.join(OUT, name), "wb") as f:
         f.write(text.encode("cp437"))
@@ -193,3 +241,5 @@ for key, o in ORDERS.items():
     write("print_order_%s.txt" % key, invoice(o, IBM))
     write("print_ordere_%s.txt" % key, invoice(o, EPSON))
     write("print_pack_%s.txt" % key, packing_list(o))
+    write("print_ticket_%s.txt" % key, ticket(o, TICKET_IBM))
+    write("print_tickee_%s.txt" % key, ticket(o, TICKET_EPSON))
