@@ -7,6 +7,8 @@
 // and a 6-line footer; it shows no prices. The detail ticket, in two
 // character sets, is a block of four lines an order line with the vendor to
 // order from, on pages of an 11-line header, 46 body lines and 2 footer lines.
+// The mailing label (a continuous stream) and the envelope (a page of 16
+// lines) address the order's client; they read the order by its number.
 #include "orders/order_documents.hpp"
 
 #include <cctype>
@@ -335,6 +337,57 @@ void print_ticket(Station& st, const TicketGlyphs& g) {
     if (rb.print(end)) rb.finish();
 }
 
+// A city line of a label or an envelope: the city without trailing blanks,
+// ", ", the state in its 3 columns and two blanks before the ZIP code.
+std::string address_city_line(std::string_view city, std::string_view state, std::string_view zip) {
+    return clip(city) + ", " + fit(state, 3) + "  " + std::string(zip);
+}
+
+// The order numbered ORD:ORDER_NUM read into the ORDERS buffer and its
+// client into CLIENTS, then BAND printed on LAYOUT and the file routed. An
+// order that is not on file prints nothing.
+void print_addressed(Station& st, const PageLayout& layout, const Band& b) {
+    ReportBuild rb(st);
+    if (!rb.start(layout)) return;
+    if (!st.ORDERS.get(ORDERS_KEYS::ORDER_KEY)) {
+        if (st.ORDERS.errorcode() == ERR_RECORD_NOT_FOUND) rb.cancel();
+        else rb.read_failed(st.ORDERS);
+        return;
+    }
+    if (read_client(st, rb) && rb.print(b)) rb.finish();
+}
+
+void print_label(Station& st) {
+    ClientsRec& c = st.CLI;
+    const Band label = band({
+        blank(),
+        line().at(1, Picture::text(32), &st.ORD.CLIENT),
+        line().at(1, Picture::text(32), &c.ADD1),
+        line().at(1, Picture::text(32), &c.ADD2),
+        line().at(1, 32, [&c] { return address_city_line(c.CITY.view(), c.STATE.view(), c.ZIP.view()); }),
+        blank(),
+    });
+    print_addressed(st, {.body = 0}, label);
+}
+
+void print_envelope(Station& st) {
+    CompanyRec& co = st.COM;
+    ClientsRec& c = st.CLI;
+    const Band envelope = band({
+        line().at(1, Picture::text(32), &co.COMPANY),
+        line().at(1, Picture::text(32), &co.ADD1),
+        line().at(1, Picture::text(32), &co.ADD2),
+        line().at(1, 32, [&co] { return address_city_line(co.CITY.view(), co.STATE.view(), co.ZIP.view()); }),
+        blank(), blank(), blank(),
+        line().at(36, Picture::text(32), &st.ORD.CLIENT),
+        line().at(36, Picture::text(32), &c.ADD1),
+        line().at(36, Picture::text(32), &c.ADD2),
+        line().at(36, 32, [&c] { return address_city_line(c.CITY.view(), c.STATE.view(), c.ZIP.view()); }),
+        blank(), blank(), blank(), blank(),
+    });
+    print_addressed(st, {.body = 16}, envelope);
+}
+
 // IBM for COM:PRINTER "IBM", EPSON for "EPSON", nothing for any other.
 void by_printer_type(Station& st, void (*ibm)(Station&), void (*epson)(Station&)) {
     const std::string printer = clip(st.COM.PRINTER.view());
@@ -367,6 +420,10 @@ void PRINT_PACK(Station& st) { print_packing_list(st); }
 void PRINT_TICKET(Station& st) { print_ticket(st, kTicketIbm); }
 
 void PRINT_TICKEE(Station& st) { print_ticket(st, kTicketPlain); }
+
+void PRINT_LABEL(Station& st) { print_label(st); }
+
+void PRINT_ENVLOP(Station& st) { print_envelope(st); }
 
 void PRINT_TICHOW(Station& st) { by_printer_type(st, PRINT_TICKET, PRINT_TICKEE); }
 

@@ -267,6 +267,41 @@ TEST_F(Documents, ThePrinterTypeChoosesTheCharacterSet) {
     }
 }
 
+// The label and the envelope read the order again by its number: the rest
+// of the ORDERS buffer does not matter.
+TEST_F(Documents, LabelAndEnvelopeReadTheOrderByItsNumber) {
+    const struct {
+        const char* name;
+        void (*proc)(Station&);
+        int32_t order;
+        const char* file;
+    } cases[] = {
+        {"PRINT_LABEL", PRINT_LABEL, 3, "print_label_quote.txt"},
+        {"PRINT_LABEL no client", PRINT_LABEL, 8, "print_label_noclient.txt"},
+        {"PRINT_ENVLOP", PRINT_ENVLOP, 3, "print_envlop_quote.txt"},
+        {"PRINT_ENVLOP no client", PRINT_ENVLOP, 8, "print_envlop_noclient.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        routed.clear();
+        st->ORDERS.clear();
+        st->ORD.ORDER_NUM = c.order;
+        st->ORD.CLIENT = "SOMEONE ELSE";
+        run(c.proc);
+        expect_document(c.file);
+    }
+}
+
+TEST_F(Documents, LabelOfAnOrderNotOnFilePrintsNothing) {
+    for (auto proc : {&PRINT_LABEL, &PRINT_ENVLOP}) {
+        routed.clear();
+        st->ORDERS.clear();
+        st->ORD.ORDER_NUM = 77;
+        run(proc);
+        EXPECT_TRUE(routed.empty());
+    }
+}
+
 TEST(CardNumber, OnlyTheLastFourDigitsShow) {
     const struct {
         const char* stored;

@@ -233,6 +233,23 @@ def ticket(o, g):
     ])
     return paginate(lambda p: ticket_header(o, g, p), ["", ""], 46, blocks)
 
+# ------------------------------------------------------------------ label and envelope
+def city_line(city, state, zip_):
+    return city.rstrip() + ", " + pad(state, 3) + "  " + zip_
+
+def label(o):
+    k = o["cli"]
+    return "\r" + "".join(l + NL for l in [
+        "", o["client"], k["add1"], k["add2"], pad(city_line(k["city"], k["state"], k["zip"]), 32).rstrip(), ""
+    ]) + "\r"
+
+def envelope(o):
+    c, k = COMPANY, o["cli"]
+    lines = [c["name"], c["add1"], c["add2"], city_line(c["city"], c["state"], c["zip"]), "", "", "",
+             row((36, o["client"])), row((36, k["add1"])), row((36, k["add2"])),
+             row((36, city_line(k["city"], k["state"], k["zip"]))), "", "", "", ""]
+    return "\r" + "".join(l.rstrip() + NL for l in lines) + "\r" + NL * (16 - len(lines))
+
 def write(name, text):
     with open(os.path.join(OUT, name), "wb") as f:
         f.write(text.encode("cp437"))
@@ -243,3 +260,6 @@ for key, o in ORDERS.items():
     write("print_pack_%s.txt" % key, packing_list(o))
     write("print_ticket_%s.txt" % key, ticket(o, TICKET_IBM))
     write("print_tickee_%s.txt" % key, ticket(o, TICKET_EPSON))
+for key in ("quote", "noclient"):
+    write("print_label_%s.txt" % key, label(ORDERS[key]))
+    write("print_envlop_%s.txt" % key, envelope(ORDERS[key]))
