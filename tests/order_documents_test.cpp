@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "support/golden.hpp"
 #include "support/screens.hpp"
 #include "orders/order_documents.hpp"
 #include "output/routing/report_build.hpp"
@@ -20,28 +21,6 @@ namespace orb {
 namespace {
 
 using namespace orb::testing;
-
-std::string golden(const std::string& name) {
-    const auto p = std::filesystem::path(ORB_SOURCE_DIR) / "tests" / "golden" / name;
-    EXPECT_TRUE(std::filesystem::exists(p)) << p;
-    return read_file(p);
-}
-
-// Where two byte strings first differ, with the line of the expected file.
-std::string first_difference(const std::string& got, const std::string& want) {
-    size_t i = 0;
-    while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
-    if (i == got.size() && i == want.size()) return "same";
-    const auto line = 1 + std::count(want.begin(), want.begin() + static_cast<long>(i), '\n');
-    auto near = [i](const std::string& s) {
-        std::string out;
-        for (size_t k = i; k < s.size() && k < i + 40; ++k)
-            out += s[k] == '\r' ? std::string("\\r") : s[k] == '\n' ? std::string("\\n") : std::string(1, s[k]);
-        return out;
-    };
-    return "byte " + std::to_string(i) + " (line " + std::to_string(line) + "): got \"" + near(got) +
-           "\", expected \"" + near(want) + "\"";
-}
 
 // ORD:NOTES from its three 35-character lines.
 std::string notes(const std::string& l1, const std::string& l2, const std::string& l3) {
