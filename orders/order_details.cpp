@@ -14,6 +14,7 @@
 #include "data/records/layouts/salesper.hpp"
 #include "data/records/layouts/terms.hpp"
 #include "data/station/station.hpp"
+#include "orders/order_documents.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/windows.hpp"
 #include "settings/pay_methods.hpp"
@@ -165,7 +166,7 @@ FormDef detail_form(DetailRun& run) {
             entry(F::CardNumber, 10, 21, &O::CCNUM, Picture::text(25))
                 .label(10, 2, "CREDIT CARD #")
                 .on_complete([](Station& st, FormCtx& c) {
-                    st.ORD.CCNUM = masked_card_number(st.ORD.CCNUM.view());
+                    st.ORD.CCNUM = masked_card(st.ORD.CCNUM.view());
                     c.display(F::CardNumber);
                 }),
             entry(F::Expiry, 10, 54, &O::EXPDATE, Picture::text(10)).label(10, 50, "EXP"),
@@ -233,17 +234,6 @@ void order_balance(Station& st) {
     }
 }
 
-std::string masked_card_number(std::string_view typed) {
-    std::string digits;
-    size_t masked = 0;
-    for (char c : typed) {
-        if (c >= '0' && c <= '9') digits.push_back(c);
-        else if (c == '*') ++masked;
-    }
-    if (digits.size() + masked <= 4) return std::string(typed);
-    const size_t keep = std::min<size_t>(digits.size(), 4);
-    return std::string(digits.size() + masked - keep, '*') + digits.substr(digits.size() - keep);
-}
 
 void GET_DETAIL(Station& st) {
     DetailRun run;

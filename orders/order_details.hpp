@@ -3,8 +3,6 @@
 // money rules that keep the order's total, payments, balance and open flag
 // in step with the deposit.
 #pragma once
-#include <string>
-#include <string_view>
 
 namespace orb {
 
@@ -24,10 +22,5 @@ void order_total(Station& st);
 // quotation.
 void order_balance(Station& st);
 
-// A card number as it may be kept: every digit but the last four masked
-// with '*', the rest of the text dropped ("4111 1111 1111 1234" gives
-// "************1234"). Four digits or fewer are kept as they are; a text
-// already masked stays the same.
-std::string masked_card_number(std::string_view typed);
 
 }  // namespace orb

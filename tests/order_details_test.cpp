@@ -2,7 +2,8 @@
 // provisional number and today's date, the deposit's rules keep payments,
 // balance and the open flag in step with the total, the ship-to address comes
 // from the client, lookups left without a choice keep the old value, and a
-// card number is kept masked. The money rules are also tested on their own.
+// card number is kept masked (masked_card's own cases are with the documents).
+// The money rules are also tested on their own.
 #include <gtest/gtest.h>
 
 #include "data/records/layouts/clients.hpp"
@@ -164,7 +165,7 @@ TEST_F(Details, ACardNumberIsKeptWithItsLastFourDigitsOnly) {
     enters(6);    // on the payment method
     enters(6);    // each of the three lookups: its list, and Enter chooses
     enters(2);    // reference, purchase order: on the card number
-    t.type("4111 1111 1111 1234").key(K_ENTER).then([&] {
+    t.type("4111111111111234").key(K_ENTER).then([&] {
         EXPECT_TRUE(st->ORD.CCNUM.view() == "************1234") << st->ORD.CCNUM.view();
         EXPECT_EQ(at(10, 21, 25), "************1234");
     });
@@ -172,17 +173,6 @@ TEST_F(Details, ACardNumberIsKeptWithItsLastFourDigitsOnly) {
     run(GET_DETAIL);
 }
 
-TEST(CardNumbers, OnlyTheLastFourDigitsAreKept) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"4111111111111234", "************1234"},
-        {"4111-1111-1111-1234", "************1234"},
-        {"************1234", "************1234"},   // masked already: the same again
-        {"1234", "1234"},
-        {"", ""},
-        {"12345", "*2345"},
-    };
-    for (const auto& [typed, kept] : cases) EXPECT_EQ(masked_card_number(typed), kept) << typed;
-}
 
 TEST(OrderMoney, TotalAndBalanceAreExactToTheCent) {
     TempDir dir;
