@@ -21,8 +21,9 @@
 #include "settings/salespeople.hpp"
 #include "settings/terms.hpp"
 #include "shell/engines/browse_list.hpp"
-#include "shell/engines/dialogs.hpp"
+#include "runtime/console/palette.hpp"
 #include "shell/engines/legend.hpp"
+#include "shell/engines/sub_menu.hpp"
 #include "shell/engines/update_form.hpp"
 
 namespace orb {
@@ -95,9 +96,11 @@ FieldHook chosen_from(KeyedFile& (*file)(Station&), int key, void (*list)(Statio
 FormDef detail_form(DetailRun& run) {
     using F = DetailField;
     const Picture charge = Picture::money(10);
-    auto not_yet = [](const char* what) {
-        return [what](Station& st, FormCtx& c) {
-            not_available_notice(st, what);
+    // A document printed from the form: the request is the form's again
+    // afterwards, and the cursor is where it was.
+    auto print = [](void (*document)(Station&)) {
+        return [document](Station& st, FormCtx& c) {
+            call_with(st, st.GLO.REQUEST, document);
             c.display();
         };
     };
@@ -205,9 +208,7 @@ FormDef detail_form(DetailRun& run) {
             order_balance(st);
             return Check::pass();
         },
-        .keys = {{K_F(2), not_yet("Printing the order (F2)")},
-                 {K_F(7), not_yet("The detail ticket (F7)")},
-                 {K_F(8), not_yet("The packing list (F8)")}},
+        .keys = {{K_F(2), print(PRINTORDMENU)}, {K_F(7), print(PRINT_TICHOW)}, {K_F(8), print(PRINT_PACK)}},
         .edit_only = true,
         .cancel_keeps_edits = true,
     };
@@ -234,6 +235,23 @@ void order_balance(Station& st) {
     }
 }
 
+
+void PRINTORDMENU(Station& st) {
+    static const SubMenuDef menu{
+        .window = {.row = 9, .col = 25, .rows = 9, .cols = 32, .frame = Frame::Double,
+                   .title = " PRINT ORDER MENU ", .fg = kPanelFg, .bg = kPanelBg},
+        .help = "POMHELP",
+        .first_row = 3,
+        .row_step = 2,
+        .hint = "",
+        .items = {
+            {"Print Order/Invoice", "PRINT_ORDHOW", PRINT_ORDHOW},
+            {"Print Label", "PRINT_LABEL", PRINT_LABEL},
+            {"Print Envelope", "PRINT_ENVLOP", PRINT_ENVLOP},
+        },
+    };
+    run_sub_menu(st, menu);
+}
 
 void GET_DETAIL(Station& st) {
     DetailRun run;

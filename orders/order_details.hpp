@@ -8,11 +8,16 @@ namespace orb {
 
 struct Station;
 
-// "DETLHELP". Edits the ORDERS record in the buffer (and GLO:DEPOSIT): the
+// "DETLHELP". F2 opens PRINTORDMENU, F7 prints the detail ticket
+// (PRINT_TICHOW), F8 the packing list (PRINT_PACK). Edits the ORDERS record in the buffer (and GLO:DEPOSIT): the
 // caller, the order screen, stores it. Leaves with GLO:REQUEST 0 when saved
 // with Ctrl-Enter; Esc on the first field and Ctrl-Esc leave with the edits
 // in the buffer all the same.
 void GET_DETAIL(Station& st);
+
+// "PRINT ORDER MENU" (F2 on the detail form): the order or invoice, its
+// label or its envelope; the menu comes back after each until Esc.
+void PRINTORDMENU(Station& st);
 
 // ORD:TOTAL from the sub-total, the three charges and the tax, to the cent.
 void order_total(Station& st);

@@ -174,6 +174,21 @@ TEST_F(Details, ACardNumberIsKeptWithItsLastFourDigitsOnly) {
 }
 
 
+TEST_F(Details, ThePrintKeysComeBackToTheSameField) {
+    st->COM.PRINTER = "HP";   // neither character set: the order documents print nothing
+    enters(2);   // on the handling charge
+    t.key(K_F(2)).then([&] { EXPECT_NE(t.text(9, 1, 80).find("PRINT ORDER MENU"), std::string::npos); });
+    t.key(K_ENTER);   // "Print Order/Invoice": nothing for this printer, the menu again
+    t.key(K_ESC).then([&] {
+        EXPECT_EQ(t.text(9, 1, 80).find("PRINT ORDER MENU"), std::string::npos) << "the menu is closed";
+        EXPECT_EQ(t.cursor().row, 3);
+        EXPECT_EQ(st->GLO.REQUEST, Request::Change) << "the form's request again";
+    });
+    t.key(K_F(7)).then([&] { EXPECT_EQ(t.cursor().row, 3) << "no ticket for this printer"; });
+    t.key(K_CTRL_ESC);
+    run(GET_DETAIL);
+}
+
 TEST(OrderMoney, TotalAndBalanceAreExactToTheCent) {
     TempDir dir;
     TestStation st(dir.path());
