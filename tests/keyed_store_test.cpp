@@ -13,7 +13,10 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,6 +40,14 @@ struct MemFile {
     std::map<int64_t, std::vector<char>> recs;
     std::map<int64_t, StoreMark> marks;
     std::map<std::string, KeyedFile::PassProgress, std::less<>> passes;
+    // Movements by source (file, record, line, way): each field's record
+    // number and what was added.
+    struct Moved {
+        int field;
+        int64_t recno;
+        double delta;
+    };
+    std::map<std::tuple<std::string, int64_t, int64_t, std::string>, std::vector<Moved>> moves;
     int64_t next = 1;
     int64_t version = 0;
     int shared = 0;
@@ -222,6 +233,7 @@ public:
         f.recs = std::move(saved_->recs);
         f.marks = std::move(saved_->marks);
         f.passes = std::move(saved_->passes);
+        f.moves = std::move(saved_->moves);
         f.next = saved_->next;
         saved_.reset();
     }
@@ -299,8 +311,71 @@ public:
         return 1;
     }
 
+    int move(int64_t recno, const std::vector<KeyedFile::FieldMove>& changes,
+             const KeyedFile::MoveSource& source) override {
+        const auto it = file().recs.find(recno);
+        if (it == file().recs.end()) return fail(ERR_RECORD_NOT_FOUND), -1;
+        auto [row, fresh] = file().moves.try_emplace(key_of(source));
+        if (!fresh) return 0;
+        for (const KeyedFile::FieldMove& c : changes) {
+            const double before = number(it->second, c.field);
+            double after = before + c.delta;
+            if (c.floor && after < *c.floor) after = *c.floor;
+            set_number(it->second, c.field, after);
+            row->second.push_back({c.field, recno, after - before});
+        }
+        return 1;
+    }
+    int moved(const KeyedFile::MoveSource& source, int64_t& recno) override {
+        const auto it = file().moves.find(key_of(source));
+        if (it == file().moves.end()) return 0;
+        recno = it->second.front().recno;
+        return 1;
+    }
+    int move_back(const KeyedFile::MoveSource& source) override {
+        const auto it = file().moves.find(key_of(source));
+        if (it == file().moves.end()) return 0;
+        for (const MemFile::Moved& m : it->second) {
+            const auto rec = file().recs.find(m.recno);
+            if (rec != file().recs.end()) set_number(rec->second, m.field, number(rec->second, m.field) - m.delta);
+        }
+        file().moves.erase(it);
+        return 1;
+    }
+    int increment(int64_t recno, int field, int64_t& value) override {
+        const auto it = file().recs.find(recno);
+        if (it == file().recs.end()) return 0;
+        value = static_cast<int64_t>(number(it->second, field)) + 1;
+        set_number(it->second, field, static_cast<double>(value));
+        return 1;
+    }
+
 private:
     MemFile& file() { return b_.files[path_]; }
+    static std::tuple<std::string, int64_t, int64_t, std::string> key_of(const KeyedFile::MoveSource& s) {
+        return {s.file, s.record, s.line, s.way};
+    }
+    // A LONG or REAL field of a stored record.
+    double number(const std::vector<char>& rec, int field) const {
+        const FieldDef& f = L_.fields[static_cast<size_t>(field)];
+        if (f.kind == FieldType::REAL) {
+            double d;
+            std::memcpy(&d, rec.data() + f.offset, sizeof d);
+            return d;
+        }
+        int32_t v;
+        std::memcpy(&v, rec.data() + f.offset, sizeof v);
+        return v;
+    }
+    void set_number(std::vector<char>& rec, int field, double value) const {
+        const FieldDef& f = L_.fields[static_cast<size_t>(field)];
+        if (f.kind == FieldType::REAL) {
+            std::memcpy(rec.data() + f.offset, &value, sizeof value);
+            return;
+        }
+        const auto v = static_cast<int32_t>(std::llround(value));
+        std::memcpy(rec.data() + f.offset, &v, sizeof v);
+    }
     // The order of KEY: its components, then the record number (a unique
     // key has no equal values to tell apart).
     int order(int key, const void* a, int64_t ra, const void* b, int64_t rb) const {
