@@ -451,6 +451,9 @@ protected:
     }
     std::unique_ptr<KeyedSession> st = station();
     File<ClientsRec> cli{*st, layout_of<ClientsRec>()};
+    // The same file of another station.
+    std::unique_ptr<KeyedSession> other = station();
+    File<ClientsRec> theirs{*other, layout_of<ClientsRec>()};
 
     void SetUp() override { ASSERT_TRUE(cli.create()) << cli.error(); }
 
@@ -581,8 +584,6 @@ TEST_P(StoreSeam, PutDeleteAndTheirErrors) {
 
 TEST_P(StoreSeam, AHeldRecordIsRefusedToAnotherStation) {
     const int64_t r = add("Able", 1);
-    auto other = station();
-    File<ClientsRec> theirs(*other, layout_of<ClientsRec>());
 
     cli.hold(0);
     ASSERT_TRUE(cli.get_recno(r)) << cli.error();
@@ -618,8 +619,6 @@ TEST_P(StoreSeam, MovementsHappenOncePerSourceAndAreTakenBackOnce) {
     const int64_t r = add("Able", 10);
     cli.rec.TAXPCT = 5;
     ASSERT_TRUE(cli.put()) << cli.error();
-    auto other = station();
-    File<ClientsRec> theirs(*other, layout_of<ClientsRec>());
     ASSERT_TRUE(theirs.get_recno(r)) << theirs.error();   // their copy: 10 and 5
 
     using M = KeyedFile::Moved;
@@ -701,8 +700,6 @@ TEST_P(StoreSeam, AMovementOfWhatIsNoQuantityIsRefused) {
 // and stays.
 TEST_P(StoreSeam, AMovementWaitsForAnotherStationsHold) {
     const int64_t r = add("Able", 10);
-    auto other = station();
-    File<ClientsRec> theirs(*other, layout_of<ClientsRec>());
     theirs.hold(0);
     ASSERT_TRUE(theirs.get_recno(r)) << theirs.error();
     const KeyedFile::MoveSource src{"ORDERS", 1, 1, "OUT"};
@@ -723,8 +720,6 @@ TEST_P(StoreSeam, AMovementWaitsForAnotherStationsHold) {
 
 TEST_P(StoreSeam, ExclusiveUseIsRefusedWhileAnotherStationHasTheFileOpen) {
     const int64_t r = add("Able", 1);
-    auto other = station();
-    File<ClientsRec> theirs(*other, layout_of<ClientsRec>());
     ASSERT_TRUE(theirs.open()) << theirs.error();
 
     // Shared before, shared again after the refusal: still ours to read.
