@@ -91,6 +91,11 @@ TEST_F(DamagedFile, NoWriteReachesTheFileOnceTheDamageIsKnown) {
         {"rewrite_each", [](KeyedFile& f) { return f.rewrite_each({0}, [](void*) {}); }},
         {"build_keys", [](KeyedFile& f) { return f.build_keys(); }},
         {"pack", [](KeyedFile& f) { return f.pack(); }},
+        {"move", [](KeyedFile& f) {
+             return f.move(1, {{CLIENTS_FIELDS::CREDITLIMIT, 1, {}}}, {"ORDERS", 1, 1, "OUT"}) != KeyedFile::Moved::FAILED;
+         }},
+        {"move_back", [](KeyedFile& f) { return f.move_back({"ORDERS", 1, 1, "OUT"}) != KeyedFile::Moved::FAILED; }},
+        {"next_number", [](KeyedFile& f) { return f.next_number(1, CLIENTS_FIELDS::ROUTE) >= 0; }},
     };
     for (const Write& w : writes) {
         SCOPED_TRACE(w.what);

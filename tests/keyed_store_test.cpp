@@ -4,7 +4,8 @@
 // and on SQLite and must come out the same: key order both ways with the
 // record number between equal values, exact reads, put and delete and their
 // errors, a hold refused to another station, exclusive use refused while
-// another station has the file open. Damage that a storage reports is the
+// another station has the file open, movements once per source and taken
+// back once, the counter. Damage that a storage reports is the
 // file's for the rest of the run, whichever storage met it.
 #include <gtest/gtest.h>
 
@@ -13,7 +14,10 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,6 +41,14 @@ struct MemFile {
     std::map<int64_t, std::vector<char>> recs;
     std::map<int64_t, StoreMark> marks;
     std::map<std::string, KeyedFile::PassProgress, std::less<>> passes;
+    // Movements by source (file, record, line, way): each field's record
+    // number and what was added.
+    struct Moved {
+        int field;
+        int64_t recno;
+        double delta;
+    };
+    std::map<std::tuple<std::string, int64_t, int64_t, std::string>, std::vector<Moved>> moves;
     int64_t next = 1;
     int64_t version = 0;
     int shared = 0;
@@ -222,6 +234,7 @@ public:
         f.recs = std::move(saved_->recs);
         f.marks = std::move(saved_->marks);
         f.passes = std::move(saved_->passes);
+        f.moves = std::move(saved_->moves);
         f.next = saved_->next;
         saved_.reset();
     }
@@ -299,8 +312,71 @@ public:
         return 1;
     }
 
+    int move(int64_t recno, const std::vector<KeyedFile::FieldMove>& changes,
+             const KeyedFile::MoveSource& source) override {
+        const auto it = file().recs.find(recno);
+        if (it == file().recs.end()) return fail(ERR_RECORD_NOT_FOUND), -1;
+        auto [row, fresh] = file().moves.try_emplace(key_of(source));
+        if (!fresh) return 0;
+        for (const KeyedFile::FieldMove& c : changes) {
+            const double before = number(it->second, c.field);
+            double after = before + c.delta;
+            if (c.floor && after < *c.floor) after = *c.floor;
+            set_number(it->second, c.field, after);
+            row->second.push_back({c.field, recno, after - before});
+        }
+        return 1;
+    }
+    int moved(const KeyedFile::MoveSource& source, int64_t& recno) override {
+        const auto it = file().moves.find(key_of(source));
+        if (it == file().moves.end()) return 0;
+        recno = it->second.front().recno;
+        return 1;
+    }
+    int move_back(const KeyedFile::MoveSource& source) override {
+        const auto it = file().moves.find(key_of(source));
+        if (it == file().moves.end()) return 0;
+        for (const MemFile::Moved& m : it->second) {
+            const auto rec = file().recs.find(m.recno);
+            if (rec != file().recs.end()) set_number(rec->second, m.field, number(rec->second, m.field) - m.delta);
+        }
+        file().moves.erase(it);
+        return 1;
+    }
+    int increment(int64_t recno, int field, int64_t& value) override {
+        const auto it = file().recs.find(recno);
+        if (it == file().recs.end()) return 0;
+        value = static_cast<int64_t>(number(it->second, field)) + 1;
+        set_number(it->second, field, static_cast<double>(value));
+        return 1;
+    }
+
 private:
     MemFile& file() { return b_.files[path_]; }
+    static std::tuple<std::string, int64_t, int64_t, std::string> key_of(const KeyedFile::MoveSource& s) {
+        return {s.file, s.record, s.line, s.way};
+    }
+    // A LONG or REAL field of a stored record.
+    double number(const std::vector<char>& rec, int field) const {
+        const FieldDef& f = L_.fields[static_cast<size_t>(field)];
+        if (f.kind == FieldType::REAL) {
+            double d;
+            std::memcpy(&d, rec.data() + f.offset, sizeof d);
+            return d;
+        }
+        int32_t v;
+        std::memcpy(&v, rec.data() + f.offset, sizeof v);
+        return v;
+    }
+    void set_number(std::vector<char>& rec, int field, double value) const {
+        const FieldDef& f = L_.fields[static_cast<size_t>(field)];
+        if (f.kind == FieldType::REAL) {
+            std::memcpy(rec.data() + f.offset, &value, sizeof value);
+            return;
+        }
+        const auto v = static_cast<int32_t>(std::llround(value));
+        std::memcpy(rec.data() + f.offset, &v, sizeof v);
+    }
     // The order of KEY: its components, then the record number (a unique
     // key has no equal values to tell apart).
     int order(int key, const void* a, int64_t ra, const void* b, int64_t rb) const {
@@ -375,6 +451,9 @@ protected:
     }
     std::unique_ptr<KeyedSession> st = station();
     File<ClientsRec> cli{*st, layout_of<ClientsRec>()};
+    // The same file of another station.
+    std::unique_ptr<KeyedSession> other = station();
+    File<ClientsRec> theirs{*other, layout_of<ClientsRec>()};
 
     void SetUp() override { ASSERT_TRUE(cli.create()) << cli.error(); }
 
@@ -404,6 +483,13 @@ protected:
     void position(const char* name) {
         cli.clear();
         cli.rec.CLIENT = name;
+    }
+    // Record R as stored, read by a station of its own.
+    ClientsRec stored_client(int64_t r) {
+        auto reader = station();
+        File<ClientsRec> f(*reader, layout_of<ClientsRec>());
+        EXPECT_TRUE(f.get_recno(r)) << f.error();
+        return f.rec;
     }
 };
 
@@ -498,8 +584,6 @@ TEST_P(StoreSeam, PutDeleteAndTheirErrors) {
 
 TEST_P(StoreSeam, AHeldRecordIsRefusedToAnotherStation) {
     const int64_t r = add("Able", 1);
-    auto other = station();
-    File<ClientsRec> theirs(*other, layout_of<ClientsRec>());
 
     cli.hold(0);
     ASSERT_TRUE(cli.get_recno(r)) << cli.error();
@@ -527,10 +611,115 @@ TEST_P(StoreSeam, AHeldRecordIsRefusedToAnotherStation) {
     EXPECT_EQ(cli.errorcode(), ERR_HELD);
 }
 
+// A movement changes the stored field, whatever this station's buffer holds,
+// once per source; taking it back is once too, and the source may then move
+// again. A floor keeps the field from going below it and is taken back
+// exactly. The counter counts the stored value up.
+TEST_P(StoreSeam, MovementsHappenOncePerSourceAndAreTakenBackOnce) {
+    const int64_t r = add("Able", 10);
+    cli.rec.TAXPCT = 5;
+    ASSERT_TRUE(cli.put()) << cli.error();
+    ASSERT_TRUE(theirs.get_recno(r)) << theirs.error();   // their copy: 10 and 5
+
+    using M = KeyedFile::Moved;
+    const int no = CLIENTS_FIELDS::CLIENT_NO, tax = CLIENTS_FIELDS::TAXPCT;
+    const KeyedFile::MoveSource out{"ORDERS", 7, 3, "OUT"};
+    struct Step {
+        const char* what;
+        std::function<M()> run;
+        M expected;
+        int32_t number;
+        double pct;
+    };
+    const std::vector<Step> steps = {
+        {"ours", [&] { return cli.move(r, {{no, -3, {}}}, out); }, M::DONE, 7, 5},
+        {"theirs repeats it", [&] { return theirs.move(r, {{no, -3, {}}}, out); }, M::ALREADY, 7, 5},
+        {"another line", [&] { return theirs.move(r, {{no, -2, {}}}, {"ORDERS", 7, 4, "OUT"}); }, M::DONE, 5, 5},
+        {"another way", [&] { return theirs.move(r, {{no, 1, {}}}, {"ORDERS", 7, 3, "BACK"}); }, M::DONE, 6, 5},
+        {"another order", [&] { return cli.move(r, {{no, -1, {}}}, {"ORDERS", 8, 3, "OUT"}); }, M::DONE, 5, 5},
+        {"another file", [&] { return cli.move(r, {{no, -1, {}}}, {"PURC_ORD", 7, 3, "OUT"}); }, M::DONE, 4, 5},
+        {"two fields, one with a floor",
+         [&] { return cli.move(r, {{no, 4, {}}, {tax, -8, 0.0}}, {"PURC_ORD", 7, 3, "RECEIVED"}); }, M::DONE, 8, 0},
+        {"taken back", [&] { return theirs.move_back(out); }, M::DONE, 11, 0},
+        {"taken back again", [&] { return cli.move_back(out); }, M::ALREADY, 11, 0},
+        {"the floor taken back exactly", [&] { return cli.move_back({"PURC_ORD", 7, 3, "RECEIVED"}); }, M::DONE, 7, 5},
+        {"never moved", [&] { return cli.move_back({"ORDERS", 9, 1, "OUT"}); }, M::ALREADY, 7, 5},
+        {"moved again after it was taken back", [&] { return cli.move(r, {{no, -3, {}}}, out); }, M::DONE, 4, 5},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.run(), step.expected) << cli.error() << " / " << theirs.error();
+        const ClientsRec now = stored_client(r);
+        EXPECT_EQ(now.CLIENT_NO, step.number);
+        EXPECT_DOUBLE_EQ(now.TAXPCT, step.pct);
+    }
+    EXPECT_EQ(cli.moved(out), 1);
+    EXPECT_EQ(theirs.moved({"PURC_ORD", 7, 3, "RECEIVED"}), 0);
+    EXPECT_EQ(theirs.rec.CLIENT_NO, 10) << "a buffer is not the stored record";
+
+    // A missing record: nothing moves, and nothing is recorded.
+    const KeyedFile::MoveSource lost{"ORDERS", 1, 1, "OUT"};
+    EXPECT_EQ(cli.move(r + 100, {{no, 1, {}}}, lost), M::FAILED);
+    EXPECT_EQ(cli.errorcode(), ERR_RECORD_NOT_FOUND);
+    EXPECT_EQ(cli.moved(lost), 0);
+
+    EXPECT_EQ(cli.next_number(r, CLIENTS_FIELDS::ROUTE), 1);
+    EXPECT_EQ(theirs.next_number(r, CLIENTS_FIELDS::ROUTE), 2);
+    EXPECT_EQ(stored_client(r).ROUTE, 2);
+    EXPECT_EQ(cli.next_number(r + 100, CLIENTS_FIELDS::ROUTE), -1);
+    EXPECT_EQ(cli.errorcode(), ERR_RECORD_NOT_FOUND);
+}
+
+// What cannot be moved is refused before anything is written.
+TEST_P(StoreSeam, AMovementOfWhatIsNoQuantityIsRefused) {
+    const int64_t r = add("Able", 10);
+    using FM = KeyedFile::FieldMove;
+    struct Case {
+        const char* what;
+        std::vector<FM> changes;
+    };
+    const std::vector<Case> cases = {
+        {"no changes", {}},
+        {"a text field", {FM{CLIENTS_FIELDS::CLIENT, 1, {}}}},
+        {"no such field", {FM{999, 1, {}}}},
+        {"a field twice", {FM{CLIENTS_FIELDS::CLIENT_NO, 1, {}}, FM{CLIENTS_FIELDS::CLIENT_NO, 1, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cli.move(r, c.changes, {"ORDERS", 1, 1, "OUT"}), KeyedFile::Moved::FAILED);
+        EXPECT_EQ(cli.errorcode(), ERR_DATABASE);
+        EXPECT_EQ(cli.moved({"ORDERS", 1, 1, "OUT"}), 0);
+        EXPECT_EQ(stored_client(r).CLIENT_NO, 10);
+    }
+    EXPECT_EQ(cli.next_number(r, CLIENTS_FIELDS::TAXPCT), -1) << "a counter is a LONG";
+    EXPECT_EQ(cli.errorcode(), ERR_DATABASE);
+}
+
+// Another station's hold keeps a movement and a counter out (the holder
+// would put its copy back over them); this station's own hold does not,
+// and stays.
+TEST_P(StoreSeam, AMovementWaitsForAnotherStationsHold) {
+    const int64_t r = add("Able", 10);
+    theirs.hold(0);
+    ASSERT_TRUE(theirs.get_recno(r)) << theirs.error();
+    const KeyedFile::MoveSource src{"ORDERS", 1, 1, "OUT"};
+    EXPECT_EQ(cli.move(r, {{CLIENTS_FIELDS::CLIENT_NO, -1, {}}}, src), KeyedFile::Moved::FAILED);
+    EXPECT_EQ(cli.errorcode(), ERR_HELD);
+    EXPECT_EQ(cli.moved(src), 0);
+    EXPECT_EQ(cli.next_number(r, CLIENTS_FIELDS::ROUTE), -1);
+    EXPECT_EQ(cli.errorcode(), ERR_HELD);
+
+    EXPECT_EQ(theirs.move(r, {{CLIENTS_FIELDS::CLIENT_NO, -1, {}}}, src), KeyedFile::Moved::DONE) << theirs.error();
+    EXPECT_EQ(theirs.held_recno(), r);
+    EXPECT_EQ(cli.move_back(src), KeyedFile::Moved::FAILED);
+    EXPECT_EQ(cli.errorcode(), ERR_HELD);
+    ASSERT_TRUE(theirs.release());
+    EXPECT_EQ(cli.move_back(src), KeyedFile::Moved::DONE) << cli.error();
+    EXPECT_EQ(stored_client(r).CLIENT_NO, 10);
+}
+
 TEST_P(StoreSeam, ExclusiveUseIsRefusedWhileAnotherStationHasTheFileOpen) {
     const int64_t r = add("Able", 1);
-    auto other = station();
-    File<ClientsRec> theirs(*other, layout_of<ClientsRec>());
     ASSERT_TRUE(theirs.open()) << theirs.error();
 
     // Shared before, shared again after the refusal: still ours to read.

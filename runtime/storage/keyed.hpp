@@ -414,6 +414,53 @@ public:
     // none was (or on error, with the error set).
     std::optional<PassProgress> unfinished_pass(std::string_view name);
 
+    // Quantities other stations also change (on hand, on order, a counter)
+    // are changed in the stored record, never written back from a copy read
+    // earlier: move() adds each change's DELTA to the field as it stands in
+    // the file, in one transaction of the file, and in that same transaction
+    // records the movement under its SOURCE in a side table of the file. A
+    // source is moved once: a repeat of it changes nothing and answers
+    // ALREADY. Work that spans two files (the lines' stock in INVNTORY.DAT,
+    // the order's mark in ORDERS.DAT) is made safe so: the movements go in
+    // first, the mark after them, and whoever finds the mark missing runs
+    // the movements again; those already in are no-ops.
+    //
+    // A record another station holds is waited for as put() waits for it
+    // (up to the session's write wait, then ERR_HELD with nothing changed):
+    // the holder may put the record back from its copy, which would
+    // otherwise undo the movement. This station's own hold does not stop it.
+    struct MoveSource {
+        std::string file;      // the source's file, "ORDERS"
+        int64_t record = 0;    // its record there (an order's number)
+        int64_t line = 0;      // the line within it (a line's record number), 0 for none
+        std::string way;       // "OUT", "BACK", "RECEIVED"
+    };
+    // DELTA added to FIELD (a LONG or REAL field of the layout); with a
+    // FLOOR the result is at least the floor (on order never below 0), and
+    // what was added in truth is what the movement records.
+    struct FieldMove {
+        int field = 0;
+        double delta = 0;
+        std::optional<double> floor;
+    };
+    enum class Moved : uint8_t { DONE, ALREADY, FAILED };
+    // The CHANGES to record RECNO under SOURCE. FAILED with the error set
+    // (ERR_RECORD_NOT_FOUND when there is no such record): nothing changed.
+    Moved move(int64_t recno, const std::vector<FieldMove>& changes, const MoveSource& source);
+    // Whether SOURCE has moved: 1, 0, -1 (error set).
+    int moved(const MoveSource& source);
+    // Takes back what SOURCE moved, in one transaction, and forgets the
+    // movement: DONE; ALREADY when nothing of SOURCE is there to take back
+    // (never moved, or taken back already). The same source may move again
+    // afterwards (an invoice turned back into a quotation and invoiced
+    // again).
+    Moved move_back(const MoveSource& source);
+    // A counter: adds 1 to the LONG field FIELD of record RECNO in one
+    // transaction and returns the new value, which no other call, of any
+    // station, ever returns again. -1 with the error set on failure. A hold
+    // of another station is waited for as by move().
+    int64_t next_number(int64_t recno, int field);
+
     // The next get/get_recno/next/previous also holds the record. If another
     // station holds it, waits up to SECONDS (negative: until it is free),
     // then ERR_HELD. A file holds one record at a time.
@@ -459,6 +506,12 @@ private:
     bool step(int dir);
     bool acquire_hold(int64_t recno, double seconds);
     bool write(int kind);
+    // STEP inside one write transaction of the file joined with the holds',
+    // once no other station holds record R (waited for up to the write
+    // wait); STEP returns false with the session's error set, and the
+    // transaction is rolled back. RELEASE drops this station's own hold of R
+    // with the commit.
+    bool write_record(int64_t r, bool release, const std::function<bool()>& step);
     bool fail_store();       // the storage's last failure as the session's error
     bool refuse_damaged();   // true (error set) when the file is damaged
     void drop_own_reservations();

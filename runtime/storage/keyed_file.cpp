@@ -255,13 +255,29 @@ bool KeyedFile::write(int kind) {
         return true;
     }
 
-    int64_t r = cur_recno_;
+    const int64_t r = cur_recno_;
     if (r <= 0) return session_.fail(ERR_NOT_AVAILABLE);
+    const bool written = write_record(r, true, [&] {
+        const int done = kind == W_PUT ? st.update(r, buf_) : st.remove(r);
+        if (done < 0) return fail_store();
+        if (done == 0) return session_.fail(ERR_RECORD_NOT_FOUND);
+        // Saved or deleted, a reserved record is a reservation no more.
+        return st.unmark(r) || fail_store();
+    });
+    if (!written) return false;
+    m.drop_batch();
+    if (kind == W_DEL) cur_recno_ = 0;
+    session_.ok();
+    return true;
+}
+
+bool KeyedFile::write_record(int64_t r, bool release, const std::function<bool()>& step) {
+    FileStore& st = *impl_->store;
     HoldRegistry* h = session_.holds();
     if (!h) return false;
     Clock& clock = session_.clock();
-    int64_t start = now_ms_of(clock);
-    bool mine = held_recno_ == r;
+    const int64_t start = now_ms_of(clock);
+    const bool mine = held_recno_ == r;
     for (;;) {
         // Lock order: the data file first, then the holds. A station taking
         // a hold never has the data file locked, so this cannot deadlock, and
@@ -282,27 +298,20 @@ bool KeyedFile::write(int kind) {
             clock.sleep_ms(kHoldRetryMs);
             continue;
         }
-        const int done = kind == W_PUT ? st.update(r, buf_) : st.remove(r);
-        if (done < 0) return fail_store();
-        if (done == 0) return session_.fail(ERR_RECORD_NOT_FOUND);
-        // Saved or deleted, a reserved record is a reservation no more.
-        if (!st.unmark(r)) return fail_store();
+        if (!step()) return false;
         if (!txn.commit()) return fail_store();
-        if (mine) {
+        const bool drop = mine && release;
+        if (drop) {
             h->release(layout_.disk, r, held_token_);
             held_recno_ = 0;
         }
         if (!txn.commit_holds()) {
             // The record is written; only dropping our hold failed. Try once more on its own.
             h->rollback();
-            if (mine) h->release(layout_.disk, r, held_token_);
+            if (drop) h->release(layout_.disk, r, held_token_);
         }
-        break;
+        return true;
     }
-    m.drop_batch();
-    if (kind == W_DEL) cur_recno_ = 0;
-    session_.ok();
-    return true;
 }
 
 // ---------------------------------------------------------------- reservations

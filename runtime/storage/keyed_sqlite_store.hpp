@@ -3,7 +3,7 @@
 // with an index for every key (keyed_sqlite.hpp), beside it a sidecar
 // ("CLIENTS.DAT.lck") whose flock keeps exclusive use exclusive, and the
 // holds in ORBHOLDS.DB (holds.cpp). The modules of the implementation
-// (keyed_open.cpp, keyed_cursor.cpp, keyed_write.cpp, keyed_pass.cpp,
+// (keyed_open.cpp, keyed_cursor.cpp, keyed_write.cpp, keyed_pass.cpp, keyed_moves.cpp,
 // keyed_codec.cpp, keyed_errors.cpp) share this; private to them.
 #pragma once
 #include <unistd.h>
@@ -112,6 +112,12 @@ public:
     bool update_fields(const void* rec, int64_t recno) override;
     bool save_pass(std::string_view name, const KeyedFile::PassProgress* p) override;
     int load_pass(std::string_view name, KeyedFile::PassProgress& out) override;
+
+    int move(int64_t recno, const std::vector<KeyedFile::FieldMove>& changes,
+             const KeyedFile::MoveSource& source) override;
+    int moved(const KeyedFile::MoveSource& source, int64_t& recno) override;
+    int move_back(const KeyedFile::MoveSource& source) override;
+    int increment(int64_t recno, int field, int64_t& value) override;
 
 private:
     KeyedSession& session_;

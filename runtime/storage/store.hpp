@@ -146,6 +146,23 @@ public:
     // 1 found, 0 none, -1 failed.
     virtual int load_pass(std::string_view name, KeyedFile::PassProgress& out) = 0;
 
+    // ---- movements (see KeyedFile::move), each in a write
+    // Adds CHANGES to the stored fields of RECNO (never written back from a
+    // copy) and records them under SOURCE: 1 done, 0 SOURCE is recorded
+    // already (nothing changed), -1 failed (ERR_RECORD_NOT_FOUND when there
+    // is no record RECNO).
+    virtual int move(int64_t recno, const std::vector<KeyedFile::FieldMove>& changes,
+                     const KeyedFile::MoveSource& source) = 0;
+    // Whether SOURCE is recorded: 1 (the record it moved in RECNO), 0, -1.
+    // Also outside a write.
+    virtual int moved(const KeyedFile::MoveSource& source, int64_t& recno) = 0;
+    // Takes back what SOURCE recorded (of a record that is still there) and
+    // forgets the movement: 1, 0 nothing recorded, -1 failed.
+    virtual int move_back(const KeyedFile::MoveSource& source) = 0;
+    // Adds 1 to the LONG field FIELD of RECNO, the new value into VALUE: 1,
+    // 0 no such record, -1 failed.
+    virtual int increment(int64_t recno, int field, int64_t& value) = 0;
+
 protected:
     bool fail(int code, std::string text) {
         fault_.code = code;

@@ -1,0 +1,93 @@
+// Movements of quantities and counters above the storage: the checks of
+// what is asked, the wait for another station's hold, and the one write
+// transaction each runs in (see KeyedFile::move).
+#include <cstdint>
+#include <limits>
+
+#include "runtime/storage/keyed_impl.hpp"
+
+namespace orb {
+
+namespace {
+bool is_field(const Layout& L, int field) { return field >= 0 && static_cast<size_t>(field) < L.fields.size(); }
+}  // namespace
+
+KeyedFile::Moved KeyedFile::move(int64_t recno, const std::vector<FieldMove>& changes, const MoveSource& source) {
+    if (changes.empty()) return session_.fail(ERR_DATABASE, "move: no changes"), Moved::FAILED;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const int f = changes[i].field;
+        if (!is_field(layout_, f)) return session_.fail(ERR_DATABASE, "move: no such field"), Moved::FAILED;
+        const FieldType kind = layout_.fields[static_cast<size_t>(f)].kind;
+        if (kind != FieldType::LONG && kind != FieldType::REAL)
+            return session_.fail(ERR_DATABASE, "move: not a quantity field"), Moved::FAILED;
+        for (size_t j = 0; j < i; ++j)
+            if (changes[j].field == f) return session_.fail(ERR_DATABASE, "move: a field twice"), Moved::FAILED;
+    }
+    if (refuse_damaged() || !ensure_open()) return Moved::FAILED;
+    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), Moved::FAILED;
+    if (recno <= 0) return session_.fail(ERR_RECORD_NOT_FOUND), Moved::FAILED;
+    FileStore& st = *impl_->store;
+    int done = 0;
+    if (!write_record(recno, false, [&] {
+            done = st.move(recno, changes, source);
+            return done >= 0 || fail_store();
+        }))
+        return Moved::FAILED;
+    impl_->drop_batch();
+    session_.ok();
+    return done == 1 ? Moved::DONE : Moved::ALREADY;
+}
+
+int KeyedFile::moved(const MoveSource& source) {
+    if (!ensure_open()) return -1;
+    int64_t recno = 0;
+    const int r = impl_->store->moved(source, recno);
+    if (r < 0) return fail_store(), -1;
+    session_.ok();
+    return r;
+}
+
+KeyedFile::Moved KeyedFile::move_back(const MoveSource& source) {
+    if (refuse_damaged() || !ensure_open()) return Moved::FAILED;
+    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), Moved::FAILED;
+    FileStore& st = *impl_->store;
+    // The record the movement changed, for its holds; inside the write the
+    // movement is looked at again, and one that has gone meanwhile (another
+    // station took it back) is taken back no more.
+    int64_t recno = 0;
+    const int seen = st.moved(source, recno);
+    if (seen < 0) return fail_store(), Moved::FAILED;
+    if (seen == 0) return session_.ok(), Moved::ALREADY;
+    int done = 0;
+    if (!write_record(recno, false, [&] {
+            done = st.move_back(source);
+            return done >= 0 || fail_store();
+        }))
+        return Moved::FAILED;
+    impl_->drop_batch();
+    session_.ok();
+    return done == 1 ? Moved::DONE : Moved::ALREADY;
+}
+
+int64_t KeyedFile::next_number(int64_t recno, int field) {
+    if (!is_field(layout_, field) || layout_.fields[static_cast<size_t>(field)].kind != FieldType::LONG)
+        return session_.fail(ERR_DATABASE, "next_number: not a LONG field"), -1;
+    if (refuse_damaged() || !ensure_open()) return -1;
+    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), -1;
+    FileStore& st = *impl_->store;
+    int64_t value = 0;
+    if (!write_record(recno, false, [&] {
+            const int r = st.increment(recno, field, value);
+            if (r < 0) return fail_store();
+            if (r == 0) return session_.fail(ERR_RECORD_NOT_FOUND);
+            // A LONG holds no more: the number would not be kept as given.
+            if (value > std::numeric_limits<int32_t>::max()) return session_.fail(ERR_DATABASE, "next_number: counter is full");
+            return true;
+        }))
+        return -1;
+    impl_->drop_batch();
+    session_.ok();
+    return value;
+}
+
+}  // namespace orb
