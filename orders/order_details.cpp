@@ -2,6 +2,7 @@
 // the money rules it keeps: the total, and an invoice's payments, balance and
 // open flag from its deposit. Amounts are worked out in whole cents.
 #include "orders/order_details.hpp"
+#include "orders/order_type.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -32,13 +33,11 @@ namespace {
 
 using O = OrdersRec;
 
-constexpr const char* kInvoice = "INVOICE";
-constexpr const char* kQuotation = "QUOTATION";
 
 int64_t cents(double v) { return std::llround(v * 100.0); }
 double amount_of(int64_t c) { return static_cast<double>(c) / 100.0; }
 
-bool is_invoice(Station& st) { return st.ORD.TYPE.view() == kInvoice; }
+bool is_invoice(Station& st) { return is_invoice(st.ORD); }
 
 // The detail form's fields, by handle, in their order on the form.
 enum class DetailField {

@@ -10,6 +10,7 @@
 // The mailing label (a continuous stream) and the envelope (a page of 16
 // lines) address the order's client; they read the order by its number.
 #include "orders/order_documents.hpp"
+#include "orders/order_type.hpp"
 
 #include <cctype>
 
@@ -49,7 +50,6 @@ std::string repeat(std::string_view s, int n) {
 
 Picture money(int width) { return Picture::number(width, 2).with_commas().with_sign(); }
 
-bool is_quotation(const OrdersRec& o) { return clip(o.TYPE.view()) == "QUOTATION"; }
 
 std::string city_state(std::string_view city, std::string_view state) {
     return clip(city).empty() ? std::string() : clip(city) + ", " + std::string(state);

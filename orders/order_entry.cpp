@@ -10,6 +10,7 @@
 //   VIEW_COMENT   an order line's item description, from the order screen (here)
 //   VIEW_COMENTS  the item's description, from the inventory lists (inventory/items.cpp)
 #include "orders/order_entry.hpp"
+#include "orders/order_type.hpp"
 
 #include <string>
 
@@ -203,7 +204,7 @@ void OrderRun::save(Station& st) {
     compute_cost(st);
     totals_into_order(st);
     const bool stored = store_totals(st);
-    if (stored && st.ORD.TYPE.view() == "INVOICE" && st.ORD.BALANCE > 0) {
+    if (stored && is_invoice(st.ORD) && st.ORD.BALANCE > 0) {
         st.PAYMENTS.clear();
         st.PMT.ORDER_NUM = st.ORD.ORDER_NUM;
         st.PMT.INVOICE_NUM = st.ORD.INVOICE_NUM;

@@ -13,6 +13,7 @@
 //   ADD_ORDERS    the header form of a quotation ("New Order Form") (here)
 //   ORDER_ENTRY   the order screen (orders/order_entry.cpp)
 #include "orders/quotations.hpp"
+#include "orders/order_type.hpp"
 
 #include <optional>
 #include <vector>
@@ -36,8 +37,6 @@ namespace orb {
 namespace {
 
 using O = OrdersRec;
-
-constexpr const char* kQuotation = "QUOTATION";
 
 // ---------------------------------------------------------------- the lines of an order
 
