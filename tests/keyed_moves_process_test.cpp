@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -300,6 +301,12 @@ std::vector<int64_t> read_numbers(const std::filesystem::path& file) {
     return out;
 }
 
+// False, with what went wrong said on the child's standard error (the test's output).
+bool said_why(int station, int round, KeyedFile& f) {
+    std::fprintf(stderr, "station %d, round %d: %s: %s\n", station, round, f.name(), f.error().c_str());
+    return false;
+}
+
 constexpr int kStations = 2;
 constexpr int kRounds = 1000;
 
@@ -314,7 +321,7 @@ TEST_F(Movements, StationsCountingAtOnceGetConsecutiveNumbersNoneTwice) {
         std::ofstream out(dir.path() / ("numbers-" + std::to_string(i)));
         for (int round = 0; round < kRounds; ++round) {
             const int64_t n = b.COMPANY.next_number(1, COMPANY_FIELDS::INVOICE_NUM);
-            if (n < 0) return false;
+            if (n < 0) return said_why(i, round, b.COMPANY);
             out << n << "\n";
         }
         return static_cast<bool>(out.flush());
@@ -356,9 +363,10 @@ TEST_F(Movements, StationsSellingOneItemAtOnceCountEverySaleOnce) {
         std::ofstream out(dir.path() / ("shared-" + std::to_string(i)));
         for (int round = 1; round <= kRounds; ++round) {
             const std::vector<KeyedFile::FieldMove> one{{INVNTORY_FIELDS::ON_HAND, -1, {}}};
-            if (b.INVNTORY.move(item, one, line_out(i + 1, round)) != KeyedFile::Moved::DONE) return false;
+            if (b.INVNTORY.move(item, one, line_out(i + 1, round)) != KeyedFile::Moved::DONE)
+                return said_why(i, round, b.INVNTORY);
             const auto m = b.INVNTORY.move(item, one, line_out(kShared, round));
-            if (m == KeyedFile::Moved::FAILED) return false;
+            if (m == KeyedFile::Moved::FAILED) return said_why(i, round, b.INVNTORY);
             if (m == KeyedFile::Moved::DONE) out << round << "\n";
         }
         return static_cast<bool>(out.flush());

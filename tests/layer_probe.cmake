@@ -7,6 +7,8 @@ set(flags)
 foreach(t ${trees})
   list(APPEND flags "-I${t}")
 endforeach()
+# WORK is the layer's own: probes of several layers run at once, and one
+# must never compile a file another is writing.
 string(MAKE_C_IDENTIFIER "${HEADER}" id)
 file(MAKE_DIRECTORY ${WORK})
 set(probe ${WORK}/${id}_${EXPECT}.cpp)

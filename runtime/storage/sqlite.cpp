@@ -2,6 +2,8 @@
 // deadline and quoted names.
 #include "runtime/storage/sqlite.hpp"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <thread>
 
@@ -34,6 +36,8 @@ int Db::open(const std::string& file, int flags) {
         return rc;
     }
     sqlite3_extended_result_codes(db_, 1);
+    const char* name = sqlite3_db_filename(db_, "main");
+    file_ = name ? name : "";
     return rc;
 }
 
@@ -51,15 +55,41 @@ void Db::busy_deadline(int ms) {
     sqlite3_busy_handler(db_, &Db::busy_cb, this);
 }
 
+Db::Seen Db::look() const {
+    Seen s;
+    if (file_.empty()) return s;
+    struct stat st;
+    if (::stat((file_ + "-wal").c_str(), &st) == 0) {
+        s.wal_size = static_cast<long long>(st.st_size);
+        s.wal_time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+    if (::stat(file_.c_str(), &st) == 0)
+        s.db_time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
 // Short sleeps first (writers here hold the lock for well under a
-// millisecond), growing to 2 ms, until the deadline.
+// millisecond), growing to 2 ms. The deadline counts from the last change
+// seen on disk, within an overall bound.
 int Db::busy_cb(void* self, int count) {
     using clock = std::chrono::steady_clock;
-    thread_local clock::time_point start;
-    if (count == 0) start = clock::now();
     auto* d = static_cast<Db*>(self);
-    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
-    if (waited >= d->busy_ms_) return 0;
+    const clock::time_point now = clock::now();
+    if (count == 0) {
+        d->busy_start_ = d->busy_since_ = now;
+        d->busy_seen_ = d->look();
+    } else if (count % 4 == 0) {
+        const Seen s = d->look();
+        if (!(s == d->busy_seen_)) {
+            d->busy_seen_ = s;
+            d->busy_since_ = now;
+        }
+    }
+    const auto ms = [&](clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - t).count();
+    };
+    if (ms(d->busy_since_) >= d->busy_ms_) return 0;
+    if (ms(d->busy_start_) >= static_cast<long long>(d->busy_ms_) * kBusyProgressFactor) return 0;
     int us = count < 6 ? (50 << count) : 2000;
     if (us > 2000) us = 2000;
     std::this_thread::sleep_for(std::chrono::microseconds(us));

@@ -4,6 +4,7 @@
 #pragma once
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -85,14 +86,29 @@ public:
     int extended_errcode() const { return db_ ? sqlite3_extended_errcode(db_) : SQLITE_MISUSE; }
     int64_t changes() const { return sqlite3_changes64(db_); }
 
-    // Installs a busy handler that retries with short sleeps for up to MS
-    // milliseconds of real time.
+    // Installs a busy handler that retries with short sleeps until the
+    // database has been locked for MS milliseconds without another station
+    // making progress. A station that writes many times in a row can take
+    // the lock again before a waiting one wakes: while its commits keep
+    // changing the file the wait goes on, up to kBusyProgressFactor times MS
+    // in all, so the waiting one fails only on a lock that is stuck.
     void busy_deadline(int ms);
+    static constexpr int kBusyProgressFactor = 12;
 
 private:
+    // What the database file and its write-ahead log look like on disk: a
+    // commit of another connection changes it.
+    struct Seen {
+        long long wal_size = -1, wal_time = -1, db_time = -1;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen look() const;
     int busy_ms_ = 0;
     static int busy_cb(void* self, int count);
     sqlite3* db_ = nullptr;
+    std::string file_;
+    std::chrono::steady_clock::time_point busy_start_, busy_since_;
+    Seen busy_seen_;
 };
 
 // Double-quoted SQL identifier.
