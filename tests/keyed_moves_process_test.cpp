@@ -84,6 +84,11 @@ public:
     int moved(const KeyedFile::MoveSource& s, int64_t& n) override { return pass(in_->moved(s, n)); }
     int move_back(const KeyedFile::MoveSource& s) override { return pass(in_->move_back(s)); }
     int increment(int64_t n, int f, int64_t& v) override { return pass(in_->increment(n, f, v)); }
+    int number(int64_t n, int f, const KeyedFile::MoveSource& s, int64_t& v) override {
+        return pass(in_->number(n, f, s, v));
+    }
+    int forget(const KeyedFile::MoveSource& s) override { return pass(in_->forget(s)); }
+    int sources(std::string_view w, std::vector<KeyedFile::MoveSource>& o) override { return pass(in_->sources(w, o)); }
 
 private:
     // The inner storage's result, its fault with it.

@@ -318,6 +318,7 @@ public:
         if (it == file().recs.end()) return fail(ERR_RECORD_NOT_FOUND), -1;
         auto [row, fresh] = file().moves.try_emplace(key_of(source));
         if (!fresh) return 0;
+        if (changes.empty()) row->second.push_back({kNote, recno, 0});
         for (const KeyedFile::FieldMove& c : changes) {
             const double before = number(it->second, c.field);
             double after = before + c.delta;
@@ -338,7 +339,8 @@ public:
         if (it == file().moves.end()) return 0;
         for (const MemFile::Moved& m : it->second) {
             const auto rec = file().recs.find(m.recno);
-            if (rec != file().recs.end()) set_number(rec->second, m.field, number(rec->second, m.field) - m.delta);
+            if (rec != file().recs.end() && m.field != kNote)
+                set_number(rec->second, m.field, number(rec->second, m.field) - m.delta);
         }
         file().moves.erase(it);
         return 1;
@@ -351,7 +353,29 @@ public:
         return 1;
     }
 
+    int number(int64_t recno, int field, const KeyedFile::MoveSource& source, int64_t& value) override {
+        const auto it = file().moves.find(key_of(source));
+        if (it != file().moves.end()) {
+            value = static_cast<int64_t>(it->second.front().delta);
+            return 0;
+        }
+        if (increment(recno, field, value) == 0) return fail(ERR_RECORD_NOT_FOUND), -1;
+        file().moves[key_of(source)].push_back({field, recno, static_cast<double>(value)});
+        return 1;
+    }
+    int forget(const KeyedFile::MoveSource& source) override { return file().moves.erase(key_of(source)) ? 1 : 0; }
+    int sources(std::string_view way, std::vector<KeyedFile::MoveSource>& out) override {
+        out.clear();
+        for (const auto& [k, rows] : file().moves)
+            if (std::get<3>(k) == way) out.push_back({std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k)});
+        std::sort(out.begin(), out.end(), [](const KeyedFile::MoveSource& a, const KeyedFile::MoveSource& b) {
+            return std::tie(a.record, a.line, a.file) < std::tie(b.record, b.line, b.file);
+        });
+        return 0;
+    }
+
 private:
+    static constexpr int kNote = -1;   // the field of a note's row
     MemFile& file() { return b_.files[path_]; }
     static std::tuple<std::string, int64_t, int64_t, std::string> key_of(const KeyedFile::MoveSource& s) {
         return {s.file, s.record, s.line, s.way};
@@ -668,6 +692,61 @@ TEST_P(StoreSeam, MovementsHappenOncePerSourceAndAreTakenBackOnce) {
     EXPECT_EQ(stored_client(r).ROUTE, 2);
     EXPECT_EQ(cli.next_number(r + 100, CLIENTS_FIELDS::ROUTE), -1);
     EXPECT_EQ(cli.errorcode(), ERR_RECORD_NOT_FOUND);
+}
+
+// A number taken for a source is that source's for good: asked again, by
+// either station, it is the same number and nothing is counted. Forgotten,
+// the source takes a new one, and the number it had is not given again.
+// A note records a source with nothing moved; sources() lists them by way.
+TEST_P(StoreSeam, ANumberTakenForASourceIsGivenOnceAndANoteMovesNothing) {
+    const int64_t r = add("Able", 100);
+    const int counter = CLIENTS_FIELDS::CLIENT_NO;
+    const KeyedFile::MoveSource seven{"ORDERS", 7, 0, "NUMBER"}, eight{"ORDERS", 8, 0, "NUMBER"};
+    using M = KeyedFile::Moved;
+    struct Step {
+        const char* what;
+        std::function<int64_t()> run;
+        int64_t answer;
+        int32_t counter_after;
+    };
+    const std::vector<Step> steps = {
+        {"seven's number", [&] { return cli.next_number(r, counter, seven); }, 101, 101},
+        {"seven again, by the other station", [&] { return theirs.next_number(r, counter, seven); }, 101, 101},
+        {"eight's number", [&] { return theirs.next_number(r, counter, eight); }, 102, 102},
+        {"a number for no source", [&] { return cli.next_number(r, counter); }, 103, 103},
+        {"seven forgotten", [&] { return static_cast<int64_t>(cli.forget(seven)); }, static_cast<int64_t>(M::DONE), 103},
+        {"seven forgotten again", [&] { return static_cast<int64_t>(theirs.forget(seven)); },
+         static_cast<int64_t>(M::ALREADY), 103},
+        {"seven's new number", [&] { return cli.next_number(r, counter, seven); }, 104, 104},
+        {"a note", [&] { return static_cast<int64_t>(cli.note(r, {"ORDERS", 9, 0, "BACK"})); },
+         static_cast<int64_t>(M::DONE), 104},
+        {"the note again", [&] { return static_cast<int64_t>(theirs.note(r, {"ORDERS", 9, 0, "BACK"})); },
+         static_cast<int64_t>(M::ALREADY), 104},
+        {"a note taken back moves nothing", [&] { return static_cast<int64_t>(cli.move_back({"ORDERS", 9, 0, "BACK"})); },
+         static_cast<int64_t>(M::DONE), 104},
+        {"a note of a missing record", [&] { return static_cast<int64_t>(cli.note(r + 50, {"ORDERS", 10, 0, "BACK"})); },
+         static_cast<int64_t>(M::FAILED), 104},
+        {"a number of a missing record", [&] { return cli.next_number(r + 50, counter, {"ORDERS", 11, 0, "NUMBER"}); },
+         -1, 104},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(s.run(), s.answer) << cli.error() << " / " << theirs.error();
+        EXPECT_EQ(stored_client(r).CLIENT_NO, s.counter_after);
+    }
+    ASSERT_EQ(cli.note(r, {"ORDERS", 3, 0, "BACK"}), M::DONE);
+    const auto numbers = theirs.sources("NUMBER");
+    ASSERT_TRUE(numbers.has_value()) << theirs.error();
+    ASSERT_EQ(numbers->size(), 2U);
+    EXPECT_EQ((*numbers)[0].record, 7);
+    EXPECT_EQ((*numbers)[1].record, 8);
+    EXPECT_EQ((*numbers)[0].file, "ORDERS");
+    EXPECT_EQ((*numbers)[0].way, "NUMBER");
+    const auto backs = cli.sources("BACK");
+    ASSERT_TRUE(backs.has_value());
+    ASSERT_EQ(backs->size(), 1U) << "the note taken back is gone, the missing record's was never made";
+    EXPECT_EQ((*backs)[0].record, 3);
+    EXPECT_TRUE(cli.sources("RECEIVED")->empty());
 }
 
 // What cannot be moved is refused before anything is written.

@@ -361,6 +361,7 @@ public:
 
     bool add();                              // the buffer as a new record
     bool put();                              // rewrites the record last read (or added)
+    bool put_keeping_hold();                 // the same; this station's hold of it stays
     bool del();                              // deletes it
 
     // Reservations: a record added before its form is filled in, so that
@@ -460,6 +461,22 @@ public:
     // station, ever returns again. -1 with the error set on failure. A hold
     // of another station is waited for as by move().
     int64_t next_number(int64_t recno, int field);
+    // The same, once for SOURCE: the first call counts up and records the
+    // number under SOURCE; every later call (a retry after a crash, another
+    // station finishing the same work) answers that number and counts
+    // nothing. A number so given is never taken back: forget() gives the
+    // source up, and the next call for it counts again.
+    int64_t next_number(int64_t recno, int field, const MoveSource& source);
+    // SOURCE recorded against record RECNO with nothing moved: a note that
+    // work of two files has begun, found by sources() after a crash. DONE,
+    // ALREADY when SOURCE is recorded already, FAILED.
+    Moved note(int64_t recno, const MoveSource& source);
+    // Forgets SOURCE without taking anything back: DONE, ALREADY when
+    // nothing of it was recorded, FAILED.
+    Moved forget(const MoveSource& source);
+    // Every source recorded in the file with the way WAY, by record and
+    // line; nullopt on error (error set).
+    std::optional<std::vector<MoveSource>> sources(std::string_view way);
 
     // The next get/get_recno/next/previous also holds the record. If another
     // station holds it, waits up to SECONDS (negative: until it is free),
@@ -512,6 +529,7 @@ private:
     // transaction is rolled back. RELEASE drops this station's own hold of R
     // with the commit.
     bool write_record(int64_t r, bool release, const std::function<bool()>& step);
+    int64_t count_up(int64_t recno, int field, const MoveSource* source);
     bool fail_store();       // the storage's last failure as the session's error
     bool refuse_damaged();   // true (error set) when the file is damaged
     void drop_own_reservations();

@@ -222,10 +222,11 @@ bool KeyedFile::release() {
 }
 
 // ---------------------------------------------------------------- writes
-enum { W_ADD, W_PUT, W_DEL, W_RESERVE };
+enum { W_ADD, W_PUT, W_DEL, W_RESERVE, W_PUT_HELD };
 
 bool KeyedFile::add() { return write(W_ADD); }
 bool KeyedFile::put() { return write(W_PUT); }
+bool KeyedFile::put_keeping_hold() { return write(W_PUT_HELD); }
 bool KeyedFile::del() { return write(W_DEL); }
 
 bool KeyedFile::write(int kind) {
@@ -257,8 +258,8 @@ bool KeyedFile::write(int kind) {
 
     const int64_t r = cur_recno_;
     if (r <= 0) return session_.fail(ERR_NOT_AVAILABLE);
-    const bool written = write_record(r, true, [&] {
-        const int done = kind == W_PUT ? st.update(r, buf_) : st.remove(r);
+    const bool written = write_record(r, kind != W_PUT_HELD, [&] {
+        const int done = kind == W_DEL ? st.remove(r) : st.update(r, buf_);
         if (done < 0) return fail_store();
         if (done == 0) return session_.fail(ERR_RECORD_NOT_FOUND);
         // Saved or deleted, a reserved record is a reservation no more.

@@ -69,7 +69,13 @@ KeyedFile::Moved KeyedFile::move_back(const MoveSource& source) {
     return done == 1 ? Moved::DONE : Moved::ALREADY;
 }
 
-int64_t KeyedFile::next_number(int64_t recno, int field) {
+int64_t KeyedFile::next_number(int64_t recno, int field) { return count_up(recno, field, nullptr); }
+
+int64_t KeyedFile::next_number(int64_t recno, int field, const MoveSource& source) {
+    return count_up(recno, field, &source);
+}
+
+int64_t KeyedFile::count_up(int64_t recno, int field, const MoveSource* source) {
     if (!is_field(layout_, field) || layout_.fields[static_cast<size_t>(field)].kind != FieldType::LONG)
         return session_.fail(ERR_DATABASE, "next_number: not a LONG field"), -1;
     if (refuse_damaged() || !ensure_open()) return -1;
@@ -77,9 +83,9 @@ int64_t KeyedFile::next_number(int64_t recno, int field) {
     FileStore& st = *impl_->store;
     int64_t value = 0;
     if (!write_record(recno, false, [&] {
-            const int r = st.increment(recno, field, value);
+            const int r = source ? st.number(recno, field, *source, value) : st.increment(recno, field, value);
             if (r < 0) return fail_store();
-            if (r == 0) return session_.fail(ERR_RECORD_NOT_FOUND);
+            if (r == 0 && !source) return session_.fail(ERR_RECORD_NOT_FOUND);
             // A LONG holds no more: the number would not be kept as given.
             if (value > std::numeric_limits<int32_t>::max()) return session_.fail(ERR_DATABASE, "next_number: counter is full");
             return true;
@@ -88,6 +94,47 @@ int64_t KeyedFile::next_number(int64_t recno, int field) {
     impl_->drop_batch();
     session_.ok();
     return value;
+}
+
+KeyedFile::Moved KeyedFile::note(int64_t recno, const MoveSource& source) {
+    if (refuse_damaged() || !ensure_open()) return Moved::FAILED;
+    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), Moved::FAILED;
+    if (recno <= 0) return session_.fail(ERR_RECORD_NOT_FOUND), Moved::FAILED;
+    FileStore& st = *impl_->store;
+    int done = 0;
+    if (!write_record(recno, false, [&] {
+            done = st.move(recno, {}, source);
+            return done >= 0 || fail_store();
+        }))
+        return Moved::FAILED;
+    session_.ok();
+    return done == 1 ? Moved::DONE : Moved::ALREADY;
+}
+
+KeyedFile::Moved KeyedFile::forget(const MoveSource& source) {
+    if (refuse_damaged() || !ensure_open()) return Moved::FAILED;
+    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), Moved::FAILED;
+    FileStore& st = *impl_->store;
+    int64_t recno = 0;
+    const int seen = st.moved(source, recno);
+    if (seen < 0) return fail_store(), Moved::FAILED;
+    if (seen == 0) return session_.ok(), Moved::ALREADY;
+    int done = 0;
+    if (!write_record(recno, false, [&] {
+            done = st.forget(source);
+            return done >= 0 || fail_store();
+        }))
+        return Moved::FAILED;
+    session_.ok();
+    return done == 1 ? Moved::DONE : Moved::ALREADY;
+}
+
+std::optional<std::vector<KeyedFile::MoveSource>> KeyedFile::sources(std::string_view way) {
+    if (refuse_damaged() || !ensure_open()) return std::nullopt;
+    std::vector<MoveSource> out;
+    if (impl_->store->sources(way, out) < 0) return fail_store(), std::nullopt;
+    session_.ok();
+    return out;
 }
 
 }  // namespace orb

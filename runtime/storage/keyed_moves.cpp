@@ -53,6 +53,16 @@ int SqliteStore::move(int64_t recno, const std::vector<KeyedFile::FieldMove>& ch
     sql::Stmt add(db.get(), "INSERT INTO orb_moves(source, record, line, way, field, recno, delta)"
                             " VALUES(?1,?2,?3,?4,?5,?6,?7)");
     if (!add.ok()) return fail_db(), -1;
+    if (changes.empty()) {
+        // A note: the source alone, against a record that is there.
+        const int there = record_there(recno);
+        if (there <= 0) return there < 0 ? -1 : (fail(ERR_RECORD_NOT_FOUND), -1);
+        bind_source(add, source);
+        add.bind(5, std::string_view(""));
+        add.bind(6, recno);
+        add.bind(7, 0.0);
+        return add.step() == SQLITE_DONE ? 1 : (fail_db(), -1);
+    }
     for (const KeyedFile::FieldMove& c : changes) {
         const FieldDef& f = layout_.fields[static_cast<size_t>(c.field)];
         const std::string col = sql::quote_id(f.name);
@@ -116,6 +126,15 @@ int SqliteStore::move_back(const KeyedFile::MoveSource& source) {
     return forget.step() == SQLITE_DONE ? 1 : (fail_db(), -1);
 }
 
+int SqliteStore::record_there(int64_t recno) {
+    sql::Stmt q(db.get(), "SELECT 1 FROM " + queries.table + " WHERE recno=?1");
+    if (!q.ok()) return fail_db(), -1;
+    q.bind(1, recno);
+    const int rc = q.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail_db(), -1;
+    return rc == SQLITE_ROW ? 1 : 0;
+}
+
 int SqliteStore::increment(int64_t recno, int field, int64_t& value) {
     const std::string col = sql::quote_id(layout_.fields[static_cast<size_t>(field)].name);
     sql::Stmt up(db.get(), "UPDATE " + queries.table + " SET " + col + " = " + col + " + 1 WHERE recno=?1 RETURNING " + col);
@@ -128,6 +147,52 @@ int SqliteStore::increment(int64_t recno, int field, int64_t& value) {
     while ((rc = up.step()) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) return fail_db(), -1;
     return 1;
+}
+
+int SqliteStore::number(int64_t recno, int field, const KeyedFile::MoveSource& source, int64_t& value) {
+    if (db.exec(kMovesCreate) != SQLITE_OK) return fail_db("movements"), -1;
+    {
+        sql::Stmt q(db.get(), std::string("SELECT delta") + kMovesOf + " LIMIT 1");
+        if (!q.ok()) return fail_db(), -1;
+        bind_source(q, source);
+        const int rc = q.step();
+        if (rc == SQLITE_ROW) {
+            value = std::llround(q.real(0));
+            return 0;
+        }
+        if (rc != SQLITE_DONE) return fail_db(), -1;
+    }
+    const int r = increment(recno, field, value);
+    if (r <= 0) return r < 0 ? -1 : (fail(ERR_RECORD_NOT_FOUND), -1);
+    sql::Stmt add(db.get(), "INSERT INTO orb_moves(source, record, line, way, field, recno, delta)"
+                            " VALUES(?1,?2,?3,?4,?5,?6,?7)");
+    if (!add.ok()) return fail_db(), -1;
+    bind_source(add, source);
+    add.bind(5, std::string_view(layout_.fields[static_cast<size_t>(field)].name));
+    add.bind(6, recno);
+    add.bind(7, static_cast<double>(value));
+    return add.step() == SQLITE_DONE ? 1 : (fail_db(), -1);
+}
+
+int SqliteStore::forget(const KeyedFile::MoveSource& source) {
+    if (!table_exists(db.get(), "orb_moves")) return 0;
+    sql::Stmt q(db.get(), std::string("DELETE") + kMovesOf);
+    if (!q.ok()) return fail_db(), -1;
+    bind_source(q, source);
+    if (q.step() != SQLITE_DONE) return fail_db(), -1;
+    return db.changes() > 0 ? 1 : 0;
+}
+
+int SqliteStore::sources(std::string_view way, std::vector<KeyedFile::MoveSource>& out) {
+    out.clear();
+    if (!table_exists(db.get(), "orb_moves")) return 0;
+    sql::Stmt q(db.get(), "SELECT DISTINCT source, record, line FROM orb_moves WHERE way=?1 ORDER BY record, line, source");
+    if (!q.ok()) return fail_db(), -1;
+    q.bind(1, way);
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW)
+        out.push_back({std::string(q.text(0)), q.int64(1), q.int64(2), std::string(way)});
+    return rc == SQLITE_DONE ? 0 : (fail_db(), -1);
 }
 
 }  // namespace orb

@@ -118,6 +118,11 @@ public:
     int moved(const KeyedFile::MoveSource& source, int64_t& recno) override;
     int move_back(const KeyedFile::MoveSource& source) override;
     int increment(int64_t recno, int field, int64_t& value) override;
+    // Whether record RECNO is in the table: 1, 0, -1.
+    int record_there(int64_t recno);
+    int number(int64_t recno, int field, const KeyedFile::MoveSource& source, int64_t& value) override;
+    int forget(const KeyedFile::MoveSource& source) override;
+    int sources(std::string_view way, std::vector<KeyedFile::MoveSource>& out) override;
 
 private:
     KeyedSession& session_;

@@ -148,7 +148,7 @@ public:
 
     // ---- movements (see KeyedFile::move), each in a write
     // Adds CHANGES to the stored fields of RECNO (never written back from a
-    // copy) and records them under SOURCE: 1 done, 0 SOURCE is recorded
+    // copy) and records them under SOURCE (no changes: SOURCE alone, a note): 1 done, 0 SOURCE is recorded
     // already (nothing changed), -1 failed (ERR_RECORD_NOT_FOUND when there
     // is no record RECNO).
     virtual int move(int64_t recno, const std::vector<KeyedFile::FieldMove>& changes,
@@ -162,6 +162,15 @@ public:
     // Adds 1 to the LONG field FIELD of RECNO, the new value into VALUE: 1,
     // 0 no such record, -1 failed.
     virtual int increment(int64_t recno, int field, int64_t& value) = 0;
+    // increment() once for SOURCE: 1 counted (the new value recorded under
+    // SOURCE), 0 SOURCE had its number already (VALUE is that one), -1
+    // failed (ERR_RECORD_NOT_FOUND for no record RECNO).
+    virtual int number(int64_t recno, int field, const KeyedFile::MoveSource& source, int64_t& value) = 0;
+    // Removes what is recorded of SOURCE, taking nothing back: 1, 0 none, -1.
+    virtual int forget(const KeyedFile::MoveSource& source) = 0;
+    // The sources recorded with the way WAY, by record and line: 0, or -1.
+    // Also outside a write.
+    virtual int sources(std::string_view way, std::vector<KeyedFile::MoveSource>& out) = 0;
 
 protected:
     bool fail(int code, std::string text) {
