@@ -120,7 +120,10 @@ FormDef detail_form(DetailRun& run) {
             option(F::Type, 2, 2, {kQuotation, kInvoice}, &O::TYPE).on_complete([](Station& st, FormCtx& c) {
                 if (!is_invoice(st)) st.ORD.INVOICE_NUM = 0;
                 if (st.ORD.INVOICE_NUM == 0 && is_invoice(st)) {
-                    // Provisional: the final number is taken when the invoice is saved.
+                    // Provisional: the final number is taken when the invoice
+                    // is saved. The counter as it stands now, for the nearest guess.
+                    const CompanyRec known = st.COM;
+                    if (!st.COMPANY.get_recno(1)) st.COM = known;
                     st.ORD.INVOICE_NUM = st.COM.INVOICE_NUM + 1;
                     st.COM.INVOICE_NUM = st.ORD.INVOICE_NUM;
                     st.ORD.DATE = st.clock->today();
@@ -214,6 +217,40 @@ FormDef detail_form(DetailRun& run) {
 }
 
 }  // namespace
+
+void take_details(const OrdersRec& from, OrdersRec& to) {
+    to.SHIP_AMT = from.SHIP_AMT;
+    to.OTHER_AMT = from.OTHER_AMT;
+    to.COD_AMT = from.COD_AMT;
+    to.DATE = from.DATE;
+    to.PAYMETHOD = from.PAYMETHOD;
+    to.TERMS = from.TERMS;
+    to.SALESPERSON = from.SALESPERSON;
+    to.ORDERREF = from.ORDERREF;
+    to.PO = from.PO;
+    to.CCNUM = from.CCNUM;
+    to.EXPDATE = from.EXPDATE;
+    to.AUTHORIZE = from.AUTHORIZE;
+    to.TAXPCT = from.TAXPCT;
+    to.NOTES = from.NOTES;
+    to.SHIPTO = from.SHIPTO;
+    to.SHIPADD1 = from.SHIPADD1;
+    to.SHIPADD2 = from.SHIPADD2;
+    to.SHIPCITY = from.SHIPCITY;
+    to.SHIPSTATE = from.SHIPSTATE;
+    to.SHIPZIP = from.SHIPZIP;
+    to.SHIPATTN = from.SHIPATTN;
+    to.SHIP_TRACK = from.SHIP_TRACK;
+    to.TOTAL = from.TOTAL;
+}
+
+void take_invoice_state(const OrdersRec& from, OrdersRec& to) {
+    to.TYPE = from.TYPE;
+    to.INVOICE_NUM = from.INVOICE_NUM;
+    to.OPEN = from.OPEN;
+    to.PAYMENTS = from.PAYMENTS;
+    to.BALANCE = from.BALANCE;
+}
 
 void order_total(Station& st) {
     const OrdersRec& o = st.ORD;

@@ -16,7 +16,9 @@
 
 #include "data/station/station.hpp"
 #include "inventory/items.hpp"
+#include "orders/invoicing.hpp"
 #include "orders/line_items.hpp"
+#include "orders/order_details.hpp"
 #include "orders/order_totals.hpp"
 #include "orders/quotations.hpp"
 #include "runtime/console/keys.hpp"
@@ -63,14 +65,20 @@ struct OrderRun {
     uint64_t rows_of = 0;  // the fingerprint of the lines when the rows were last filled
     double extension = 0;  // the row being made
     int32_t today = 0;
+    // The detail form's edits not yet saved (kept in the buffer as well;
+    // put back over it whenever the order is read again).
+    bool details = false;
+    OrdersRec edits{};
 
     Go choose(ScreenCtx& c);
     void refresh(ScreenCtx& c);
     LineSums work_out_money(Station& st);
     void compute_cost(Station& st) { st.GLO.COST = order_line_sums(st, current).cost; }
     void totals_into_order(Station& st);
-    bool store_totals(Station& st);
+    bool store_totals(Station& st, bool with_details = false);
     void store_totals_now(Station& st);
+    void keep_edits(Station& st);
+    void details_form(ScreenCtx& c);
     void save(Station& st);
     void copy_lines(ScreenCtx& c);
 };
@@ -136,6 +144,7 @@ Go OrderRun::choose(ScreenCtx& c) {
     if (call_with(st, Request::Choose, VIEW_ORDS, c.request) != Request::Done) return Go::leave();
     current = st.ORD.ORDER_NUM;
     order_recno = st.ORDERS.recno();
+    details = false;
     c.list.renew_limit();
     c.list.first_page();
     st.ITE.ORDER_NUM = current;   // shown as the quote number
@@ -154,6 +163,7 @@ void OrderRun::copy_lines(ScreenCtx& c) {
     totals_into_order(st);
     if (!store_totals(st)) return;
     COPY_ORD(st);
+    keep_edits(st);
     st.ITEM_ORD.clear();
     {
         Window w = st.con.open_window({.row = 12, .col = 31, .rows = 3, .cols = 19, .frame = Frame::Single});
@@ -173,19 +183,52 @@ void OrderRun::totals_into_order(Station& st) {
     st.ORD.TOTAL = st.GLO.TOTAL;
 }
 
+void take_totals(const OrdersRec& from, OrdersRec& to) {
+    to.COST = from.COST;
+    to.SUBTOTAL = from.SUBTOTAL;
+    to.TAXABLE = from.TAXABLE;
+    to.TAX = from.TAX;
+    to.TOTAL = from.TOTAL;
+}
+
 // Writes the order's totals (cost, sub-total, taxable amount, tax, total) onto
 // the order as it is on file, so that a header another station changed
-// meanwhile is kept; the buffer then holds the order as written. A failure
-// is shown as the stop message.
-bool OrderRun::store_totals(Station& st) {
-    const OrdersRec totals = st.ORD;
-    return store_into(st, st.ORDERS, order_recno, [&] {
-        st.ORD.COST = totals.COST;
-        st.ORD.SUBTOTAL = totals.SUBTOTAL;
-        st.ORD.TAXABLE = totals.TAXABLE;
-        st.ORD.TAX = totals.TAX;
-        st.ORD.TOTAL = totals.TOTAL;
+// meanwhile is kept; WITH_DETAILS, the detail form's edits as well, but
+// for the type, number and what is paid: the order becomes an invoice on
+// file only when it is saved. The buffer then holds the order as written,
+// with the edits not yet saved over it. A failure is shown as the stop
+// message.
+bool OrderRun::store_totals(Station& st, bool with_details) {
+    const OrdersRec now = st.ORD;
+    const bool ok = store_into(st, st.ORDERS, order_recno, [&] {
+        if (with_details && details) take_details(now, st.ORD);
+        take_totals(now, st.ORD);
     });
+    keep_edits(st);
+    return ok;
+}
+
+// The detail form's edits not yet saved, over the order as read.
+void OrderRun::keep_edits(Station& st) {
+    if (!details) return;
+    const OrdersRec read = st.ORD;
+    take_details(edits, st.ORD);
+    take_invoice_state(edits, st.ORD);
+    take_totals(read, st.ORD);
+}
+
+// F2: the order as it stands stored (with the detail form's earlier edits),
+// then the detail form on it.
+void OrderRun::details_form(ScreenCtx& c) {
+    Station& st = c.st;
+    compute_cost(st);
+    totals_into_order(st);
+    if (store_totals(st, true)) {
+        GET_DETAIL(st);
+        edits = st.ORD;
+        details = true;
+    }
+    c.list.refill();
 }
 
 // The totals of the lines as they are now, stored.
@@ -196,25 +239,24 @@ void OrderRun::store_totals_now(Station& st) {
     store_totals(st);
 }
 
-// Esc from the lines: the order's totals are stored, and an invoice with a
-// balance records the deposit taken on its detail form. (The totals are
-// stored also when the lines add up to 0: an order whose lines were all
+// Esc from the lines: the order's totals and the detail form's edits are
+// stored, and an invoice not yet adjusted has its stock taken out, its
+// deposit recorded and its final number (orders/invoicing.hpp). (The totals
+// are stored also when the lines add up to 0: an order whose lines were all
 // deleted must not keep the totals of lines it no longer has.)
 void OrderRun::save(Station& st) {
     compute_cost(st);
     totals_into_order(st);
-    const bool stored = store_totals(st);
-    if (stored && is_invoice(st.ORD) && st.ORD.BALANCE > 0) {
-        st.PAYMENTS.clear();
-        st.PMT.ORDER_NUM = st.ORD.ORDER_NUM;
-        st.PMT.INVOICE_NUM = st.ORD.INVOICE_NUM;
-        st.PMT.CLIENT = st.ORD.CLIENT.view();
-        st.PMT.CLIENT_NO = st.ORD.CLIENT_NO;
-        st.PMT.DATE = st.ORD.DATE;
-        st.PMT.REFERENCE = "DEPOSIT";
-        st.PMT.PAYMENT = st.GLO.DEPOSIT;
-        if (!st.PAYMENTS.add()) stop_on_error(st, st.PAYMENTS, Request::Add);
-    }
+    const OrdersRec now = st.ORD;
+    const bool with_details = details;
+    save_order(st, order_recno, [&](OrdersRec& o) {
+        take_totals(now, o);
+        if (with_details) {
+            take_details(now, o);
+            take_invoice_state(now, o);
+        }
+    });
+    details = false;
     st.GLO.DEPOSIT = 0;
 }
 
@@ -271,12 +313,7 @@ ScreenDef order_screen(OrderRun& run) {
                              }, money())},
                  .form = UPDATE_ITEMS,
                  .limit = {.parts = 1, .set = [&run](Station& s) { s.ITE.ORDER_NUM = run.current; }}},
-        .keys = {{K_F(2), KeyAt::List, [&run](ScreenCtx& c) {
-                      run.compute_cost(c.st);
-                      run.totals_into_order(c.st);
-                      not_available_notice(c.st, "Order details (F2)");
-                      c.list.refill();
-                  }},
+        .keys = {{K_F(2), KeyAt::List, [&run](ScreenCtx& c) { run.details_form(c); }},
                  {K_F(3), KeyAt::List, [](ScreenCtx& c) {
                       VIEW_COMENT(c.st);
                       c.list.refill();

@@ -25,7 +25,10 @@ const int32_t kToday = date_from_ymd(2026, 12, 22);
 
 struct Details : ScreenTest {
     Details() {
+        // The last invoice number, as the counter on file has it.
+        EXPECT_TRUE(st->COMPANY.get_recno(1)) << st->COMPANY.error();
         st->COM.INVOICE_NUM = 41;
+        EXPECT_TRUE(st->COMPANY.put()) << st->COMPANY.error();
         st->ORDERS.clear();
         st->ORD.ORDER_NUM = 7;
         st->ORD.TYPE = "QUOTATION";

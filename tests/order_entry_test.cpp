@@ -416,7 +416,7 @@ TEST_F(OrderEntry, ExtendedDescriptionOfTheLineUnderTheCursor) {
     run();
 }
 
-TEST_F(OrderEntry, TheDetailsKeySaysTheyAreNotAvailableYetAndTheFunctionKeysWaitForAnOrder) {
+TEST_F(OrderEntry, TheDetailsKeyOpensTheDetailFormAndTheFunctionKeysWaitForAnOrder) {
     add_quote(1);
     add_line(1, "A100", 1, 100);
     t.key(K_F(4))   // no order chosen yet: nothing to copy into
@@ -425,10 +425,15 @@ TEST_F(OrderEntry, TheDetailsKeySaysTheyAreNotAvailableYetAndTheFunctionKeysWait
         .then([&] { EXPECT_TRUE(t.shows("Find Quote :")); })
         .key(K_ENTER)
         .key(K_F(2))
-        .then([&] { EXPECT_TRUE(t.shows("Order details (F2) is not available yet.  Press any key.")); })
-        .key('x')
         .then([&] {
-            EXPECT_FALSE(t.shows("not available yet"));
+            EXPECT_TRUE(t.shows("ORDER COMMENTS"));
+            EXPECT_TRUE(t.shows("1 MAIN STREET")) << "the ship-to address from the client";
+            // The totals were stored as the form opened.
+            EXPECT_DOUBLE_EQ(stored_order(1).SUBTOTAL, 100);
+        })
+        .key(K_CTRL_ESC)
+        .then([&] {
+            EXPECT_TRUE(t.shows("ORDER ENTRY SCREEN"));
             EXPECT_EQ(money_at(t, 20), "$100.00");
         })
         .keys({K_ESC, K_ESC});

@@ -3,12 +3,21 @@
 #include "data/records/files.hpp"
 
 #include "data/records/all_layouts.hpp"
+#include "runtime/storage/store.hpp"
 
 namespace orb {
 
-DataFiles::DataFiles(const std::filesystem::path& dir, Clock& clock)
+namespace {
+// The storage chosen before the first file makes its store.
+KeyedSession& on(KeyedSession& session, StoreBackend* backend) {
+    if (backend) StoreAccess::use(session, *backend);
+    return session;
+}
+}  // namespace
+
+DataFiles::DataFiles(const std::filesystem::path& dir, Clock& clock, StoreBackend* backend)
     : session(dir, clock),
-      COMPANY(session, layout_of<CompanyRec>()),
+      COMPANY(on(session, backend), layout_of<CompanyRec>()),
       CLIENTS(session, layout_of<ClientsRec>()),
       INVNTORY(session, layout_of<InvntoryRec>()),
       ORDERS(session, layout_of<OrdersRec>()),

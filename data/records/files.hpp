@@ -12,8 +12,12 @@
 
 namespace orb {
 
+class StoreBackend;
+
 struct DataFiles {
-    DataFiles(const std::filesystem::path& dir, Clock& clock);
+    // BACKEND, when given, is the storage of every file (the default is the
+    // directory's own); it must outlive the files.
+    DataFiles(const std::filesystem::path& dir, Clock& clock, StoreBackend* backend = nullptr);
     DataFiles(const DataFiles&) = delete;
     DataFiles& operator=(const DataFiles&) = delete;
     ~DataFiles();   // where the record structs are complete

@@ -7,8 +7,8 @@
 namespace orb {
 
 Station::Station(const std::filesystem::path& d, std::unique_ptr<Terminal> term,
-                 std::shared_ptr<Clock> clk)
-    : DataFiles(d, *clk), dir(d), clock(std::move(clk)), con(std::move(term), *clock) {
+                 std::shared_ptr<Clock> clk, StoreBackend* backend)
+    : DataFiles(d, *clk, backend), dir(d), clock(std::move(clk)), con(std::move(term), *clock) {
     watch_data_files(*this);
 }
 

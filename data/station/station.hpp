@@ -58,7 +58,7 @@ struct ProgramExit {
 
 struct Station : DataFiles {
     Station(const std::filesystem::path& dir, std::unique_ptr<Terminal> term,
-            std::shared_ptr<Clock> clock);
+            std::shared_ptr<Clock> clock, StoreBackend* backend = nullptr);
     ~Station();
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;

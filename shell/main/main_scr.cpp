@@ -5,6 +5,8 @@
 //   MAIN_SCR   the opening screen, shown once by MAIN_MENU (here)
 #include "shell/main/main_scr.hpp"
 
+#include "orders/invoicing.hpp"
+
 #include <string>
 
 #include "shell/engines/open_files.hpp"
@@ -76,6 +78,10 @@ void MAIN_SCR(Station& st) {
     // Open them all, with their own messages on line 25.
     G_OPENFILES(st);
 
+    // Invoicing that a station stopped part-way through (its stock, deposit
+    // or number not all written) is finished before anyone works on.
+    const int finished = finish_invoicing(st);
+
     // Draw the screen again over whatever the opening wrote; the pause
     // field shows from now on, when there is something to continue to.
     if (!company.empty()) centered(11, company.substr(0, 70));
@@ -90,6 +96,9 @@ void MAIN_SCR(Station& st) {
         centered(18, unfinished);
         centered(19, "Run Mass Update Client Tax Rate again to complete it.");
     }
+    if (finished > 0)
+        centered(22, std::to_string(finished) + (finished == 1 ? " order" : " orders") +
+                         " left unfinished by a stopped station now completed.");
     s.pause(24, 23, kPressEnter);
     s.reopen();
 

@@ -1,0 +1,272 @@
+// ADJUST_INV, INV_QUOTE, INV_QTE_INV and what makes them safe to stop at any
+// write: the order screen's save (save_order) and finish_invoicing.
+#include "orders/invoicing.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/item_ord.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/payments.hpp"
+#include "data/station/station.hpp"
+#include "orders/order_type.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/palette.hpp"
+#include "runtime/console/screen.hpp"
+#include "runtime/console/windows.hpp"
+#include "shell/engines/update_form.hpp"
+
+namespace orb {
+
+namespace {
+
+constexpr int64_t kCompanyRecord = 1;
+constexpr const char* kDeposit = "DEPOSIT";
+
+int64_t cents(double v) { return std::llround(v * 100.0); }
+
+// The order's number while it is being made an invoice; the note of a
+// conversion back. Both in COMPANY.DAT, against the company record.
+KeyedFile::MoveSource number_of(int32_t order) { return {"ORDERS", order, 0, "NUMBER"}; }
+KeyedFile::MoveSource back_of(int32_t order) { return {"ORDERS", order, 0, "BACK"}; }
+// A line's stock taken out, in INVNTORY.DAT.
+KeyedFile::MoveSource line_out(int32_t order, int64_t line) { return {"ORDERS", order, line, "OUT"}; }
+
+bool adjusted(const OrdersRec& o) { return o.INV_ADJUSTED.view() == "Y"; }
+
+bool failed(Station& st, KeyedFile& file, Request request) {
+    stop_on_error(st, file, request);
+    return false;
+}
+
+// The order's hold, let go however the work ends.
+struct OrderHold {
+    Station& st;
+    ~OrderHold() { st.ORDERS.release(); }
+};
+
+struct Line {
+    int64_t recno = 0;
+    std::string part;
+    int32_t qty = 0;
+};
+
+std::vector<Line> lines_of(Station& st, int32_t order) {
+    std::vector<Line> lines;
+    st.ITEM_ORD.clear();
+    st.ITE.ORDER_NUM = order;
+    st.ITEM_ORD.set_from(ITEM_ORD_KEYS::ORD_KEY);
+    while (st.ITEM_ORD.next() && st.ITE.ORDER_NUM == order)
+        lines.push_back({st.ITEM_ORD.recno(), st.ITE.PART_NUM.str(), st.ITE.QTY});
+    return lines;
+}
+
+// The item of PART when it keeps stock: its record number, else 0.
+int64_t stock_item(Station& st, const std::string& part) {
+    if (part.empty()) return 0;
+    st.INVNTORY.clear();
+    st.INV.PARTNUM = part.c_str();
+    if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) return 0;
+    return st.INV.STOCK_ADJUST.view() == "YES" ? st.INVNTORY.recno() : 0;
+}
+
+// The record numbers of ORDER's payments, those with the reference
+// "DEPOSIT" alone when DEPOSITS.
+std::vector<int64_t> payments_of(Station& st, int32_t order, bool deposits) {
+    std::vector<int64_t> found;
+    st.PAYMENTS.clear();
+    st.PMT.ORDER_NUM = order;
+    st.PAYMENTS.set_from(PAYMENTS_KEYS::ORDER_KEY);
+    while (st.PAYMENTS.next() && st.PMT.ORDER_NUM == order)
+        if (!deposits || st.PMT.REFERENCE.view() == kDeposit) found.push_back(st.PAYMENTS.recno());
+    return found;
+}
+
+// The order held and read afresh; false (a stop message shown) when it
+// could not be.
+bool hold_order(Station& st, int64_t recno) {
+    if (hold_record(st, st.ORDERS, recno)) return true;
+    return failed(st, st.ORDERS, Request::Change);
+}
+
+// The steps of ADJUST_INV on the held order, each safe to repeat.
+bool finish_invoice(Station& st) {
+    const int32_t order = st.ORD.ORDER_NUM;
+    const OrdersRec invoice = st.ORD;
+    const int64_t number = st.COMPANY.next_number(kCompanyRecord, COMPANY_FIELDS::INVOICE_NUM, number_of(order));
+    if (number < 0) return failed(st, st.COMPANY, Request::Change);
+    for (const Line& l : lines_of(st, order)) {
+        const int64_t item = stock_item(st, l.part);
+        if (item == 0) continue;
+        const auto m = st.INVNTORY.move(item, {{INVNTORY_FIELDS::ON_HAND, -static_cast<double>(l.qty), {}}},
+                                        line_out(order, l.recno));
+        if (m == KeyedFile::Moved::FAILED) return failed(st, st.INVNTORY, Request::Change);
+    }
+    // The deposit the detail form took is what it left as paid; it is
+    // recorded once, whatever the number of saves, and never as 0.
+    if (cents(invoice.PAYMENTS) != 0 && payments_of(st, order, true).empty()) {
+        st.PAYMENTS.clear();
+        st.PMT.ORDER_NUM = order;
+        st.PMT.INVOICE_NUM = static_cast<int32_t>(number);
+        st.PMT.CLIENT = invoice.CLIENT.view();
+        st.PMT.CLIENT_NO = invoice.CLIENT_NO;
+        st.PMT.DATE = invoice.DATE;
+        st.PMT.REFERENCE = kDeposit;
+        st.PMT.PAYMENT = static_cast<double>(cents(invoice.PAYMENTS)) / 100.0;
+        if (!st.PAYMENTS.add()) return failed(st, st.PAYMENTS, Request::Add);
+    }
+    st.ORD = invoice;
+    st.ORD.INV_ADJUSTED = "Y";
+    st.ORD.INVOICE_NUM = static_cast<int32_t>(number);
+    if (!st.ORDERS.put_keeping_hold()) return failed(st, st.ORDERS, Request::Change);
+    // Marked: the number's source has done its work.
+    if (st.COMPANY.forget(number_of(order)) == KeyedFile::Moved::FAILED)
+        return failed(st, st.COMPANY, Request::Change);
+    return true;
+}
+
+// The conversion back of the held order, each step safe to repeat; the
+// note "BACK" is made before and given up after.
+bool convert_back(Station& st) {
+    const int32_t order = st.ORD.ORDER_NUM;
+    if (st.COMPANY.note(kCompanyRecord, back_of(order)) == KeyedFile::Moved::FAILED)
+        return failed(st, st.COMPANY, Request::Change);
+    st.ORD.INVOICE_NUM = 0;
+    st.ORD.INV_ADJUSTED.clear();
+    st.ORD.OPEN.clear();
+    st.ORD.TYPE = kQuotation;
+    // Its payments go below: a quotation owes and has paid nothing.
+    st.ORD.PAYMENTS = 0;
+    st.ORD.BALANCE = 0;
+    if (!st.ORDERS.put_keeping_hold()) return failed(st, st.ORDERS, Request::Change);
+    if (!INV_QTE_INV(st)) return false;
+    // A number taken for the order and not yet given up is given up now:
+    // invoiced again, it takes a new one.
+    if (st.COMPANY.forget(number_of(order)) == KeyedFile::Moved::FAILED ||
+        st.COMPANY.forget(back_of(order)) == KeyedFile::Moved::FAILED)
+        return failed(st, st.COMPANY, Request::Change);
+    return true;
+}
+
+// ORDER by its number, held; false when it is not there, another station
+// holds it, or it cannot be read (error in ORDERS).
+bool hold_by_number(Station& st, int32_t order) {
+    st.ORDERS.clear();
+    st.ORD.ORDER_NUM = order;
+    st.ORDERS.hold(0);
+    return st.ORDERS.get(ORDERS_KEYS::ORDER_KEY);
+}
+
+}  // namespace
+
+bool save_order(Station& st, int64_t recno, const std::function<void(OrdersRec&)>& apply) {
+    // Made an invoice now: its number is taken before the order is first
+    // written as one, and so recorded against the order.
+    int64_t number = 0;
+    if (is_invoice(st.ORD) && !adjusted(st.ORD)) {
+        number = st.COMPANY.next_number(kCompanyRecord, COMPANY_FIELDS::INVOICE_NUM, number_of(st.ORD.ORDER_NUM));
+        if (number < 0) return failed(st, st.COMPANY, Request::Change);
+    }
+    if (!hold_order(st, recno)) return false;
+    OrderHold hold{st};
+    const OrdersRec stored = st.ORD;
+    apply(st.ORD);
+    if (adjusted(stored)) {
+        // Finished meanwhile by another station: its type, number and mark stand.
+        st.ORD.TYPE = stored.TYPE;
+        st.ORD.INVOICE_NUM = stored.INVOICE_NUM;
+        st.ORD.INV_ADJUSTED = stored.INV_ADJUSTED;
+    } else if (number > 0 && is_invoice(st.ORD)) {
+        st.ORD.INVOICE_NUM = static_cast<int32_t>(number);
+    }
+    if (!st.ORDERS.put_keeping_hold()) return failed(st, st.ORDERS, Request::Change);
+    return ADJUST_INV(st);
+}
+
+bool ADJUST_INV(Station& st) {
+    const int64_t recno = st.ORDERS.recno();
+    const bool held = st.ORDERS.held_recno() == recno;
+    if (!held && !hold_order(st, recno)) return false;
+    OrderHold hold{st};
+    if (!is_invoice(st.ORD) || adjusted(st.ORD)) return true;   // on file as it is
+    return finish_invoice(st);
+}
+
+void INV_QUOTE(Station& st) {
+    Screen s(st.con, {.row = 1, .col = 11, .rows = 11, .cols = 60, .frame = Frame::Double,
+                      .title = " CONVERT INVOICE BACK TO QUOTE PROCEDURE ", .fg = kPanelFg, .bg = kPanelBg},
+             "");
+    s.text(3, 3, "This procedure will convert this invoice back to a quote.");
+    s.text(5, 3, "The inventory quantities");
+    s.text(5, 28, "WILL", kKeyFg, kPanelBg);
+    s.text(5, 33, "be added back into");
+    s.text(6, 3, "the inventory system.");
+    s.text(9, 6, "PRESS ");
+    s.text(9, 12, "[ESC]", kKeyFg, kPanelBg);
+    s.text(9, 17, " TO ABORT OR ANY KEY TO CONTINUE");
+    s.open();
+    const int key = st.con.wait_key();
+    s.close();
+    if (key == K_ESC || key == K_CTRL_ESC) return;
+    invoice_to_quotation(st);
+}
+
+bool invoice_to_quotation(Station& st) {
+    const int64_t recno = st.ORDERS.recno();
+    if (!hold_order(st, recno)) return false;
+    OrderHold hold{st};
+    return convert_back(st);
+}
+
+bool INV_QTE_INV(Station& st) {
+    const int32_t order = st.ORD.ORDER_NUM;
+    const OrdersRec kept = st.ORD;
+    for (const Line& l : lines_of(st, order))
+        if (st.INVNTORY.move_back(line_out(order, l.recno)) == KeyedFile::Moved::FAILED)
+            return failed(st, st.INVNTORY, Request::Change);
+    // Every payment of the order, also of an order without lines.
+    for (const int64_t p : payments_of(st, order, false)) {
+        if (!st.PAYMENTS.get_recno(p)) continue;   // deleted by another station meanwhile
+        if (!st.PAYMENTS.del()) return failed(st, st.PAYMENTS, Request::Delete);
+    }
+    st.ORD = kept;
+    return true;
+}
+
+int finish_invoicing(Station& st) {
+    int finished = 0;
+    const auto numbers = st.COMPANY.sources("NUMBER");
+    const auto backs = st.COMPANY.sources("BACK");
+    if (!numbers || !backs) return 0;
+    for (const KeyedFile::MoveSource& s : *backs) {
+        const auto order = static_cast<int32_t>(s.record);
+        if (!hold_by_number(st, order)) {
+            if (st.ORDERS.errorcode() == ERR_RECORD_NOT_FOUND) st.COMPANY.forget(s);
+            continue;   // another station has it, or it cannot be read now
+        }
+        OrderHold hold{st};
+        if (convert_back(st)) ++finished;
+    }
+    for (const KeyedFile::MoveSource& s : *numbers) {
+        const auto order = static_cast<int32_t>(s.record);
+        if (!hold_by_number(st, order)) {
+            // An order deleted since: its number is given up.
+            if (st.ORDERS.errorcode() == ERR_RECORD_NOT_FOUND) st.COMPANY.forget(s);
+            continue;
+        }
+        OrderHold hold{st};
+        if (!is_invoice(st.ORD) || adjusted(st.ORD)) {
+            // Never written as an invoice (the number is given up), or marked
+            // already (only the source was left).
+            st.COMPANY.forget(s);
+            continue;
+        }
+        if (finish_invoice(st)) ++finished;
+    }
+    return finished;
+}
+
+}  // namespace orb
