@@ -247,6 +247,9 @@ void OrderRun::store_totals_now(Station& st) {
 void OrderRun::save(Station& st) {
     compute_cost(st);
     totals_into_order(st);
+    // An invoice being made owes its total as it is now, less its deposit,
+    // however its detail form was left and whatever lines changed since.
+    if (details && is_invoice(st.ORD) && st.ORD.INV_ADJUSTED.view().empty()) order_balance(st);
     const OrdersRec now = st.ORD;
     const bool with_details = details;
     save_order(st, order_recno, [&](OrdersRec& o) {
