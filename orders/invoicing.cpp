@@ -1,6 +1,7 @@
 // ADJUST_INV, INV_QUOTE, INV_QTE_INV and what makes them safe to stop at any
 // write: the order screen's save (save_order) and finish_invoicing.
 #include "orders/invoicing.hpp"
+#include "runtime/base/money.hpp"
 
 #include <cmath>
 #include <string>
@@ -26,7 +27,6 @@ namespace {
 constexpr int64_t kCompanyRecord = 1;
 constexpr const char* kDeposit = "DEPOSIT";
 
-int64_t cents(double v) { return std::llround(v * 100.0); }
 
 // The order's number while it is being made an invoice; the note of a
 // conversion back. Both in COMPANY.DAT, against the company record.
@@ -115,7 +115,7 @@ bool finish_invoice(Station& st) {
         st.PMT.CLIENT_NO = invoice.CLIENT_NO;
         st.PMT.DATE = invoice.DATE;
         st.PMT.REFERENCE = kDeposit;
-        st.PMT.PAYMENT = static_cast<double>(cents(invoice.PAYMENTS)) / 100.0;
+        st.PMT.PAYMENT = to_cent(invoice.PAYMENTS);
         if (!st.PAYMENTS.add()) return failed(st, st.PAYMENTS, Request::Add);
     }
     st.ORD = invoice;

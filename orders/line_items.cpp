@@ -11,6 +11,7 @@
 //   NO_RECORDS    the notice in place of a screen with nothing to show (shell/engines/dialogs.cpp)
 //   NO_PRODUCT    the warning that an order line's item is short (here)
 #include "orders/line_items.hpp"
+#include "runtime/base/money.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -55,7 +56,6 @@ double order_class_price(const Station& st) {
 }
 
 // Prices compare as they are shown and typed: in cents.
-int64_t cents(double v) { return std::llround(v * 100); }
 
 // Part numbers are one key without regard to (ASCII) letter case.
 bool same_part(std::string_view a, std::string_view b) {

@@ -3,6 +3,7 @@
 // open flag from its deposit. Amounts are worked out in whole cents.
 #include "orders/order_details.hpp"
 #include "orders/order_type.hpp"
+#include "runtime/base/money.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -34,8 +35,6 @@ namespace {
 using O = OrdersRec;
 
 
-int64_t cents(double v) { return std::llround(v * 100.0); }
-double amount_of(int64_t c) { return static_cast<double>(c) / 100.0; }
 
 bool is_invoice(Station& st) { return is_invoice(st.ORD); }
 

@@ -1,9 +1,11 @@
 // Sums over an order's lines and the totals worked out from them.
 #include "orders/order_totals.hpp"
 
+#include <cmath>
 #include <string_view>
 
 #include "data/station/station.hpp"
+#include "runtime/base/money.hpp"
 #include "shell/engines/update_form.hpp"
 #include "data/records/layouts/company.hpp"
 #include "data/records/layouts/invntory.hpp"
@@ -42,20 +44,23 @@ LineSums order_line_sums(Station& st, int32_t order_num) {
     st.ITE.ORDER_NUM = order_num;
     st.ITEM_ORD.set_from(ITEM_ORD_KEYS::ORD_KEY);
     Fingerprint print;
+    int64_t subtotal = 0, taxable = 0;   // in cents
     while (st.ITEM_ORD.next() && st.ITE.ORDER_NUM == order_num) {
         print.add(st.ITEM_ORD.recno());
         print.add_text(st.ITE.PART_NUM.view());
         print.add(st.ITE.QTY);
         print.add_text(st.ITE.PRODDESC.view());
         print.add(st.ITE.ORDERPRICE);
-        const double extension = st.ITE.QTY * st.ITE.ORDERPRICE;
+        const int64_t extension = cents(st.ITE.QTY * st.ITE.ORDERPRICE);
         st.INV.PARTNUM = st.ITE.PART_NUM.view();
         const bool has_item = st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM);
-        sums.subtotal += extension;
-        if (!has_item || !(st.INV.TAXABLE == "NO")) sums.taxable += extension;
+        subtotal += extension;
+        if (!has_item || !(st.INV.TAXABLE == "NO")) taxable += extension;
         sums.cost += st.ITE.QTY * (has_item ? st.INV.COST : st.ITE.UNITCOST);
         ++sums.lines;
     }
+    sums.subtotal = amount_of(subtotal);
+    sums.taxable = amount_of(taxable);
     sums.fingerprint = print.h;
     st.ITEM_ORD.end_reads();
     st.INVNTORY.end_reads();
@@ -66,13 +71,16 @@ LineSums order_line_sums(Station& st, int32_t order_num) {
 
 OrderTotals order_totals(const OrdersRec& ord, const CompanyRec& com, double subtotal, double taxable) {
     OrderTotals t;
-    t.tax = ord.TAXPCT / 100 * taxable;
+    // The tax rounded to the cent, and the total the exact sum of cents.
+    const int64_t tax = std::llround(ord.TAXPCT * taxable);   // in cents: percent of the amount
+    const int64_t shipping = cents(ord.SHIP_AMT) + cents(ord.OTHER_AMT) + cents(ord.COD_AMT);
+    t.tax = amount_of(tax);
     const double financed = t.tax + subtotal;   // shipping is not financed
     t.option3 = financed * com.FIN3.to_double();
     t.option4 = financed * com.FIN4.to_double();
     t.option5 = financed * com.FIN5.to_double();
-    t.shipping = ord.SHIP_AMT + ord.OTHER_AMT + ord.COD_AMT;
-    t.total = subtotal + t.tax + t.shipping;
+    t.shipping = amount_of(shipping);
+    t.total = amount_of(cents(subtotal) + tax + shipping);
     return t;
 }
 

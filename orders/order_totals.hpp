@@ -15,7 +15,7 @@ struct CompanyRec;
 // One pass over the lines of an order (ITE:ORD_KEY) with each line's item
 // (INV:BY_PARTNUM).
 struct LineSums {
-    double subtotal = 0;  // sum of ITE:QTY x ITE:ORDERPRICE
+    double subtotal = 0;  // sum of ITE:QTY x ITE:ORDERPRICE, each to the cent
     double taxable = 0;   // the same over lines whose item's INV:TAXABLE is not "NO "
     double cost = 0;      // sum of ITE:QTY x INV:COST
     int lines = 0;
@@ -34,10 +34,10 @@ LineSums order_line_sums(Station& st, int32_t order_num);
 
 // What the order screen shows under the lines.
 struct OrderTotals {
-    double tax = 0;                       // ORD:TAXPCT / 100 x taxable
+    double tax = 0;                       // ORD:TAXPCT / 100 x taxable, to the cent
     double option3 = 0, option4 = 0, option5 = 0;   // (tax + sub-total) x COM:FIN3..FIN5
     double shipping = 0;                  // shipping + handling + COD fee
-    double total = 0;                     // sub-total + tax + shipping
+    double total = 0;                     // sub-total + tax + shipping, in whole cents
 };
 OrderTotals order_totals(const OrdersRec& ord, const CompanyRec& com, double subtotal, double taxable);
 

@@ -68,8 +68,11 @@ TEST_F(OrderEntry, UntaxedLinesAndShippingFollowTheirRules) {
         {"taxed and untaxed", {{"A100", 1}, {"B200", 2}}, 0, 0, 0, 120, 100, 7.25, 6.3625, 127.25},
         // shipping, handling and COD fee are in the total, never financed
         {"with shipping", {{"A100", 1}}, 10, 2.5, 4, 100, 100, 7.25, 5.3625, 123.75},
-        // a credit line takes its amount off every sum
-        {"credit line", {{"A100", 2}, {"C300", -1}}, 0, 0, 0, 175, 175, 12.6875, 9.384375, 187.6875},
+        // a credit line takes its amount off every sum; the tax (12.6875) is
+        // kept to the cent, and the total is the sum of cents
+        {"credit line", {{"A100", 2}, {"C300", -1}}, 0, 0, 0, 175, 175, 12.69, 9.3845, 187.69},
+        // half a cent of tax goes up: 7.25 % of 50.00 is 3.625
+        {"half a cent", {{"B200", 1}, {"C300", 2}}, 0.01, 0, 0, 60, 50, 3.63, 3.1815, 63.64},
     };
     int32_t num = 0;
     for (const Case& c : cases) {
@@ -353,7 +356,7 @@ TEST_F(OrderEntry, CtrlEscStillStoresTotalsTrueToTheLines) {
     new_line("C300", 1).key(K_CTRL_ESC);
     run();
     EXPECT_DOUBLE_EQ(stored_order(1).SUBTOTAL, 125);
-    EXPECT_DOUBLE_EQ(stored_order(1).TOTAL, 125 * 1.0725);
+    EXPECT_DOUBLE_EQ(stored_order(1).TOTAL, 134.06) << "125.00 and 9.0625 of tax, to the cent";
 }
 
 TEST_F(OrderEntry, StoringTheTotalsKeepsAHeaderChangedAtAnotherStation) {

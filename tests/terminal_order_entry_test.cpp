@@ -85,7 +85,7 @@ TEST_F(TerminalOrderEntry, AQuotationTakenOnTheScreenIsStoredWithItsTotals) {
     EXPECT_EQ(sql(data / "ORDERS.DAT",
                   "SELECT ORDER_NUM, TYPE, CLIENT, CLIENT_NO, ORDERREF, PRICECLASS, TAXPCT, SUBTOTAL, TAXABLE, "
                   "TAX, TOTAL, COST FROM ORDERS"),
-              "1|QUOTATION|Harbor Supply|1|PHONE ORDER|2|7.25|170.0|150.0|10.875|180.875|98.0\n");
+              "1|QUOTATION|Harbor Supply|1|PHONE ORDER|2|7.25|170.0|150.0|10.88|180.88|98.0\n");
     EXPECT_EQ(sql(data / "ITEM_ORD.DAT", "SELECT ORDER_NUM, PART_NUM, QTY, ORDERPRICE, UNITCOST FROM ITEM_ORD"),
               "1|A100|3|50.0|30.0\n1|B200|2|10.0|4.0\n");
 }
