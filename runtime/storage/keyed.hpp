@@ -530,6 +530,7 @@ private:
     // with the commit.
     bool write_record(int64_t r, bool release, const std::function<bool()>& step);
     int64_t count_up(int64_t recno, int field, const MoveSource* source);
+    Moved undo(const MoveSource& source, bool take_back);
     bool fail_store();       // the storage's last failure as the session's error
     bool refuse_damaged();   // true (error set) when the file is damaged
     void drop_own_reservations();

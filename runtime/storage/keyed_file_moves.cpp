@@ -47,7 +47,9 @@ int KeyedFile::moved(const MoveSource& source) {
     return r;
 }
 
-KeyedFile::Moved KeyedFile::move_back(const MoveSource& source) {
+KeyedFile::Moved KeyedFile::move_back(const MoveSource& source) { return undo(source, true); }
+
+KeyedFile::Moved KeyedFile::undo(const MoveSource& source, bool take_back) {
     if (refuse_damaged() || !ensure_open()) return Moved::FAILED;
     if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), Moved::FAILED;
     FileStore& st = *impl_->store;
@@ -60,7 +62,7 @@ KeyedFile::Moved KeyedFile::move_back(const MoveSource& source) {
     if (seen == 0) return session_.ok(), Moved::ALREADY;
     int done = 0;
     if (!write_record(recno, false, [&] {
-            done = st.move_back(source);
+            done = take_back ? st.move_back(source) : st.forget(source);
             return done >= 0 || fail_store();
         }))
         return Moved::FAILED;
@@ -111,23 +113,7 @@ KeyedFile::Moved KeyedFile::note(int64_t recno, const MoveSource& source) {
     return done == 1 ? Moved::DONE : Moved::ALREADY;
 }
 
-KeyedFile::Moved KeyedFile::forget(const MoveSource& source) {
-    if (refuse_damaged() || !ensure_open()) return Moved::FAILED;
-    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), Moved::FAILED;
-    FileStore& st = *impl_->store;
-    int64_t recno = 0;
-    const int seen = st.moved(source, recno);
-    if (seen < 0) return fail_store(), Moved::FAILED;
-    if (seen == 0) return session_.ok(), Moved::ALREADY;
-    int done = 0;
-    if (!write_record(recno, false, [&] {
-            done = st.forget(source);
-            return done >= 0 || fail_store();
-        }))
-        return Moved::FAILED;
-    session_.ok();
-    return done == 1 ? Moved::DONE : Moved::ALREADY;
-}
+KeyedFile::Moved KeyedFile::forget(const MoveSource& source) { return undo(source, false); }
 
 std::optional<std::vector<KeyedFile::MoveSource>> KeyedFile::sources(std::string_view way) {
     if (refuse_damaged() || !ensure_open()) return std::nullopt;
