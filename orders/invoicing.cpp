@@ -48,6 +48,19 @@ struct OrderHold {
     ~OrderHold() { st.ORDERS.release(); }
 };
 
+// The buffers of the lines, items and payments as the caller had them (the
+// order screen shows its quote number from ITE:ORDER_NUM), put back however
+// the work ends.
+struct BuffersKept {
+    Station& st;
+    RecordCopy line = copy_record(st.ITEM_ORD), item = copy_record(st.INVNTORY), paid = copy_record(st.PAYMENTS);
+    ~BuffersKept() {
+        restore_record(st.ITEM_ORD, line);
+        restore_record(st.INVNTORY, item);
+        restore_record(st.PAYMENTS, paid);
+    }
+};
+
 struct Line {
     int64_t recno = 0;
     std::string part;
@@ -94,6 +107,7 @@ bool hold_order(Station& st, int64_t recno) {
 
 // The steps of ADJUST_INV on the held order, each safe to repeat.
 bool finish_invoice(Station& st) {
+    const BuffersKept kept{st};
     const int32_t order = st.ORD.ORDER_NUM;
     const OrdersRec invoice = st.ORD;
     const int64_t number = st.COMPANY.next_number(kCompanyRecord, COMPANY_FIELDS::INVOICE_NUM, number_of(order));
@@ -222,6 +236,7 @@ bool invoice_to_quotation(Station& st) {
 }
 
 bool INV_QTE_INV(Station& st) {
+    const BuffersKept buffers{st};
     const int32_t order = st.ORD.ORDER_NUM;
     const OrdersRec kept = st.ORD;
     for (const Line& l : lines_of(st, order))

@@ -26,6 +26,8 @@ struct Invoicing : OrderDesk {
         add_line(1, "D400", 1, 0);
         add_line(1, "A100", 1, 0);
         // The sub-total is 200.00, the tax 7.25 % of it: 214.50 in all.
+        add_quote(9);   // a later order, with a line of its own
+        add_line(9, "C300", 1, 25);
     }
 
     double on_hand(const char* part) {
@@ -56,9 +58,15 @@ struct Invoicing : OrderDesk {
         if (!deposit.empty()) t.type(deposit).key(K_ENTER);
         return t.key(K_CTRL_ESC);
     }
-    // Esc from the lines saves the order; Esc again leaves the screen.
+    // Esc from the lines saves the order, and the cursor is on its quote
+    // number; Esc again leaves the screen.
     void save_and_leave() {
-        t.key(K_ESC).key(K_ESC);
+        t.key(K_ESC)
+            .then([&] {
+                const std::string shown = trimmed(t.text(3, 72, 7));
+                EXPECT_EQ(shown, std::to_string(a->ORD.ORDER_NUM)) << "the quote number of the order saved";
+            })
+            .key(K_ESC);
         run();
     }
     // Order 1 as an invoice with a deposit of 40, saved.
