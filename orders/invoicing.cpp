@@ -32,6 +32,7 @@ constexpr const char* kDeposit = "DEPOSIT";
 // conversion back. Both in COMPANY.DAT, against the company record.
 KeyedFile::MoveSource number_of(int32_t order) { return {"ORDERS", order, 0, "NUMBER"}; }
 KeyedFile::MoveSource back_of(int32_t order) { return {"ORDERS", order, 0, "BACK"}; }
+KeyedFile::MoveSource deletion_of(int32_t order) { return {"ORDERS", order, 0, "DELETE"}; }
 // A line's stock taken out, in INVNTORY.DAT.
 KeyedFile::MoveSource line_out(int32_t order, int64_t line) { return {"ORDERS", order, line, "OUT"}; }
 
@@ -165,6 +166,22 @@ bool convert_back(Station& st) {
     return true;
 }
 
+// The lines of ORDER deleted, each after the stock it took out has come
+// back; then the note of the deletion is given up.
+bool delete_lines(Station& st, int32_t order) {
+    const BuffersKept kept{st};
+    for (const Line& l : lines_of(st, order)) {
+        if (st.INVNTORY.move_back(line_out(order, l.recno)) == KeyedFile::Moved::FAILED)
+            return failed(st, st.INVNTORY, Request::Change);
+        if (!st.ITEM_ORD.get_recno(l.recno)) continue;   // gone meanwhile
+        if (!st.ITEM_ORD.del()) return failed(st, st.ITEM_ORD, Request::Delete);
+    }
+    if (st.COMPANY.forget(number_of(order)) == KeyedFile::Moved::FAILED ||
+        st.COMPANY.forget(deletion_of(order)) == KeyedFile::Moved::FAILED)
+        return failed(st, st.COMPANY, Request::Change);
+    return true;
+}
+
 // ORDER by its number, held; false when it is not there, another station
 // holds it, or it cannot be read (error in ORDERS).
 bool hold_by_number(Station& st, int32_t order) {
@@ -251,11 +268,40 @@ bool INV_QTE_INV(Station& st) {
     return true;
 }
 
+bool note_invoice_deletion(Station& st, int32_t order) {
+    if (st.COMPANY.note(kCompanyRecord, deletion_of(order)) != KeyedFile::Moved::FAILED) return true;
+    return failed(st, st.COMPANY, Request::Change);
+}
+
+bool delete_invoice_lines(Station& st, int32_t order) { return delete_lines(st, order); }
+
+bool delete_invoice(Station& st) {
+    const int64_t recno = st.ORDERS.recno();
+    const int32_t order = st.ORD.ORDER_NUM;
+    if (!note_invoice_deletion(st, order)) return false;
+    if (!hold_order(st, recno)) return false;
+    if (!st.ORDERS.del()) return failed(st, st.ORDERS, Request::Delete);
+    return delete_lines(st, order);
+}
+
 int finish_invoicing(Station& st) {
     int finished = 0;
     const auto numbers = st.COMPANY.sources("NUMBER");
     const auto backs = st.COMPANY.sources("BACK");
-    if (!numbers || !backs) return 0;
+    const auto deletions = st.COMPANY.sources("DELETE");
+    if (!numbers || !backs || !deletions) return 0;
+    // A deletion whose order has gone is finished (its lines and their
+    // stock); one whose order is still there never happened.
+    for (const KeyedFile::MoveSource& s : *deletions) {
+        const auto order = static_cast<int32_t>(s.record);
+        if (hold_by_number(st, order)) {
+            const OrderHold hold{st};
+            st.COMPANY.forget(s);
+            continue;
+        }
+        if (st.ORDERS.errorcode() != ERR_RECORD_NOT_FOUND) continue;   // another station is on it
+        if (delete_lines(st, order)) ++finished;
+    }
     for (const KeyedFile::MoveSource& s : *backs) {
         const auto order = static_cast<int32_t>(s.record);
         if (!hold_by_number(st, order)) {

@@ -49,8 +49,21 @@ bool INV_QTE_INV(Station& st);
 // payments deleted.
 bool invoice_to_quotation(Station& st);
 
+// The invoice ORDERS holds deleted with its lines (DEL_ORDERS, once the
+// user has confirmed): the stock its lines took out comes back, once; its
+// payments stay. A note ("DELETE") is kept from before the order goes until
+// its last line has gone: finish_invoicing completes a deletion whose order
+// has gone, and forgets one whose order is still there. False (a stop
+// message shown) when a write failed.
+bool delete_invoice(Station& st);
+// The same in two steps, for a form that deletes the order itself: the
+// note before the order is deleted, the lines after.
+bool note_invoice_deletion(Station& st, int32_t order);
+bool delete_invoice_lines(Station& st, int32_t order);
+
 // What stations that stopped part-way left: invoices whose stock, deposit
-// or mark is missing are finished, conversions back are completed, numbers
+// or mark is missing are finished, conversions back and deletions are
+// completed, numbers
 // of orders that never became invoices are given up (never given again).
 // Orders another station is working on are left to it. The number of
 // orders finished.

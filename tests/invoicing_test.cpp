@@ -293,5 +293,51 @@ TEST_F(Invoicing, AStationsStartFinishesWhatAStoppedStationLeft) {
     EXPECT_EQ(stored_order(2).INVOICE_NUM, 4);
 }
 
+// Deleted, an invoice's lines go and the stock they took out comes back
+// once; its payments stay. A deletion stopped after the order went is
+// finished at the next start; one stopped before is forgotten.
+TEST_F(Invoicing, ADeletedInvoiceGivesItsStockBackOnceAndAStoppedDeletionIsFinished) {
+    invoice_order_one();
+    ASSERT_DOUBLE_EQ(on_hand("A100"), 97);
+    a->ORDERS.clear();
+    a->ORD.ORDER_NUM = 1;
+    ASSERT_TRUE(a->ORDERS.get(ORDERS_KEYS::ORDER_KEY));
+    ASSERT_TRUE(delete_invoice(*a)) << a->error();
+    a->ORDERS.clear();
+    a->ORD.ORDER_NUM = 1;
+    EXPECT_FALSE(a->ORDERS.get(ORDERS_KEYS::ORDER_KEY));
+    EXPECT_TRUE(stored_lines(1).empty());
+    EXPECT_DOUBLE_EQ(on_hand("A100"), 100);
+    EXPECT_DOUBLE_EQ(on_hand("D400"), 5);
+    EXPECT_EQ(payments(1).size(), 1U) << "the payments of a deleted invoice stay";
+    EXPECT_EQ(stored_lines(9).size(), 1U) << "another order's line";
+
+    // Order 2 invoiced, then its deletion stopped right after the order went.
+    add_quote(2);
+    add_line(2, "A100", 4, 100);
+    a->ITEM_ORD.clear();
+    choose(2);
+    make_invoice("");
+    save_and_leave();
+    ASSERT_DOUBLE_EQ(on_hand("A100"), 96);
+    ASSERT_TRUE(note_invoice_deletion(*a, 2));
+    a->ORDERS.clear();
+    a->ORD.ORDER_NUM = 2;
+    ASSERT_TRUE(a->ORDERS.get(ORDERS_KEYS::ORDER_KEY));
+    ASSERT_TRUE(a->ORDERS.del());
+    // Order 9's deletion stopped before it went: it stays.
+    ASSERT_TRUE(note_invoice_deletion(*a, 9));
+
+    Desk next{dir.path()};
+    EXPECT_EQ(finish_invoicing(*next), 1);
+    EXPECT_TRUE(stored_lines(2).empty());
+    EXPECT_DOUBLE_EQ(on_hand("A100"), 100);
+    EXPECT_EQ(stored_order(9).TYPE.str(), "QUOTATION");
+    EXPECT_EQ(stored_lines(9).size(), 1U);
+    EXPECT_TRUE(a->COMPANY.sources("DELETE")->empty());
+    EXPECT_EQ(finish_invoicing(*next), 0) << "nothing is left to finish";
+    EXPECT_DOUBLE_EQ(on_hand("A100"), 100);
+}
+
 }  // namespace
 }  // namespace orb
