@@ -1,6 +1,7 @@
-# Writes the expected order documents for tests/order_documents_test.cpp,
-# laid out by hand from the document layouts: every line is placed column by
-# column here, independent of the program's code.
+# Writes the expected order documents for tests/order_documents_test.cpp
+# and tests/terminal_invoicing_test.cpp, laid out by hand from the document
+# layouts: every line is placed column by column here, independent of the
+# program's code.
 import os
 
 OUT = os.path.dirname(os.path.abspath(__file__))
@@ -65,6 +66,24 @@ ORDERS = {
                      notes=["", "Second line only", ""], subtotal=0.0, taxpct="  0.00", tax=0.0,
                      shipping=0.0, total=0.0, payments=0.0, balance=0.0, salesperson=""),
 }
+
+# An invoice made on the screens of the real program
+# (tests/terminal_invoicing_test.cpp): a quotation of Harbor Supply, 4 claw
+# hammers at 50.00 (taxed) and 3 tide tables at 10.00 (not taxed), made an
+# invoice on the detail form and printed from there before it is saved. The
+# ship-to block is the client's own, filled in as the form opens; the date
+# is typed on the form, the payment method, terms and salesperson chosen
+# there from their lists; the number is the company's last one (500) plus 1.
+# Sub-total 230.00; tax 6.5 % of 200.00 = 13.00; shipping 12.50; total
+# 255.50; a deposit of 100.00 leaves 155.50 to pay.
+HARBOR = dict(add1="1 Dock Road", add2="", city="Portsmouth", state="NH", zip="03801", day=6035550100, ext="")
+INVOICED = dict(type="INVOICE  ", number=501, date="12/01/26", client="Harbor Supply", cli=HARBOR,
+                shipto="Harbor Supply", shipadd1="1 Dock Road", shipadd2="", shipcity="Portsmouth",
+                shipstate="NH", shipzip="03801", shipattn="Pat Lee",
+                lines=[("A100", 4, "CLAW HAMMER", 50.00), ("B200", 3, "TIDE TABLES", 10.00)],
+                track="", terms="NET 30", paymethod="CHECK", po="", cc="", exp="", auth="", notes=["", "", ""],
+                subtotal=230.00, taxpct="  6.50", tax=13.00, shipping=12.50, total=255.50, payments=100.00,
+                balance=155.50, salesperson="Lee Ortiz")
 
 # ------------------------------------------------------------------ the character sets
 IBM = dict(top=" " * 2 + "╒" + "═" * 36 + "╤" + "═" * 36 + "╕",
@@ -263,3 +282,4 @@ for key, o in ORDERS.items():
 for key in ("quote", "noclient"):
     write("print_label_%s.txt" % key, label(ORDERS[key]))
     write("print_envlop_%s.txt" % key, envelope(ORDERS[key]))
+write("print_order_invoiced.txt", invoice(INVOICED, IBM))
