@@ -7,10 +7,10 @@
 //                             every line taken out, the deposit recorded, the
 //                             order written and marked.
 //   BM_SaveInvoice_DirectSql  the same changes through the sqlite3 C API on
-//                             the same files, one transaction for each write
-//                             as the keyed files make them: the order's lines
-//                             read, the counter moved on, 50 ON_HAND updates,
-//                             the payment inserted, the order updated. The
+//                             the same files, in the transactions the save
+//                             makes them in: the order's lines read, the
+//                             counter moved on, the 50 ON_HAND updates in
+//                             one, the payment inserted, the order updated. The
 //                             floor under BM_SaveInvoice (it keeps no record
 //                             of what was done, takes no holds and reads no
 //                             record back).
@@ -259,13 +259,13 @@ void BM_SaveInvoice_DirectSql(benchmark::State& state) {
         counter.begin();
         const int64_t number = counter.run(next_number);
         counter.commit();
+        items.begin();
         for (const Line& l : order_lines) {
-            items.begin();
             sqlite3_bind_double(take_out, 1, static_cast<double>(l.qty));
             sqlite3_bind_text(take_out, 2, l.part.c_str(), -1, SQLITE_TRANSIENT);
             items.run(take_out);
-            items.commit();
         }
+        items.commit();
         payments.begin();
         sqlite3_bind_int64(add_payment, 1, o.ORDER_NUM);
         sqlite3_bind_int64(add_payment, 2, number);

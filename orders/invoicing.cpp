@@ -106,20 +106,22 @@ bool hold_order(Station& st, int64_t recno) {
     return failed(st, st.ORDERS, Request::Change);
 }
 
-// The steps of ADJUST_INV on the held order, each safe to repeat.
-bool finish_invoice(Station& st) {
+// The steps of ADJUST_INV on the held order, each safe to repeat. NUMBER is
+// the order's number when it was taken just now (0: taken here).
+bool finish_invoice(Station& st, int64_t number = 0) {
     const BuffersKept kept{st};
     const int32_t order = st.ORD.ORDER_NUM;
     const OrdersRec invoice = st.ORD;
-    const int64_t number = st.COMPANY.next_number(kCompanyRecord, COMPANY_FIELDS::INVOICE_NUM, number_of(order));
+    if (number <= 0) number = st.COMPANY.next_number(kCompanyRecord, COMPANY_FIELDS::INVOICE_NUM, number_of(order));
     if (number < 0) return failed(st, st.COMPANY, Request::Change);
+    // The stock of every tracked line, in one transaction of the items' file.
+    std::vector<KeyedFile::MoveItem> out;
     for (const Line& l : lines_of(st, order)) {
         const int64_t item = stock_item(st, l.part);
         if (item == 0) continue;
-        const auto m = st.INVNTORY.move(item, {{INVNTORY_FIELDS::ON_HAND, -static_cast<double>(l.qty), {}}},
-                                        line_out(order, l.recno));
-        if (m == KeyedFile::Moved::FAILED) return failed(st, st.INVNTORY, Request::Change);
+        out.push_back({item, {{INVNTORY_FIELDS::ON_HAND, -static_cast<double>(l.qty), {}}}, line_out(order, l.recno)});
     }
+    if (!out.empty() && st.INVNTORY.move_all(out).empty()) return failed(st, st.INVNTORY, Request::Change);
     // The deposit the detail form took is what it left as paid; it is
     // recorded once, whatever the number of saves, and never as 0.
     if (cents(invoice.PAYMENTS) != 0 && payments_of(st, order, true).empty()) {
@@ -214,7 +216,8 @@ bool save_order(Station& st, int64_t recno, const std::function<void(OrdersRec&)
         st.ORD.INVOICE_NUM = static_cast<int32_t>(number);
     }
     if (!st.ORDERS.put_keeping_hold()) return failed(st, st.ORDERS, Request::Change);
-    return ADJUST_INV(st);
+    if (!is_invoice(st.ORD) || adjusted(st.ORD)) return true;   // on file as it is
+    return finish_invoice(st, number);
 }
 
 bool ADJUST_INV(Station& st) {

@@ -749,6 +749,41 @@ TEST_P(StoreSeam, ANumberTakenForASourceIsGivenOnceAndANoteMovesNothing) {
     EXPECT_TRUE(cli.sources("RECEIVED")->empty());
 }
 
+// Movements made together are all made or none: a source recorded already
+// answers ALREADY among the others, a missing record or another station's
+// hold on any one keeps every one of them out.
+TEST_P(StoreSeam, MovementsMadeTogetherAreAllOrNone) {
+    const int64_t a = add("Able", 10), b = add("Baker", 20);
+    const int no = CLIENTS_FIELDS::CLIENT_NO;
+    using M = KeyedFile::Moved;
+    const auto line = [](int64_t n) { return KeyedFile::MoveSource{"ORDERS", 5, n, "OUT"}; };
+    ASSERT_EQ(cli.move(a, {{no, -1, {}}}, line(1)), M::DONE);
+
+    // A missing record among them: nothing of any.
+    EXPECT_TRUE(cli.move_all({{a, {{no, -2, {}}}, line(2)}, {b + 100, {{no, -3, {}}}, line(3)}}).empty());
+    EXPECT_EQ(cli.errorcode(), ERR_RECORD_NOT_FOUND);
+    EXPECT_EQ(stored_client(a).CLIENT_NO, 9);
+    EXPECT_EQ(cli.moved(line(2)), 0);
+
+    // Another station holds one of them: nothing of any, until it lets go.
+    theirs.hold(0);
+    ASSERT_TRUE(theirs.get_recno(b));
+    const std::vector<KeyedFile::MoveItem> three = {
+        {a, {{no, -1, {}}}, line(1)}, {a, {{no, -2, {}}}, line(2)}, {b, {{no, -3, {}}}, line(3)}};
+    EXPECT_TRUE(cli.move_all(three).empty());
+    EXPECT_EQ(cli.errorcode(), ERR_HELD);
+    EXPECT_EQ(stored_client(a).CLIENT_NO, 9);
+    EXPECT_EQ(stored_client(b).CLIENT_NO, 20);
+    ASSERT_TRUE(theirs.release());
+
+    const std::vector<M> done = cli.move_all(three);
+    EXPECT_EQ(done, (std::vector<M>{M::ALREADY, M::DONE, M::DONE}));
+    EXPECT_EQ(stored_client(a).CLIENT_NO, 7);
+    EXPECT_EQ(stored_client(b).CLIENT_NO, 17);
+    EXPECT_EQ(theirs.move_all(three), (std::vector<M>{M::ALREADY, M::ALREADY, M::ALREADY}));
+    EXPECT_EQ(stored_client(b).CLIENT_NO, 17);
+}
+
 // What cannot be moved is refused before anything is written.
 TEST_P(StoreSeam, AMovementOfWhatIsNoQuantityIsRefused) {
     const int64_t r = add("Able", 10);

@@ -448,6 +448,15 @@ public:
     // The CHANGES to record RECNO under SOURCE. FAILED with the error set
     // (ERR_RECORD_NOT_FOUND when there is no such record): nothing changed.
     Moved move(int64_t recno, const std::vector<FieldMove>& changes, const MoveSource& source);
+    // Several movements in one transaction (an invoice's lines): each of
+    // ITEMS as move() would do it, all of them or none. The answer of each,
+    // in order; empty (error set) when none was made.
+    struct MoveItem {
+        int64_t recno = 0;
+        std::vector<FieldMove> changes;
+        MoveSource source;
+    };
+    std::vector<Moved> move_all(const std::vector<MoveItem>& items);
     // Whether SOURCE has moved: 1, 0, -1 (error set).
     int moved(const MoveSource& source);
     // Takes back what SOURCE moved, in one transaction, and forgets the
@@ -529,7 +538,9 @@ private:
     // transaction is rolled back. RELEASE drops this station's own hold of R
     // with the commit.
     bool write_record(int64_t r, bool release, const std::function<bool()>& step);
+    bool write_records(const std::vector<int64_t>& rs, bool release, const std::function<bool()>& step);
     int64_t count_up(int64_t recno, int field, const MoveSource* source);
+    bool refuse_moves(const std::vector<FieldMove>& changes);   // true (error set) when CHANGES cannot move
     Moved undo(const MoveSource& source, bool take_back);
     bool fail_store();       // the storage's last failure as the session's error
     bool refuse_damaged();   // true (error set) when the file is damaged

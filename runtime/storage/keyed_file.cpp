@@ -273,12 +273,15 @@ bool KeyedFile::write(int kind) {
 }
 
 bool KeyedFile::write_record(int64_t r, bool release, const std::function<bool()>& step) {
+    return write_records({r}, release, step);
+}
+
+bool KeyedFile::write_records(const std::vector<int64_t>& rs, bool release, const std::function<bool()>& step) {
     FileStore& st = *impl_->store;
     HoldRegistry* h = session_.holds();
     if (!h) return false;
     Clock& clock = session_.clock();
     const int64_t start = now_ms_of(clock);
-    const bool mine = held_recno_ == r;
     for (;;) {
         // Lock order: the data file first, then the holds. A station taking
         // a hold never has the data file locked, so this cannot deadlock, and
@@ -286,13 +289,21 @@ bool KeyedFile::write_record(int64_t r, bool release, const std::function<bool()
         WriteTxn txn(st);
         if (!txn.begin()) return fail_store();
         if (!txn.begin_holds(*h)) return session_.fail(ERR_DATABASE, h->last_error());
-        HoldRegistry::State hs =
-            h->state(layout_.disk, r, mine ? held_token_ : 0, now_ms_of(clock), session_.hold_limit());
-        if (hs == HoldRegistry::State::LOST) {
-            held_recno_ = 0;
-            return session_.fail(ERR_HELD);
+        bool foreign = false;
+        for (const int64_t r : rs) {
+            const bool mine = held_recno_ == r;
+            const HoldRegistry::State hs =
+                h->state(layout_.disk, r, mine ? held_token_ : 0, now_ms_of(clock), session_.hold_limit());
+            if (hs == HoldRegistry::State::LOST) {
+                held_recno_ = 0;
+                return session_.fail(ERR_HELD);
+            }
+            if (hs == HoldRegistry::State::FOREIGN) {
+                foreign = true;
+                break;
+            }
         }
-        if (hs == HoldRegistry::State::FOREIGN) {
+        if (foreign) {
             txn.rollback();   // not kept while waiting
             int64_t waited = now_ms_of(clock) - start;
             if (waited >= session_.write_wait_ms()) return session_.fail(ERR_HELD);
@@ -301,15 +312,16 @@ bool KeyedFile::write_record(int64_t r, bool release, const std::function<bool()
         }
         if (!step()) return false;
         if (!txn.commit()) return fail_store();
-        const bool drop = mine && release;
+        const int64_t held = held_recno_;
+        const bool drop = release && held != 0 && std::find(rs.begin(), rs.end(), held) != rs.end();
         if (drop) {
-            h->release(layout_.disk, r, held_token_);
+            h->release(layout_.disk, held, held_token_);
             held_recno_ = 0;
         }
         if (!txn.commit_holds()) {
             // The record is written; only dropping our hold failed. Try once more on its own.
             h->rollback();
-            if (drop) h->release(layout_.disk, r, held_token_);
+            if (drop) h->release(layout_.disk, held, held_token_);
         }
         return true;
     }

@@ -1,6 +1,7 @@
 // Movements of quantities and counters above the storage: the checks of
 // what is asked, the wait for another station's hold, and the one write
 // transaction each runs in (see KeyedFile::move).
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -12,30 +13,50 @@ namespace {
 bool is_field(const Layout& L, int field) { return field >= 0 && static_cast<size_t>(field) < L.fields.size(); }
 }  // namespace
 
-KeyedFile::Moved KeyedFile::move(int64_t recno, const std::vector<FieldMove>& changes, const MoveSource& source) {
-    if (changes.empty()) return session_.fail(ERR_DATABASE, "move: no changes"), Moved::FAILED;
+bool KeyedFile::refuse_moves(const std::vector<FieldMove>& changes) {
+    if (changes.empty()) return session_.fail(ERR_DATABASE, "move: no changes"), true;
     for (size_t i = 0; i < changes.size(); ++i) {
         const int f = changes[i].field;
-        if (!is_field(layout_, f)) return session_.fail(ERR_DATABASE, "move: no such field"), Moved::FAILED;
+        if (!is_field(layout_, f)) return session_.fail(ERR_DATABASE, "move: no such field"), true;
         const FieldType kind = layout_.fields[static_cast<size_t>(f)].kind;
         if (kind != FieldType::LONG && kind != FieldType::REAL)
-            return session_.fail(ERR_DATABASE, "move: not a quantity field"), Moved::FAILED;
+            return session_.fail(ERR_DATABASE, "move: not a quantity field"), true;
         for (size_t j = 0; j < i; ++j)
-            if (changes[j].field == f) return session_.fail(ERR_DATABASE, "move: a field twice"), Moved::FAILED;
+            if (changes[j].field == f) return session_.fail(ERR_DATABASE, "move: a field twice"), true;
     }
-    if (refuse_damaged() || !ensure_open()) return Moved::FAILED;
-    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), Moved::FAILED;
-    if (recno <= 0) return session_.fail(ERR_RECORD_NOT_FOUND), Moved::FAILED;
+    return false;
+}
+
+KeyedFile::Moved KeyedFile::move(int64_t recno, const std::vector<FieldMove>& changes, const MoveSource& source) {
+    const std::vector<Moved> done = move_all({{recno, changes, source}});
+    return done.empty() ? Moved::FAILED : done.front();
+}
+
+std::vector<KeyedFile::Moved> KeyedFile::move_all(const std::vector<MoveItem>& items) {
+    for (const MoveItem& m : items)
+        if (refuse_moves(m.changes)) return {};
+    if (refuse_damaged() || !ensure_open()) return {};
+    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), std::vector<Moved>{};
+    std::vector<int64_t> recnos;
+    for (const MoveItem& m : items) {
+        if (m.recno <= 0) return session_.fail(ERR_RECORD_NOT_FOUND), std::vector<Moved>{};
+        if (std::find(recnos.begin(), recnos.end(), m.recno) == recnos.end()) recnos.push_back(m.recno);
+    }
     FileStore& st = *impl_->store;
-    int done = 0;
-    if (!write_record(recno, false, [&] {
-            done = st.move(recno, changes, source);
-            return done >= 0 || fail_store();
+    std::vector<Moved> done;
+    if (!write_records(recnos, false, [&] {
+            done.clear();
+            for (const MoveItem& m : items) {
+                const int r = st.move(m.recno, m.changes, m.source);
+                if (r < 0) return fail_store();
+                done.push_back(r == 1 ? Moved::DONE : Moved::ALREADY);
+            }
+            return true;
         }))
-        return Moved::FAILED;
+        return {};
     impl_->drop_batch();
     session_.ok();
-    return done == 1 ? Moved::DONE : Moved::ALREADY;
+    return done;
 }
 
 int KeyedFile::moved(const MoveSource& source) {

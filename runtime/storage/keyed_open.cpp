@@ -98,6 +98,8 @@ void SqliteStore::close() {
                          &commit_, &rollback_, &pass_read, &begin_read, &end_read, &resv_mark,
                          &resv_drop, &resv_list, &resv_one})
         *s = sql::Stmt();
+    moves_stmts_.clear();
+    moves_ready_ = false;
     db.close();
     if (lck_fd >= 0) {
         ::close(lck_fd);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/storage/keyed_sqlite.hpp"
@@ -120,6 +121,12 @@ public:
     int increment(int64_t recno, int field, int64_t& value) override;
     // Whether record RECNO is in the table: 1, 0, -1.
     int record_there(int64_t recno);
+    // Whether the movements' side table is there (made when CREATE): 1, 0, -1.
+    int moves_table(bool create);
+    // The movements' statements, prepared once while the file is open.
+    sql::Stmt* moves_sql(const std::string& text);
+    bool moves_ready_ = false;
+    std::unordered_map<std::string, sql::Stmt> moves_stmts_;
     int number(int64_t recno, int field, const KeyedFile::MoveSource& source, int64_t& value) override;
     int forget(const KeyedFile::MoveSource& source) override;
     int sources(std::string_view way, std::vector<KeyedFile::MoveSource>& out) override;
