@@ -360,7 +360,13 @@ TEST_F(InvoicingProcess, AnInvoiceSavedByAStationKilledAtAnyWritePointEndsWholeA
                         (finished && WEXITSTATUS(*status) == 0))
                 << told(*status);
 
-            auto next = next_start(dir.path());
+            // The next start: an invoice written and not yet adjusted is the
+            // one order it says it completed.
+            auto next = station_on(dir.path());
+            open_files(*next);
+            const OrdersRec left = read_books(*next).order(kOrder);
+            const bool half_done = is_invoice(left) && left.INV_ADJUSTED.view() != "Y";
+            EXPECT_EQ(finish_invoicing(*next), half_done ? 1 : 0) << "orders completed at the start";
             const Books started = read_books(*next);
             const bool invoiced = started.order(kOrder).INV_ADJUSTED.view() == "Y";
             if (invoiced) expect_invoice(started);
@@ -421,7 +427,12 @@ TEST_F(InvoicingProcess, AnInvoiceTurnedBackByAStationKilledAtAnyWritePointEndsW
                     (finished && WEXITSTATUS(*status) == 0))
             << told(*status);
 
-        auto next = next_start(dir.path());
+        // The next start: a conversion begun is the one order it says it
+        // completed.
+        auto next = station_on(dir.path());
+        open_files(*next);
+        const bool half_done = read_books(*next).backs > 0;
+        EXPECT_EQ(finish_invoicing(*next), half_done ? 1 : 0) << "orders completed at the start";
         const Books started = read_books(*next);
         const bool turned = is_quotation(started.order(kOrder));
         if (turned) {
