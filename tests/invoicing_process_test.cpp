@@ -465,6 +465,53 @@ TEST_F(InvoicingProcess, AnInvoiceTurnedBackByAStationKilledAtAnyWritePointEndsW
     EXPECT_GT(stop_at, 1) << "never stopped: the station was not on the stopping storage";
 }
 
+// A station killed at any write point of saving the invoice, and the order
+// turned back into a quotation at once by a station that was running all
+// along (no start in between to finish the save): a quotation with all its
+// stock and no payment, and, invoiced again, a number never given before,
+// the one the killed station took included.
+TEST_F(InvoicingProcess, AnInvoiceHalfSavedByAKilledStationAndTurnedBackTakesANewNumberWhenInvoicedAgain) {
+    int stop_at = 1;
+    for (;; ++stop_at) {
+        SCOPED_TRACE("killed at write point " + std::to_string(stop_at));
+        TempDir dir;
+        fill(dir.path());
+        const std::optional<int> status = wait_child(fork_station([&] {
+            StoppingBackend stopping(store_backend_for(dir.path()), stop_at);
+            auto st = station_on(dir.path(), &stopping);
+            open_files(*st);
+            return save_invoice(*st);
+        }));
+        ASSERT_TRUE(status.has_value());
+        const bool finished = WIFEXITED(*status);
+        ASSERT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) ||
+                    (finished && WEXITSTATUS(*status) == 0))
+            << told(*status);
+
+        auto running = station_on(dir.path());
+        open_files(*running);
+        ASSERT_TRUE(turn_back(*running));
+        const Books turned = read_books(*running);
+        expect_quotation(turned);
+        expect_no_sources_left(turned);
+        {
+            auto next = station_on(dir.path());
+            open_files(*next);
+            EXPECT_EQ(finish_invoicing(*next), 0) << "something left for the next start";
+            expect_quotation(read_books(*next));
+        }
+
+        ASSERT_TRUE(save_invoice(*running));
+        const Books again = read_books(*running);
+        expect_invoice(again);
+        EXPECT_EQ(again.order(kOrder).INVOICE_NUM, turned.counter + 1) << "a number given before";
+        expect_no_sources_left(again);
+        if (finished || ::testing::Test::HasFatalFailure()) break;
+        ASSERT_LT(stop_at, kMostPoints) << "the save never ran to its end";
+    }
+    EXPECT_GT(stop_at, 1) << "never stopped: the station was not on the stopping storage";
+}
+
 // ---------------------------------------------------------------- a start meanwhile
 // A station that starts while another is part-way through invoicing the
 // order, or turning it back, leaves that work to the other, which then ends
