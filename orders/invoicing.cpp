@@ -196,13 +196,6 @@ bool hold_by_number(Station& st, int32_t order) {
 }  // namespace
 
 bool save_order(Station& st, int64_t recno, const std::function<void(OrdersRec&)>& apply) {
-    // Made an invoice now: its number is taken before the order is first
-    // written as one, and so recorded against the order.
-    int64_t number = 0;
-    if (is_invoice(st.ORD) && !adjusted(st.ORD)) {
-        number = st.COMPANY.next_number(kCompanyRecord, COMPANY_FIELDS::INVOICE_NUM, number_of(st.ORD.ORDER_NUM));
-        if (number < 0) return failed(st, st.COMPANY, Request::Change);
-    }
     if (!hold_order(st, recno)) return false;
     OrderHold hold{st};
     const OrdersRec stored = st.ORD;
@@ -212,7 +205,16 @@ bool save_order(Station& st, int64_t recno, const std::function<void(OrdersRec&)
         st.ORD.TYPE = stored.TYPE;
         st.ORD.INVOICE_NUM = stored.INVOICE_NUM;
         st.ORD.INV_ADJUSTED = stored.INV_ADJUSTED;
-    } else if (number > 0 && is_invoice(st.ORD)) {
+    } else if (is_invoice(st.ORD)) {
+        // Made an invoice now (by the edits, whether or not the buffer had
+        // them): its number is taken before the order is first written as
+        // one, and so recorded against the order. The order is held by then,
+        // so that a station starting meanwhile leaves the number to this one
+        // instead of giving it up as the number of an order that never
+        // became an invoice.
+        const int64_t number =
+            st.COMPANY.next_number(kCompanyRecord, COMPANY_FIELDS::INVOICE_NUM, number_of(stored.ORDER_NUM));
+        if (number < 0) return failed(st, st.COMPANY, Request::Change);
         st.ORD.INVOICE_NUM = static_cast<int32_t>(number);
     }
     if (!st.ORDERS.put_keeping_hold()) return failed(st, st.ORDERS, Request::Change);

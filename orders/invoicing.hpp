@@ -12,8 +12,9 @@
 // from before the order is first written as an invoice until the invoice is
 // marked adjusted, and a conversion back leaves a note there ("BACK") until
 // it is done: finish_invoicing finds the work a stopped station left by
-// them. The order is held while its stock moves, so that no two stations
-// finish one invoice at once.
+// them. The order is held while its number is taken and its stock moves,
+// so that no two stations finish one invoice at once, and a station starting
+// meanwhile leaves the work to the one doing it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -25,10 +26,11 @@ struct OrdersRec;
 
 // The order screen's save of the order ORDERS holds (record RECNO): APPLY
 // puts the screen's edits (totals, details) onto the order as it is on
-// file, which is then written, and ADJUST_INV follows. An invoice not yet
-// adjusted takes its number before it is first written as one. False (a
-// stop message shown) when a write failed: what was done is finished by the
-// next save or the next start.
+// file, which is then written, and ADJUST_INV follows. An order the edits
+// make an invoice, not yet adjusted, takes its number (the order held)
+// before it is first written as one. False (a stop message shown) when a
+// write failed: what was done is finished by the next save or the next
+// start.
 bool save_order(Station& st, int64_t recno, const std::function<void(OrdersRec&)>& apply);
 
 // ORDERS holds the order just saved. An invoice not yet adjusted has the

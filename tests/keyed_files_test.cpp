@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <functional>
 #include <thread>
 
 #include "support/child_station.hpp"
 #include "support/keyed.hpp"
+#include "support/stopping_store.hpp"
 #include "runtime/storage/keyed_sqlite.hpp"
 #include "data/records/layouts/clients.hpp"
 #include "data/records/layouts/orders.hpp"
@@ -170,6 +172,25 @@ TEST_F(FilesTest, ExclusiveUseIsRefusedWhileAnotherStationHasTheFileOpen) {
     EXPECT_EQ(st->CLIENTS.errorcode(), ERR_ALREADY_OPEN);
     ASSERT_TRUE(st->CLIENTS.close());
     EXPECT_TRUE(other->CLIENTS.open(Access::Shared));
+}
+
+// Stations that start together open the same files at the same moment; none
+// of them is refused for another's opening of the file.
+TEST_F(FilesTest, StationsOpeningAFileAtOnceAllShareIt) {
+    create_all();
+    constexpr int kStations = 3, kOpens = 300;
+    EXPECT_TRUE(at_once(kStations, [&](int i) {
+        FixedClock c(date_from_ymd(2024, 5, 17));
+        DataFiles mine(dir.path(), c);
+        for (int n = 0; n < kOpens; ++n) {
+            if (!mine.CLIENTS.open(Access::Shared)) {
+                std::fprintf(stderr, "station %d, open %d: %s\n", i, n, mine.CLIENTS.error().c_str());
+                return false;
+            }
+            mine.CLIENTS.close();
+        }
+        return true;
+    }));
 }
 
 TEST_F(FilesTest, AStationThatDiesLeavesItsFilesFreeForExclusiveUse) {

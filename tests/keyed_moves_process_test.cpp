@@ -18,6 +18,7 @@
 #include "runtime/storage/store.hpp"
 #include "support/child_station.hpp"
 #include "support/keyed.hpp"
+#include "support/stopping_store.hpp"
 #include "data/records/layouts/company.hpp"
 #include "data/records/layouts/invntory.hpp"
 #include "data/records/layouts/item_ord.hpp"
@@ -26,101 +27,10 @@
 namespace orb {
 namespace {
 
+using testing::at_once;
 using testing::put_record;
+using testing::StoppingBackend;
 using testing::TempDir;
-
-// ---------------------------------------------------------------- stopping dead
-// The storage of the data directory with every commit made a write point on
-// each side: the station in the child process stops dead (SIGKILL) at write
-// point STOP_AT, counting from 1, before the commit (its transaction is
-// lost) or after it (kept). Nothing else changes.
-class StoppingStore final : public FileStore {
-public:
-    StoppingStore(std::unique_ptr<FileStore> inner, int& points, int stop_at)
-        : in_(std::move(inner)), points_(points), stop_at_(stop_at) {}
-
-    bool open(Access m, bool r, bool& k, const std::function<void()>& c) override { return pass(in_->open(m, r, k, c)); }
-    void close() override { in_->close(); }
-    bool is_open() const override { return in_->is_open(); }
-    bool create() override { return pass(in_->create()); }
-    bool rebuild_keys() override { return pass(in_->rebuild_keys()); }
-    bool compact() override { return pass(in_->compact()); }
-    int read(const StoreSeek& s, int l, void* r, size_t st, int64_t* n, const std::vector<int>* f, bool& ok) override {
-        return pass(in_->read(s, l, r, st, n, f, ok));
-    }
-    int64_t version() override { return in_->version(); }
-    int find(int k, const void* r, void* i, int64_t& n) override { return pass(in_->find(k, r, i, n)); }
-    int fetch(int64_t n, void* i) override { return pass(in_->fetch(n, i)); }
-    int duplicate(int k, const void* r, int64_t e) override { return pass(in_->duplicate(k, r, e)); }
-    int64_t count() override { return pass(in_->count()); }
-    int begin_reads() override { return pass(in_->begin_reads()); }
-    void end_reads() override { in_->end_reads(); }
-    bool begin_write() override { return pass(in_->begin_write()); }
-    bool commit() override {
-        point();
-        const bool ok = pass(in_->commit());
-        point();
-        return ok;
-    }
-    void rollback() override { in_->rollback(); }
-    bool insert(const void* r, int64_t& n) override { return pass(in_->insert(r, n)); }
-    int update(int64_t n, const void* r) override { return pass(in_->update(n, r)); }
-    int remove(int64_t n) override { return pass(in_->remove(n)); }
-    bool ready_marks() override { return pass(in_->ready_marks()); }
-    bool mark(int64_t n, int64_t s, int64_t e) override { return pass(in_->mark(n, s, e)); }
-    bool unmark(int64_t n) override { return pass(in_->unmark(n)); }
-    int marked(int64_t n) override { return pass(in_->marked(n)); }
-    bool marks(std::vector<StoreMark>& o) override { return pass(in_->marks(o)); }
-    bool drop_marked(int64_t s) override { return pass(in_->drop_marked(s)); }
-    int read_after(int64_t a, int l, void* r, size_t s, int64_t* n) override { return pass(in_->read_after(a, l, r, s, n)); }
-    int any_after(int64_t a) override { return pass(in_->any_after(a)); }
-    bool prepare_fields(const std::vector<int>& f) override { return pass(in_->prepare_fields(f)); }
-    bool update_fields(const void* r, int64_t n) override { return pass(in_->update_fields(r, n)); }
-    bool save_pass(std::string_view n, const KeyedFile::PassProgress* p) override { return pass(in_->save_pass(n, p)); }
-    int load_pass(std::string_view n, KeyedFile::PassProgress& o) override { return pass(in_->load_pass(n, o)); }
-    int move(int64_t n, const std::vector<KeyedFile::FieldMove>& c, const KeyedFile::MoveSource& s) override {
-        return pass(in_->move(n, c, s));
-    }
-    int moved(const KeyedFile::MoveSource& s, int64_t& n) override { return pass(in_->moved(s, n)); }
-    int move_back(const KeyedFile::MoveSource& s) override { return pass(in_->move_back(s)); }
-    int increment(int64_t n, int f, int64_t& v) override { return pass(in_->increment(n, f, v)); }
-    int number(int64_t n, int f, const KeyedFile::MoveSource& s, int64_t& v) override {
-        return pass(in_->number(n, f, s, v));
-    }
-    int forget(const KeyedFile::MoveSource& s) override { return pass(in_->forget(s)); }
-    int sources(std::string_view w, std::vector<KeyedFile::MoveSource>& o) override { return pass(in_->sources(w, o)); }
-
-private:
-    // The inner storage's result, its fault with it.
-    template <class T>
-    T pass(T result) {
-        fault_ = in_->fault();
-        return result;
-    }
-    void point() {
-        if (++points_ == stop_at_) raise(SIGKILL);
-    }
-    std::unique_ptr<FileStore> in_;
-    int& points_;
-    const int stop_at_;
-};
-
-class StoppingBackend final : public StoreBackend {
-public:
-    StoppingBackend(StoreBackend& inner, int stop_at) : in_(inner), stop_at_(stop_at) {}
-    std::unique_ptr<FileStore> file(KeyedSession& s, const Layout& l) override {
-        return std::make_unique<StoppingStore>(in_.file(s, l), points_, stop_at_);
-    }
-    std::unique_ptr<HoldRegistry> open_holds(const std::filesystem::path& d, int& c, std::string& t) override {
-        return in_.open_holds(d, c, t);
-    }
-    FileCheck check(const std::filesystem::path& d, const Layout& l) override { return in_.check(d, l); }
-
-private:
-    StoreBackend& in_;
-    int points_ = 0;
-    const int stop_at_;
-};
 
 // ---------------------------------------------------------------- a station's books
 // The files an invoice touches, of one station; with a backend, on it.
@@ -271,34 +181,6 @@ TEST_F(Movements, AnOrderFinishedAfterAKillAtAnyWritePointTakesItsStockOutOnce) 
 }
 
 // ---------------------------------------------------------------- stations at once
-// Runs BODY(i) for i = 0 .. N-1 in N child processes that start together;
-// true when every one ended with exit status 0.
-bool at_once(int n, const std::function<bool(int)>& body) {
-    int gate[2];
-    if (pipe(gate) != 0) return false;
-    std::vector<pid_t> kids;
-    for (int i = 0; i < n; ++i) {
-        const pid_t p = fork();
-        if (p < 0) break;
-        if (p == 0) {
-            ::close(gate[1]);
-            char c;
-            while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {}   // until the gate closes
-            _exit(body(i) ? 0 : 1);
-        }
-        kids.push_back(p);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);   // all of them go
-    bool ok = static_cast<int>(kids.size()) == n;
-    for (const pid_t p : kids) {
-        int status = 0;
-        while (waitpid(p, &status, 0) < 0 && errno == EINTR) {}
-        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    return ok;
-}
-
 std::vector<int64_t> read_numbers(const std::filesystem::path& file) {
     std::vector<int64_t> out;
     std::ifstream in(file);

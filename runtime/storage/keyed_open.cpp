@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <random>
+#include <thread>
 
 
 namespace orb {
@@ -68,6 +70,25 @@ namespace {
 int64_t random_suffix() {
     std::random_device rd;
     return (static_cast<int64_t>(rd()) << 20) ^ rd();
+}
+
+// How long a shared open waits out another station's opening of the file.
+constexpr int kOpeningMs = 500;
+
+// The sidecar's lock for MODE beside other stations. A station opening the
+// file holds it exclusively for a moment, to tell whether it is alone: a
+// shared open waits that out, briefly; exclusive use by another station (and
+// any use of it, for an exclusive open) still refuses it.
+bool lock_beside_others(int fd, Access mode) {
+    const int op = (mode == Access::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    if (::flock(fd, op) == 0) return true;
+    if (mode == Access::Exclusive) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpeningMs);
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (::flock(fd, op) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -160,7 +181,7 @@ bool SqliteStore::open(Access mode, bool for_rebuild, bool& keys_ok, const std::
         unclean = ::stat((p.string() + "-wal").c_str(), &wst) == 0 && wst.st_size > 0;
     }
     if (mode == Access::Shared && alone && ::flock(m.lck_fd, LOCK_SH | LOCK_NB) != 0) alone = false;
-    if (!alone && ::flock(m.lck_fd, (mode == Access::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (!alone && !lock_beside_others(m.lck_fd, mode)) {
         m.close();
         return fail(ERR_SHARING_VIOLATION);
     }
