@@ -200,6 +200,7 @@ bool save_order(Station& st, int64_t recno, const std::function<void(OrdersRec&)
     OrderHold hold{st};
     const OrdersRec stored = st.ORD;
     apply(st.ORD);
+    int64_t number = 0;
     if (adjusted(stored)) {
         // Finished meanwhile by another station: its type, number and mark stand.
         st.ORD.TYPE = stored.TYPE;
@@ -212,8 +213,7 @@ bool save_order(Station& st, int64_t recno, const std::function<void(OrdersRec&)
         // so that a station starting meanwhile leaves the number to this one
         // instead of giving it up as the number of an order that never
         // became an invoice.
-        const int64_t number =
-            st.COMPANY.next_number(kCompanyRecord, COMPANY_FIELDS::INVOICE_NUM, number_of(stored.ORDER_NUM));
+        number = st.COMPANY.next_number(kCompanyRecord, COMPANY_FIELDS::INVOICE_NUM, number_of(stored.ORDER_NUM));
         if (number < 0) return failed(st, st.COMPANY, Request::Change);
         st.ORD.INVOICE_NUM = static_cast<int32_t>(number);
     }
