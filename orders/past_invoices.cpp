@@ -173,7 +173,7 @@ const ListDef& invoice_list() {
         .columns = {column(2, &O::CLIENT, Picture::text(32)),
                     column(35, &O::ORDERREF, Picture::text(28)),
                     column(65, &O::DATE, Picture::date()),
-                    column(72, &O::INVOICE_NUM, Picture::number(7))},
+                    column(73, &O::INVOICE_NUM, Picture::number(6))},
         .locator = {.row = 2, .col = 18, .width = 32, .field = ORDERS_FIELDS::CLIENT},
         .limit = {.parts = 1, .set = [](Station& s) { s.ORD.TYPE = kInvoice; }},
         .keys = {{K_DEL, delete_highlighted}},

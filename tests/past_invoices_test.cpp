@@ -225,10 +225,11 @@ TEST_F(PastInvoices, TheListHoldsOnlyInvoicesByClientAndFindsByName) {
             EXPECT_TRUE(t.shows("Press [ENTER] to View Highlighted Invoice, [DEL] to Delete"));
             EXPECT_EQ(list_rows(t, 5, 3, 32, 18),
                       (std::vector<std::string>{"ACME TOOLS", "BETA BUILDERS", "ZED SUPPLY"}));
+            EXPECT_NE(t.text(5, 1, 80).find("12/22/26"), std::string::npos) << "the date in full";
             // the invoice numbers, in the order the invoices were saved
-            EXPECT_EQ(trimmed(t.text(5, 73, 7)), "2");
-            EXPECT_EQ(trimmed(t.text(6, 73, 7)), "3");
-            EXPECT_EQ(trimmed(t.text(7, 73, 7)), "1");
+            EXPECT_EQ(trimmed(t.text(5, 74, 6)), "2");
+            EXPECT_EQ(trimmed(t.text(6, 74, 6)), "3");
+            EXPECT_EQ(trimmed(t.text(7, 74, 6)), "1");
         })
         .type("Z")
         .key(K_ENTER)   // ZED SUPPLY's invoice chosen
