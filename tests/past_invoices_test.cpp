@@ -387,6 +387,62 @@ TEST_F(DeletingInvoices, ADeletionStoppedPartWayIsFinishedOnceAtTheNextStart) {
     EXPECT_TRUE(a->COMPANY.sources("DELETE")->empty());
 }
 
+// Only what the invoice took out comes back: an invoice on file whose stock
+// never went out (never saved by the order screen) puts nothing back, and a
+// line whose item has since left the inventory is deleted all the same.
+TEST_F(PastInvoices, DeletingPutsBackOnlyTheStockTheInvoiceTookOut) {
+    struct Case {
+        const char* what;
+        bool saved_by_the_screen;
+        bool item_deleted_since;
+        double c300_after;
+    };
+    const Case cases[] = {
+        {"never adjusted", false, false, 100},
+        {"its item gone since", true, true, -1},
+    };
+    int32_t num = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++num;
+        if (c.saved_by_the_screen) {
+            add_quote(num);
+            add_line(num, "C300", 4, 25);
+            add_line(num, "A100", 1, 100);
+            invoice(num);
+        } else {
+            put_record(a->ORDERS, [&](OrdersRec& o) {
+                o.ORDER_NUM = num;
+                o.TYPE = "INVOICE";
+                o.INVOICE_NUM = 70 + num;
+                o.CLIENT = "ACME TOOLS";
+            });
+            add_line(num, "C300", 4, 25);
+            add_line(num, "A100", 1, 100);
+        }
+        const double a100 = on_hand("A100");
+        if (c.item_deleted_since) {
+            a->INVNTORY.clear();
+            a->INV.PARTNUM = "C300";
+            ASSERT_TRUE(a->INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM));
+            ASSERT_TRUE(a->INVNTORY.del()) << a->error();
+        }
+        read_order(num);
+        t.then([&] { EXPECT_TRUE(t.shows("IMPORTANT !")); }).key(K_ENTER);
+        a->GLO.REQUEST = Request::Delete;
+        drive(a, DEL_ORDERS);
+        EXPECT_EQ(a->GLO.REQUEST, Request::Done);
+        EXPECT_FALSE(on_file(num));
+        EXPECT_TRUE(stored_lines(num).empty());
+        EXPECT_FALSE(t.shows("Error:")) << "no stop message";
+        EXPECT_DOUBLE_EQ(on_hand("A100"), a100 + (c.saved_by_the_screen ? 1 : 0));
+        if (c.c300_after >= 0) {
+            EXPECT_DOUBLE_EQ(on_hand("C300"), c.c300_after);
+        }
+        EXPECT_TRUE(a->COMPANY.sources("DELETE")->empty());
+    }
+}
+
 // DEL_ORDERS deletes and nothing else: called to add or change, it returns
 // at once and writes nothing.
 TEST_F(DeletingInvoices, TheConfirmationOnlyEverDeletes) {
