@@ -249,8 +249,12 @@ TEST_F(PastInvoices, EscInTheListLeavesTheScreen) {
     invoice(1);
     t.key(K_ENTER)
         .then([&] { EXPECT_TRUE(t.shows("Find Invoice :")); })
+        .key(K_F(1))
+        .then([&] { EXPECT_TRUE(t.shows("The invoice list")) << t.screen_text(); })
+        .key(K_ESC)
         .keys({K_ESC, K_ESC});   // the find field, then out
     run_past();
+    EXPECT_FALSE(past_screen_shown());
 }
 
 // ---------------------------------------------------------------- deleting
@@ -326,6 +330,10 @@ TEST_F(DeletingInvoices, EscOnTheConfirmationChangesNothingAndOtherKeysRing) {
             EXPECT_EQ(t.beeps(), 3);
             EXPECT_TRUE(t.shows("IMPORTANT !"));
         })
+        .key(K_F(1))
+        .then([&] { EXPECT_TRUE(t.shows("Deleting an invoice")) << t.screen_text(); })
+        .key(K_ESC)
+        .then([&] { EXPECT_TRUE(t.shows("IMPORTANT !")) << "the help closed, not the confirmation"; })
         .key(K_ESC)
         .then([&] {
             EXPECT_FALSE(t.shows("IMPORTANT !"));
