@@ -257,14 +257,14 @@ ScreenDef order_screen(OrderRun& run) {
                                                   .total = var(&Glo::TOTAL),
                                                   .today = &run.today,
                                                   .extension = &run.extension});
+    // The financing options, the order screen's own.
     std::vector<ShowAt> shows = std::move(look.shows);
-    for (ShowAt& s : std::vector<ShowAt>{{22, 3, Picture::text(5), var(&CompanyRec::TIMEFIN3)},
-                                         {23, 3, Picture::text(5), var(&CompanyRec::TIMEFIN4)},
-                                         {24, 3, Picture::text(5), var(&CompanyRec::TIMEFIN5)},
-                                         {22, 9, Picture::money(12), held(run.money.option3)},
-                                         {23, 9, Picture::money(12), held(run.money.option4)},
-                                         {24, 9, Picture::money(12), held(run.money.option5)}})
-        shows.push_back(std::move(s));
+    shows.insert(shows.end(), {{22, 3, Picture::text(5), var(&CompanyRec::TIMEFIN3)},
+                               {23, 3, Picture::text(5), var(&CompanyRec::TIMEFIN4)},
+                               {24, 3, Picture::text(5), var(&CompanyRec::TIMEFIN5)},
+                               {22, 9, Picture::money(12), held(run.money.option3)},
+                               {23, 9, Picture::money(12), held(run.money.option4)},
+                               {24, 9, Picture::money(12), held(run.money.option5)}});
     return ScreenDef{
         .help = "OEHELP",
         .window = bare_screen(),
