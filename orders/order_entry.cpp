@@ -19,13 +19,16 @@
 #include "orders/invoicing.hpp"
 #include "orders/line_items.hpp"
 #include "orders/order_details.hpp"
+#include "orders/order_screen_layout.hpp"
 #include "orders/order_totals.hpp"
 #include "orders/quotations.hpp"
+#include "runtime/base/money.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/palette.hpp"
 #include "runtime/base/text.hpp"
 #include "runtime/console/windows.hpp"
 #include "shell/engines/dialogs.hpp"
+#include "shell/engines/legend.hpp"
 #include "shell/engines/list_screen.hpp"
 #include "data/records/layouts/company.hpp"
 #include "data/records/layouts/clients.hpp"
@@ -37,11 +40,6 @@
 namespace orb {
 
 namespace {
-
-constexpr int kNotesFg = kPanelFg, kNotesBg = kPanelBg;   // the comment area
-constexpr int kValueCol = 20, kRightLabelCol = 55, kRightValueCol = 72, kMoneyCol = 68;
-
-Picture money() { return Picture::money(13); }
 
 // The order screen's one header field, by handle.
 enum class OrderField { QuoteNumber, Count };
@@ -83,17 +81,6 @@ struct OrderRun {
     void copy_lines(ScreenCtx& c);
 };
 
-void show_notes_line(Station& st, int row, int line) {
-    std::u32string notes = utf8_decode(st.ORD.NOTES.str());
-    const size_t from = static_cast<size_t>(line) * 35;
-    std::string text = from < notes.size() ? utf8_encode(notes.substr(from, 35)) : std::string();
-    Console& con = st.con;
-    const int fg = con.fg(), bg = con.bg();
-    con.set_colors(kNotesFg, kNotesBg);
-    con.show(row, 22, fit(text, 35));
-    con.set_colors(fg, bg);
-}
-
 // Before every key: the client from the files, the taxable amount from every
 // line and its item, then tax, financing options, shipping and total.
 void OrderRun::refresh(ScreenCtx& c) {
@@ -110,7 +97,7 @@ void OrderRun::refresh(ScreenCtx& c) {
         c.list.refill();
         c.list.draw();
     }
-    for (int i = 0; i < 3; ++i) show_notes_line(st, 22 + i, i);
+    show_order_notes(st);
     today = st.clock->today();
 }
 
@@ -264,56 +251,35 @@ void OrderRun::save(Station& st) {
 }
 
 ScreenDef order_screen(OrderRun& run) {
-    using L = ItemOrdRec;
-    const Picture name = Picture::text(32);
+    OrderScreenLayout look = order_screen_layout({.subtotal = var(&Glo::SUBTOTAL),
+                                                  .tax = var(&Glo::TAX),
+                                                  .shipping = var(&Glo::SHIPPING),
+                                                  .total = var(&Glo::TOTAL),
+                                                  .today = &run.today,
+                                                  .extension = &run.extension});
+    // The financing options, the order screen's own.
+    std::vector<ShowAt> shows = std::move(look.shows);
+    shows.insert(shows.end(), {{22, 3, Picture::text(5), var(&CompanyRec::TIMEFIN3)},
+                               {23, 3, Picture::text(5), var(&CompanyRec::TIMEFIN4)},
+                               {24, 3, Picture::text(5), var(&CompanyRec::TIMEFIN5)},
+                               {22, 9, Picture::money(12), held(run.money.option3)},
+                               {23, 9, Picture::money(12), held(run.money.option4)},
+                               {24, 9, Picture::money(12), held(run.money.option5)}});
     return ScreenDef{
         .help = "OEHELP",
         .window = bare_screen(),
-        .texts = {{1, 1, "ORDER ENTRY SCREEN  F1-HELP F2-DETAILS"}, {1, 40, "F3-DESCRIPTION F4-COPY ORDER"},
-                  {3, 3, "Ordered By     :"}, {3, kRightLabelCol, "Quote Number   :"},
-                  {4, 3, "Client Name    :"}, {4, kRightLabelCol, "Invoice Number :"},
-                  {5, 3, "Client Address :"}, {5, kRightLabelCol, "Price Class    :"},
-                  {6, 57, "Order Date   :"}, {7, 57, "Phone  :"},
-                  {9, 1, "PART#"}, {9, 23, "QTY  DESCRIPTION"}, {9, 58, "UNIT COST"}, {9, 71, "EXTENSION"},
-                  {20, 2, "FINANCING OPTIONS"}, {20, 57, "Sub-Total:"},
-                  {21, 22, "Comments:"}, {21, 61, "% Tax:"}, {22, 58, "Shipping:"}, {24, 61, "Total:"},
-                  {22, 8, "="}, {23, 8, "="}, {24, 8, "="}},
-        .shows = {{3, kValueCol, name, var(&ClientsRec::ORDEREDBY)},
-                  {4, kValueCol, name, var(&OrdersRec::CLIENT)},
-                  {4, kRightValueCol, Picture::number(7), var(&OrdersRec::INVOICE_NUM)},
-                  {5, kValueCol, name, var(&ClientsRec::ADD1)},
-                  {5, 78, Picture::number(1), var(&OrdersRec::PRICECLASS)},
-                  {6, kValueCol, name, var(&ClientsRec::ADD2)},
-                  {6, kRightValueCol, Picture::date(), var(&OrdersRec::DATE)},
-                  {7, kValueCol, Picture::text(17), var(&ClientsRec::CITY)},
-                  {7, 38, Picture::text(3), var(&ClientsRec::STATE)},
-                  {7, 42, Picture::text(10), var(&ClientsRec::ZIP)},
-                  {7, 66, Picture::phone(), var(&ClientsRec::DAYPHONE)},
-                  {21, 55, Picture::number(6, 3), var(&OrdersRec::TAXPCT)},
-                  {22, 3, Picture::text(5), var(&CompanyRec::TIMEFIN3)},
-                  {23, 3, Picture::text(5), var(&CompanyRec::TIMEFIN4)},
-                  {24, 3, Picture::text(5), var(&CompanyRec::TIMEFIN5)},
-                  {1, 72, Picture::date(), held(run.today)},
-                  {20, kMoneyCol, money(), var(&Glo::SUBTOTAL)},
-                  {21, kMoneyCol, money(), var(&Glo::TAX)},
-                  {22, 9, Picture::money(12), held(run.money.option3)},
-                  {23, 9, Picture::money(12), held(run.money.option4)},
-                  {24, 9, Picture::money(12), held(run.money.option5)},
-                  {22, kMoneyCol, money(), var(&Glo::SHIPPING)},
-                  {24, kMoneyCol, money(), var(&Glo::TOTAL)}},
-        .header = {header_entry(OrderField::QuoteNumber, 3, kRightValueCol, &L::ORDER_NUM, Picture::number(7))
+        .texts = joined(std::move(look.texts),
+                        {{{1, 1, "ORDER ENTRY SCREEN  F1-HELP F2-DETAILS"}, {1, 40, "F3-DESCRIPTION F4-COPY ORDER"},
+                          {20, 2, "FINANCING OPTIONS"}, {22, 58, "Shipping:"}, {24, 61, "Total:"},
+                          {22, 8, "="}, {23, 8, "="}, {24, 8, "="}}}),
+        .shows = std::move(shows),
+        .header = {header_entry(OrderField::QuoteNumber, kOrderNumberRow, kOrderNumberCol, &ItemOrdRec::ORDER_NUM,
+                                Picture::number(7))
                        .on_complete([&run](ScreenCtx& c) { return run.choose(c); })},
         .list = {.file = &DataFiles::ITEM_ORD,
                  .key = ITEM_ORD_KEYS::ORD_KEY,
-                 .area = {.row = 10, .col = 1, .rows = 9, .cols = 80},
-                 .columns = {column(1, &L::PART_NUM, Picture::text(18)),
-                             column(19, &L::QTY, Picture::number(8).with_sign()),
-                             column(28, &L::PRODDESC, Picture::text(27)),
-                             column(56, &L::ORDERPRICE, Picture::money(11)),
-                             column(kMoneyCol, [&run](Station& s) {
-                                 run.extension = s.ITE.QTY * s.ITE.ORDERPRICE;
-                                 return Binding(&run.extension);
-                             }, money())},
+                 .area = look.area,
+                 .columns = std::move(look.columns),
                  .form = UPDATE_ITEMS,
                  .limit = {.parts = 1, .set = [&run](Station& s) { s.ITE.ORDER_NUM = run.current; }}},
         .keys = {{K_F(2), KeyAt::List, [&run](ScreenCtx& c) { run.details_form(c); }},
@@ -366,8 +332,11 @@ void ORDER_ENTRY(Station& st) {
     run_screen(st, screen);
 }
 
-void SHOW_COST(Station& st) {
-    double profit = st.GLO.SUBTOTAL - st.GLO.COST;
+void SHOW_COST(Station& st) { show_cost_window(st, st.GLO.SUBTOTAL, st.GLO.COST); }
+
+void show_cost_window(Station& st, double subtotal, double cost) {
+    // The profit of the amounts as shown: the difference of their cents.
+    double profit = amount_of(cents(subtotal) - cents(cost));
     Screen s(st.con, {.row = 8, .col = 23, .rows = 10, .cols = 35, .frame = Frame::Double, .title = " COST "},
              "SCHELP");
     s.text(3, 4, "SUB-TOTAL :");
@@ -376,12 +345,12 @@ void SHOW_COST(Station& st) {
     s.text(6, 4, "MARGIN");
     s.pause(8, 12, "[ESC] to Exit");
     s.open();
-    s.show(3, 17, Picture::money(14), &st.GLO.SUBTOTAL);
-    s.show(4, 17, Picture::money(14), &st.GLO.COST);
+    s.show(3, 17, Picture::money(14), &subtotal);
+    s.show(4, 17, Picture::money(14), &cost);
     s.show(5, 17, Picture::money(14), &profit);
     // With no sub-total there is no margin to speak of: the place stays blank.
-    if (st.GLO.SUBTOTAL != 0) {
-        double margin = profit / st.GLO.SUBTOTAL * 100;
+    if (cents(subtotal) != 0) {
+        double margin = profit / subtotal * 100;
         s.show(6, 17, Picture::number(13, 2).with_sign(), &margin);
         s.show(6, 30, "%");
     }

@@ -22,6 +22,9 @@ void ORDER_ENTRY(Station& st);
 // Enter or Ctrl-Enter close it with GLO:REQUEST 0, Esc or Ctrl-Esc close it;
 // other keys beep.
 void SHOW_COST(Station& st);
+// The cost window of SUBTOTAL and COST, as SHOW_COST shows it (the stored
+// figures of a past invoice: PAST_COST, orders/past_invoices.hpp).
+void show_cost_window(Station& st, double subtotal, double cost);
 
 // "EXTENTED DESCRIPTION FOR:" the item of the line in ITEM_ORD (blank when
 // the item is gone); closes as SHOW_COST does.

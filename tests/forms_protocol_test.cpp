@@ -247,6 +247,63 @@ TEST_F(TwoStations, AChangeSavedAfterTheOtherStationChangedTheRecordShowsItsValu
     EXPECT_EQ(stored_client(*b, rn).CLIENT, "ACME WEST");
 }
 
+// Just before the write, the record is held and found as the form read it;
+// a hook that says no writes nothing and lets the record go. A record
+// changed elsewhere meanwhile never reaches it.
+TEST_F(TwoStations, BeforeWriteRunsOnTheHeldRecordAndMayStopTheWrite) {
+    struct Case {
+        const char* what;
+        Request request;
+        bool changed_elsewhere;
+        bool allow;
+        int calls;
+        const char* stored;   // the name on file afterwards; "" gone
+    };
+    const Case cases[] = {
+        {"change allowed", Request::Change, false, true, 1, "ACME WEST"},
+        {"change stopped", Request::Change, false, false, 1, "ACME"},
+        {"delete stopped", Request::Delete, false, false, 1, "ACME"},
+        {"changed elsewhere", Request::Change, true, true, 0, "ACME EAST"},
+        {"delete allowed", Request::Delete, false, true, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        FormDef def = make_client_form(true);
+        def.before_write = [&](Station& st, FormCtx& f) {
+            ++calls;
+            EXPECT_EQ(st.CLIENTS.held_recno(), rn) << "held while the hook runs";
+            EXPECT_EQ(f.action, c.request);
+            if (!c.allow) f.message("NOT NOW");
+            return c.allow;
+        };
+        b_changes([](ClientsRec& r) { r.CLIENT = "ACME"; });
+        ASSERT_TRUE(a->CLIENTS.get_recno(rn));
+        if (c.changed_elsewhere) b_changes([](ClientsRec& r) { r.CLIENT = "ACME EAST"; });
+        if (c.request == Request::Change) t.key(K_ENTER).type("ACME WEST").key(K_CTRL_ENTER);
+        else t.key(K_ENTER);
+        if (!c.allow) {
+            t.then([&] {
+                EXPECT_EQ(message_line(t), "NOT NOW");
+                // let go: the other station takes it at once
+                b->CLIENTS.hold(0);
+                EXPECT_TRUE(b->CLIENTS.get_recno(rn)) << b->error();
+                b->CLIENTS.release();
+            });
+        }
+        if (!c.allow || c.changed_elsewhere) t.key(K_CTRL_ESC);   // still on the form
+        a->GLO.REQUEST = c.request;
+        drive(a, [&](Station& st) { run_form(st, def); });
+        EXPECT_EQ(calls, c.calls);
+        if (*c.stored) {
+            ASSERT_TRUE(b->CLIENTS.get_recno(rn));
+            EXPECT_EQ(b->CLI.CLIENT, c.stored);
+        } else {
+            EXPECT_EQ(b->CLIENTS.records(), 0);
+        }
+    }
+}
+
 TEST_F(TwoStations, AChangedMemoAloneCountsAsAChange) {
     t.key(K_ENTER).type("ACME WEST")
         .then([&] { b_changes([](ClientsRec& r) { r.COMMENTS = "other memo"; }); })

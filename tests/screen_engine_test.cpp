@@ -446,6 +446,85 @@ TEST_F(PaymentsScreen, KeysOfTheTableActOnlyWhereTheyAreAccepted) {
     run();
 }
 
+// ---------------------------------------------------------------- lines only shown
+
+// Without a form the lines are only shown: an empty list is entered as it
+// is, and Ins, Enter, Ctrl-Enter and Del do nothing there.
+TEST_F(PaymentsScreen, AListWithoutAFormOnlyShowsItsLines) {
+    pay(7, "CHECK 1", 10);
+    pay(7, "CHECK 2", 20);
+    ScreenDef d = def();
+    d.list.form = nullptr;
+    t.type("9")
+        .key(K_ENTER)   // no payments: into the empty list all the same
+        .then([&] {
+            EXPECT_TRUE(on_list());
+            EXPECT_FALSE(form_open());
+            EXPECT_TRUE(shown().empty());
+        })
+        .keys({K_INS, K_ENTER, K_DEL})
+        .then([&] {
+            EXPECT_FALSE(form_open());
+            EXPECT_TRUE(on_list());
+        })
+        .key(K_ESC)
+        .then([&] { EXPECT_TRUE(on_header()); })
+        .type("7")
+        .key(K_ENTER)
+        .keys({K_INS, K_ENTER, K_CTRL_ENTER, K_DEL})
+        .then([&] {
+            EXPECT_FALSE(form_open());
+            EXPECT_EQ(shown(), (Rows{row("CHECK 1", "$10.00"), row("CHECK 2", "$20.00")}));
+        })
+        .key(K_DOWN)
+        .then([&] { EXPECT_EQ(hl(), 2); })
+        .keys({K_ESC, K_ESC});
+    a->GLO.REQUEST = Request::Done;
+    drive(a, [&](Station& st) { run_screen(st, d); });
+    EXPECT_TRUE(form_requests.empty());
+    EXPECT_EQ(list_empty, 0);
+    EXPECT_EQ(payments(*a, 7).size(), 2u);
+    EXPECT_TRUE(payments(*a, 9).empty());
+}
+
+// A key's action may end the screen: nothing more is done for its key --
+// not even the form that a list emptied by the action would open -- and
+// the screen is left with its request as it was called.
+TEST_F(PaymentsScreen, AKeysActionMayLeaveTheScreen) {
+    const int64_t only = put_record(a->PAYMENTS, [](PaymentsRec& p) {
+        p.ORDER_NUM = 7;
+        p.REFERENCE = "CHECK 1";
+        p.PAYMENT = 10;
+    });
+    ScreenDef d = def();
+    int runs = 0;
+    d.keys.push_back({K_F(6), KeyAt::Anywhere, [&](ScreenCtx& c) {
+                          ++runs;
+                          c.st.GLO.REQUEST = Request::Add;
+                          if (c.in_list && c.st.PAYMENTS.get_recno(only)) c.st.PAYMENTS.del();
+                          c.leave();
+                      }});
+    struct Case {
+        const char* what;
+        bool in_list;
+    };
+    for (const Case c : {Case{"from the header", false}, Case{"from the list, emptying it", true}}) {
+        SCOPED_TRACE(c.what);
+        closes = 0;
+        form_requests.clear();
+        if (c.in_list) t.type("7").key(K_ENTER);
+        t.key(K_F(6));
+        a->GLO.REQUEST = Request::Change;
+        drive(a, [&](Station& st) { run_screen(st, d); });
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(closed_in_list, c.in_list);
+        EXPECT_TRUE(form_requests.empty()) << "no form opened after the key";
+        EXPECT_EQ(a->GLO.REQUEST, Request::Change);
+    }
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(payments(*a, 7).empty());
+}
+
 // ---------------------------------------------------------------- leaving
 
 TEST_F(PaymentsScreen, EscAndCtrlEscLeaveAndSayFromWhere) {

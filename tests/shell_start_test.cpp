@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "runtime/console/keys.hpp"
+#include "shell/main/main_menu.hpp"
 #include "shell/main/orb.hpp"
 #include "output/routing/report_file.hpp"
 #include "support/child_station.hpp"
@@ -164,13 +165,21 @@ TEST_F(Start, CtrlEnterPutsTheCursorBackOnTheMenuAndRunsNothing) {
 }
 
 TEST_F(Start, AnEntryNotYetBuiltSaysSoAndComesBackToTheSameEntry) {
+    // The first entry of the table whose procedure is still to come.
+    const auto& entries = main_menu_entries();
+    int n = 0;
+    for (int i = 1; i <= static_cast<int>(entries.size()) && !n; ++i)
+        if (i != kExitEntry && !entries[static_cast<size_t>(i - 1)].run) n = i;
+    if (!n) GTEST_SKIP() << "every entry of the main menu has its procedure";
+    const std::string notice = std::string(entries[static_cast<size_t>(n - 1)].text) + " is not available yet.";
+    t.key(K_ENTER);
+    for (int i = 1; i < n; ++i) t.key(K_DOWN);
     t.key(K_ENTER)
-        .keys({K_DOWN, K_DOWN, K_ENTER})
-        .then([&] { EXPECT_TRUE(t.shows("Invoice Records is not available yet.")); })
+        .then([&] { EXPECT_TRUE(t.shows(notice)) << t.screen_text(); })
         .key('x')
         .then([&] {
             EXPECT_FALSE(t.shows("not available"));
-            EXPECT_EQ(highlighted(), 3);
+            EXPECT_EQ(highlighted(), n);
         })
         .key(K_CTRL_ESC);
     run();

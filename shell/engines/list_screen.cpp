@@ -121,6 +121,7 @@ void ScreenRun::header_key(int n, int key) {
         if (accepted(*k, KeyAt::Header)) {
             k->run(ctx_);
             st_.GLO.REQUEST = request_;
+            if (ctx_.leaving) return;
             display_header();
         } else {
             s_.beep();   // it acts on the lines
@@ -139,7 +140,7 @@ void ScreenRun::header_key(int n, int key) {
 // one that still has none sends the cursor where on_list_empty says.
 void ScreenRun::enter_list() {
     bl_.draw();
-    if (bl_.count() == 0 && !line_form(Request::Add)) {
+    if (bl_.count() == 0 && def_.list.form && !line_form(Request::Add)) {
         ctx_.in_list = false;
         const Go where = def_.on_list_empty ? def_.on_list_empty(ctx_) : Go::header();
         go(where.to() == Go::To::List || where.to() == Go::To::Next ? Go::header() : where);
@@ -151,8 +152,10 @@ void ScreenRun::enter_list() {
 }
 
 // The list's form on a new line (a cleared record with the limit's values)
-// or on the highlighted one; the page follows what it wrote. True when it wrote.
+// or on the highlighted one; the page follows what it wrote. True when it
+// wrote. A list without a form writes nothing.
 bool ScreenRun::line_form(Request request) {
+    if (!def_.list.form) return false;
     KeyedFile& file = bl_.file();
     if (request == Request::Add) {
         file.clear();
@@ -172,6 +175,10 @@ void ScreenRun::list_key(int key) {
     if (k && accepted(*k, KeyAt::List)) {
         if (bl_.count() > 0) bl_.read_highlighted();   // the keys act on the line under the cursor
         k->run(ctx_);
+        if (ctx_.leaving) {
+            st_.GLO.REQUEST = request_;
+            return;
+        }
     } else if (key == K_INS) {
         line_form(Request::Add);
     } else if (key == K_ENTER || key == K_CTRL_ENTER) {
@@ -194,7 +201,7 @@ void ScreenRun::run() {
     bl_.draw();
     if (header_.empty()) enter_list();
     else s_.select(header_.front());
-    while (!leaving_) {
+    while (!leaving_ && !ctx_.leaving) {
         const int k = s_.accept();
         const int n = s_.field();
         if (k == K_CTRL_ESC) break;

@@ -59,11 +59,18 @@
 // to add a line at once; when that is abandoned, on_list_empty says where the
 // cursor goes (by default the first header field).
 //
+// A list declared without a form shows lines it never changes: the cursor
+// goes into it empty or not, and Ins, Enter, Ctrl-Enter and Del do nothing
+// there (unless the key table gives them an action of the screen's own).
+//
+// An action of the key table may end the screen (ScreenCtx::leave): nothing
+// more is done for its key, and the screen is left as by Go::leave().
+//
 // GLO:REQUEST as the screen was called is put back before every key, after
 // every action and on leaving; the line form is called with the request it
 // needs and the screen's given back afterwards. Of the list's declaration
-// the screen uses the file, key, area, columns, limit and form (which it
-// needs).
+// the screen uses the file, key, area, columns, limit and form (none: the
+// lines are only shown).
 #pragma once
 #include <functional>
 #include <string>
@@ -108,6 +115,10 @@ struct ScreenCtx {
     BrowseList& list;
     Request request;  // GLO:REQUEST as the screen was called
     bool in_list = false;  // the cursor is in the list (on_close: the screen is left from there)
+    bool leaving = false;  // set by leave()
+
+    // From a key's action: the screen is left once the action is done.
+    void leave() { leaving = true; }
 };
 
 using ScreenHook = std::function<void(ScreenCtx&)>;

@@ -422,6 +422,12 @@ FormRun::Saved FormRun::save() {
             restore_record(file_, edited);
         }
     }
+    if (def_.before_write && !fields_.by_form([&] { return def_.before_write(st_, ctx_); })) {
+        if (file_.held_recno()) file_.release();
+        s_.display();
+        s_.select(home_field());
+        return Saved::Stay;
+    }
     bool ok = write == ADD ? file_.add() : write == PUT ? file_.put() : file_.del();
     if (!ok) {
         if (file_.errorcode() == ERR_DUPLICATE_KEY) {

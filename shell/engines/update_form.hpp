@@ -449,6 +449,11 @@ struct FormDef {
     std::function<void(Station&)> on_open{};  // after the starting copy is taken
     std::function<void(Station&)> defaults{};  // an add (request 1 or 5): the form's defaults
     FieldHook before_save{};  // refused: nothing is written, the cursor goes as it says
+    // Just before the record is added, changed or deleted: for a change or a
+    // delete it is held and found as the form read it. False (the hook has
+    // said why): nothing is written, the hold goes and the cursor goes back
+    // to the first field (on a delete, to the confirmation).
+    std::function<bool(Station&, FormCtx&)> before_write{};
     FormHook after_save{};  // the record is written
     FormHook on_refresh{};  // before every key
     // The record was read again after another station changed it: the

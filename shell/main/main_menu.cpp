@@ -11,6 +11,7 @@
 #include "inventory/quantities.hpp"
 #include "inventory/items.hpp"
 #include "orders/order_entry.hpp"
+#include "orders/past_invoices.hpp"
 #include "output/reports/report_menu.hpp"
 #include "parties/cli_ven_menu.hpp"
 #include "runtime/base/dates.hpp"
@@ -33,7 +34,7 @@ const std::array<MainMenuEntry, 11>& main_menu_entries() {
     static const std::array<MainMenuEntry, 11> entries = {{
         {"Order Entry", "ORDER_ENTRY", ORDER_ENTRY},
         {"Client/Vendor Data", "VIEW_CLI_VEN", VIEW_CLI_VEN},
-        {"Invoice Records", "PAST_INVOICE", nullptr},
+        {"Invoice Records", "PAST_INVOICE", PAST_INVOICE},
         {"About ORB", "ABOUT_ORB", ABOUT_ORB},
         {"Product Listing", "VIEW_INV", VIEW_INV},
         {"Accounts Receivable", "AR_OPEN", nullptr},
