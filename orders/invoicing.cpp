@@ -184,6 +184,25 @@ bool delete_lines(Station& st, int32_t order) {
     return true;
 }
 
+// A save stopped before it wrote the order (held, still a quotation on
+// file): the stock its lines took out comes back, the deposit it recorded
+// goes, and the number it took is given up.
+bool undo_invoicing(Station& st, const KeyedFile::MoveSource& source) {
+    const BuffersKept kept{st};
+    const int32_t order = st.ORD.ORDER_NUM;
+    const int64_t number = st.COMPANY.next_number(kCompanyRecord, COMPANY_FIELDS::INVOICE_NUM, source);
+    if (number < 0) return failed(st, st.COMPANY, Request::Change);
+    for (const Line& l : lines_of(st, order))
+        if (st.INVNTORY.move_back(line_out(order, l.recno)) == KeyedFile::Moved::FAILED)
+            return failed(st, st.INVNTORY, Request::Change);
+    for (const int64_t p : payments_of(st, order, true)) {
+        if (!st.PAYMENTS.get_recno(p) || st.PMT.INVOICE_NUM != number) continue;
+        if (!st.PAYMENTS.del()) return failed(st, st.PAYMENTS, Request::Delete);
+    }
+    if (st.COMPANY.forget(source) == KeyedFile::Moved::FAILED) return failed(st, st.COMPANY, Request::Change);
+    return true;
+}
+
 // ORDER by its number, held; false when it is not there, another station
 // holds it, or it cannot be read (error in ORDERS).
 bool hold_by_number(Station& st, int32_t order) {
@@ -217,9 +236,10 @@ bool save_order(Station& st, int64_t recno, const std::function<void(OrdersRec&)
         if (number < 0) return failed(st, st.COMPANY, Request::Change);
         st.ORD.INVOICE_NUM = static_cast<int32_t>(number);
     }
-    if (!st.ORDERS.put_keeping_hold()) return failed(st, st.ORDERS, Request::Change);
-    if (!is_invoice(st.ORD) || adjusted(st.ORD)) return true;   // on file as it is
-    return finish_invoice(st, number);
+    // An invoice is written once, when its stock, deposit and mark are in
+    // (finish_invoice); anything else now.
+    if (number > 0) return finish_invoice(st, number);
+    return st.ORDERS.put_keeping_hold() || failed(st, st.ORDERS, Request::Change);
 }
 
 bool ADJUST_INV(Station& st) {
@@ -324,13 +344,16 @@ int finish_invoicing(Station& st) {
             continue;
         }
         OrderHold hold{st};
-        if (!is_invoice(st.ORD) || adjusted(st.ORD)) {
-            // Never written as an invoice (the number is given up), or marked
-            // already (only the source was left).
-            st.COMPANY.forget(s);
+        if (adjusted(st.ORD)) {
+            st.COMPANY.forget(s);   // marked already: only the source was left
             continue;
         }
-        if (finish_invoice(st)) ++finished;
+        // Still a quotation on file: the save never got as far as writing
+        // it, and what it did is undone (the number is given up; the order
+        // is as its user last saw it saved, so it is not counted). An
+        // invoice on file not yet adjusted is finished.
+        if (!is_invoice(st.ORD)) undo_invoicing(st, s);
+        else if (finish_invoice(st)) ++finished;
     }
     return finished;
 }

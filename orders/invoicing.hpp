@@ -5,15 +5,19 @@
 //
 // The order, its lines' items, the company's counter and the payments are
 // four files; no transaction spans them. Each step is made safe to repeat
-// instead: the stock of a line moves once per line (KeyedFile::move, keyed
-// by order, line and way), the number is taken once per order
+// instead: the stock of a line moves once per line (KeyedFile::move_all,
+// keyed by order, line and way), the number is taken once per order
 // (next_number under the source ORDERS/order/"NUMBER"), and the deposit is
-// one payment per order. The number's source stays recorded in COMPANY.DAT
-// from before the order is first written as an invoice until the invoice is
-// marked adjusted, and a conversion back leaves a note there ("BACK") until
-// it is done: finish_invoicing finds the work a stopped station left by
-// them. The order is held while its number is taken and its stock moves,
-// so that no two stations finish one invoice at once, and a station starting
+// one payment per order. Saving an invoice takes, in this order and with
+// the order held: the number (its source recorded in COMPANY.DAT), the
+// stock of all its lines (one transaction), the deposit, the order written
+// once as the adjusted invoice, and the number's source given up. A
+// conversion back and a deletion leave a note there ("BACK", "DELETE")
+// until they are done. finish_invoicing finds the work a stopped station
+// left by them: an order still a quotation on file has what its save did
+// undone, an invoice is finished, a conversion back or a deletion whose
+// order has gone is completed. The order stays held throughout, so that no
+// two stations work on one invoice at once, and a station starting
 // meanwhile leaves the work to the one doing it.
 #pragma once
 #include <cstdint>
@@ -24,13 +28,13 @@ namespace orb {
 struct Station;
 struct OrdersRec;
 
-// The order screen's save of the order ORDERS holds (record RECNO): APPLY
-// puts the screen's edits (totals, details) onto the order as it is on
-// file, which is then written, and ADJUST_INV follows. An order the edits
-// make an invoice, not yet adjusted, takes its number (the order held)
-// before it is first written as one. False (a stop message shown) when a
-// write failed: what was done is finished by the next save or the next
-// start.
+// The order screen's save of the order ORDERS holds (record RECNO): the
+// order is held and read again, APPLY puts the screen's edits (totals,
+// details) onto it, and it is written; an order the edits make an invoice,
+// not yet adjusted, is written only as the adjusted invoice, after its
+// number, stock and deposit (see above). False (a stop message shown) when
+// a write failed: what was done is undone or finished by the next save or
+// the next start.
 bool save_order(Station& st, int64_t recno, const std::function<void(OrdersRec&)>& apply);
 
 // ORDERS holds the order just saved. An invoice not yet adjusted has the
@@ -63,12 +67,12 @@ bool delete_invoice(Station& st);
 bool note_invoice_deletion(Station& st, int32_t order);
 bool delete_invoice_lines(Station& st, int32_t order);
 
-// What stations that stopped part-way left: invoices whose stock, deposit
-// or mark is missing are finished, conversions back and deletions are
-// completed, numbers
-// of orders that never became invoices are given up (never given again).
-// Orders another station is working on are left to it. The number of
-// orders finished.
+// What stations that stopped part-way left: a save stopped before the
+// order was written is undone (its stock back, its deposit gone, its number
+// given up and never given again), an invoice on file not yet adjusted is
+// finished, conversions back and deletions are completed. Orders another
+// station is working on are left to it. The number of orders finished (an
+// undone save is not counted: the order is as it was last saved).
 int finish_invoicing(Station& st);
 
 }  // namespace orb
