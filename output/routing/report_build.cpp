@@ -97,26 +97,55 @@ bool ReportBuild::poll() {
 bool ReportBuild::each(KeyedFile& file, int key, const std::function<bool()>& each) {
     if (phase_ != Phase::Building) return false;
     if (!file.set(key)) return read_failed(file);
+    return read_pass(file, nullptr, each, {});
+}
+
+bool ReportBuild::each_from(KeyedFile& file, int key, const std::function<bool()>& within,
+                            const std::function<bool()>& each, std::initializer_list<KeyedFile*> also) {
+    if (phase_ != Phase::Building) return false;
+    if (!file.set_from(key)) return read_failed(file);
+    return read_pass(file, within, each, also);
+}
+
+bool ReportBuild::read_pass(KeyedFile& file, const std::function<bool()>& within,
+                            const std::function<bool()>& each, std::initializer_list<KeyedFile*> also) {
     // The records are read in passes sharing a read transaction, a thousand
     // records each, so that changes made meanwhile at other stations are
     // seen and their journal can be checkpointed between passes.
     constexpr int kPass = 1000;
     int in_pass = 0;
-    file.begin_reads();
+    auto begin = [&] {
+        file.begin_reads();
+        for (KeyedFile* f : also) f->begin_reads();
+    };
+    auto end = [&] {
+        for (KeyedFile* f : also) f->end_reads();
+        file.end_reads();
+    };
+    begin();
     while (file.next()) {
+        if (within && !within()) {
+            end();
+            return true;
+        }
         if (!each() || !poll()) {
-            file.end_reads();
+            end();
             return false;
         }
         if (++in_pass == kPass) {
             in_pass = 0;
-            file.end_reads();
-            file.begin_reads();
+            end();
+            begin();
         }
     }
-    file.end_reads();
+    end();
     if (file.errorcode() != ERR_NOT_AVAILABLE) return read_failed(file);
     return true;
+}
+
+bool ReportBuild::break_page() {
+    if (phase_ != Phase::Building) return false;
+    return report_->break_page() || write_failed(report_->error());
 }
 
 void ReportBuild::finish() {

@@ -29,6 +29,7 @@
 // procedure then simply returns. A build left without finish() is cancelled.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,14 @@ public:
     // Every record of FILE in the order of KEY, from its first: EACH (false:
     // the build is over) and then poll().
     bool each(KeyedFile& file, int key, const std::function<bool()>& each);
+    // The records of FILE in the order of KEY from the buffer's key value on
+    // (as set_from() positions), while WITHIN() holds for the record read:
+    // EACH and then poll(). The files of ALSO, read by EACH, share the passes
+    // of read transactions with FILE.
+    bool each_from(KeyedFile& file, int key, const std::function<bool()>& within,
+                   const std::function<bool()>& each, std::initializer_list<KeyedFile*> also = {});
+    // The page footer and the next page's header, now (Report::break_page).
+    bool break_page();
     void finish();
     void cancel();
 
@@ -92,6 +101,8 @@ private:
     enum class Phase { Idle, Building, Finished, Cancelled };
     bool write_failed(const std::string& error);
     void plus_off();
+    bool read_pass(KeyedFile& file, const std::function<bool()>& within, const std::function<bool()>& each,
+                   std::initializer_list<KeyedFile*> also);
 
     Station& st_;
     std::optional<Report> report_;
