@@ -446,24 +446,44 @@ TEST_F(Building, EscOnTheWriteFailureGoesBackNotOutOfTheProgram) {
     EXPECT_EQ(st->con.window_depth(), 0);
 }
 
-// Reading from a position while a condition holds, with another file read
-// alongside in the same passes of read transactions.
-TEST_F(Building, EachFromReadsFromTheBufferValueWhileItsConditionHolds) {
-    for (int i = 1; i <= 9; ++i) add_client(i, "CLIENT " + std::to_string(i));
-    std::vector<std::string> read;
-    run([&](Station& s) {
-        ReportBuild rb(s);
-        ASSERT_TRUE(rb.start({}));
-        s.CLIENTS.clear();
-        s.CLI.CLIENT = "CLIENT 3";
-        EXPECT_TRUE(rb.each_from(s.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, [&] { return s.CLI.CLIENT_NO <= 5; }, [&] {
-            read.push_back(s.CLI.CLIENT.str());
-            return true;
-        }));
-        rb.finish();
-    });
-    EXPECT_EQ(read, (std::vector<std::string>{"CLIENT 3", "CLIENT 4", "CLIENT 5"}));
-    EXPECT_EQ(routed, 1);
+// Reading from a position: the records whose first key components have
+// the position's values, page after page, with only the fields asked for.
+TEST_F(Building, EachFromReadsTheRecordsWithThePositionsValues) {
+    int no = 0;
+    auto add = [&](const std::string& name, int count) {
+        for (int i = 0; i < count; ++i)
+            put_record(st->CLIENTS, [&](ClientsRec& c) {
+                c.CLIENT_NO = ++no;
+                c.CLIENT = name;
+                c.ADD1 = "stored";
+            });
+    };
+    add("ALPHA", 3);
+    add("KEPT", 250);   // more than a page
+    add("ZULU", 3);
+    const std::vector<int> fields = {CLIENTS_FIELDS::CLIENT_NO};
+    for (const int within : {1, 0}) {
+        SCOPED_TRACE(within);
+        std::vector<int32_t> read;
+        bool add1_read = false;
+        run([&](Station& s) {
+            ReportBuild rb(s);
+            ASSERT_TRUE(rb.start({}));
+            s.CLIENTS.clear();
+            s.CLI.CLIENT = "kept";   // the key compares without regard to case
+            EXPECT_TRUE(rb.each_from(s.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, within, [&] {
+                read.push_back(s.CLI.CLIENT_NO);
+                add1_read = add1_read || !s.CLI.ADD1.blank();
+                return true;
+            }, &fields));
+            rb.finish();
+        });
+        std::vector<int32_t> want;
+        for (int i = 4; i <= (within ? 253 : 256); ++i) want.push_back(i);
+        EXPECT_EQ(read, want);
+        EXPECT_FALSE(add1_read) << "a field not asked for is left blank";
+    }
+    EXPECT_EQ(routed, 2);
 }
 
 // A long reading never keeps another station from saving, and sees one state
@@ -490,7 +510,7 @@ TEST_F(Building, EachFromSharesItsPassesWithTheFilesReadAlongside) {
         ASSERT_TRUE(rb.start({}));
         s.CLIENTS.clear();
         EXPECT_TRUE(rb.each_from(
-            s.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, nullptr,
+            s.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, 0,
             [&] {
                 if (!s.ORDERS.get_recno(order)) return false;
                 balances.push_back(s.ORD.BALANCE);
@@ -510,7 +530,7 @@ TEST_F(Building, EachFromSharesItsPassesWithTheFilesReadAlongside) {
                 if (s.CLI.CLIENT_NO == 1200) add1_of_1200 = s.CLI.ADD1.str();
                 return true;
             },
-            {&s.ORDERS}));
+            nullptr, {&s.ORDERS}));
         rb.finish();
     });
     ASSERT_EQ(balances.size(), static_cast<size_t>(kClients));

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/records/layouts/clients.hpp"
 #include "data/records/layouts/company.hpp"
@@ -41,14 +42,23 @@ BandLine& sum_at(BandLine& l, int col, int width, const int64_t* cents) {
 
 // The open orders: ORD:OPEN_KEY from its first "OPEN" record whose client
 // is not below CLIENT (blank: from the first), up to the first record whose
-// ORD:OPEN is not "OPEN". The key compares exactly, so "open" or "OPEN "
-// typed by hand into the file is not "OPEN" and stands outside the range.
+// ORD:OPEN is not "OPEN". The key compares exactly, so an order marked
+// "open" (typed by hand into the file) stands outside the range.
 void from_first_open(Station& st, std::string_view client = {}) {
     st.ORDERS.clear();
     st.ORD.OPEN = "OPEN";
     st.ORD.CLIENT = client;
 }
-bool is_open(const Station& st) { return st.ORD.OPEN == "OPEN"; }
+// The key's components that keep the position's values: ORD:OPEN alone, or
+// ORD:OPEN and ORD:CLIENT for one client's orders.
+constexpr int kOpen = 1, kOpenOfClient = 2;
+
+// What the reports read of an order besides ORD:OPEN and ORD:CLIENT.
+const std::vector<int> kUnpaidFields = {ORDERS_FIELDS::DATE, ORDERS_FIELDS::TOTAL, ORDERS_FIELDS::TERMS,
+                                        ORDERS_FIELDS::BALANCE};
+const std::vector<int> kStatementFields = {ORDERS_FIELDS::DATE,  ORDERS_FIELDS::INVOICE_NUM,
+                                           ORDERS_FIELDS::TERMS, ORDERS_FIELDS::TOTAL,
+                                           ORDERS_FIELDS::PAYMENTS, ORDERS_FIELDS::BALANCE};
 
 // The CLIENTS record of a statement's client (CLI:CLIENT_KEY) into the
 // buffer; without one the buffer is blank: a blank address and a credit
@@ -150,12 +160,12 @@ void AR_UNPAID(Station& st) {
     ReportBuild rb(st);
     if (!rb.start({.header = &header, .footer = &footer, .body = 52})) return;
     from_first_open(st);
-    const bool done = rb.each_from(st.ORDERS, ORDERS_KEYS::OPEN_KEY, [&] { return is_open(st); }, [&] {
+    const bool done = rb.each_from(st.ORDERS, ORDERS_KEYS::OPEN_KEY, kOpen, [&] {
         if (!rb.print(order)) return false;
         total += cents(o.TOTAL);
         balance += cents(o.BALANCE);
         return true;
-    });
+    }, &kUnpaidFields);
     if (done && rb.print(totals)) rb.finish();
 }
 
@@ -189,12 +199,11 @@ void CLIENT_STMNT(Station& st) {
     // in the key, so the reading starts at them and ends after them.
     if (!client.blank()) {
         from_first_open(st, client.view());
-        const bool done = rb.each_from(
-            st.ORDERS, ORDERS_KEYS::OPEN_KEY, [&] { return is_open(st) && st.ORD.CLIENT == client; }, [&] {
-                if (!rb.print(order)) return false;
-                balance += cents(st.ORD.BALANCE);
-                return true;
-            });
+        const bool done = rb.each_from(st.ORDERS, ORDERS_KEYS::OPEN_KEY, kOpenOfClient, [&] {
+            if (!rb.print(order)) return false;
+            balance += cents(st.ORD.BALANCE);
+            return true;
+        }, &kStatementFields);
         if (!done) return;
     }
     if (rb.print(closing)) rb.finish();
@@ -233,7 +242,7 @@ void ALL_STMNT(Station& st) {
     bool any = false;
     from_first_open(st);
     const bool done = rb.each_from(
-        st.ORDERS, ORDERS_KEYS::OPEN_KEY, [&] { return is_open(st); },
+        st.ORDERS, ORDERS_KEYS::OPEN_KEY, kOpen,
         [&] {
             if (!any || !(st.ORD.CLIENT == client)) {
                 if (any && !end_statement(true)) return false;
@@ -246,7 +255,7 @@ void ALL_STMNT(Station& st) {
             balance += cents(st.ORD.BALANCE);
             return true;
         },
-        {&st.CLIENTS});
+        &kStatementFields, {&st.CLIENTS});
     if (!done || (any && !end_statement(false))) return;
     rb.finish();
 }
