@@ -44,6 +44,24 @@ inline std::filesystem::path large_company() {
     return dir;
 }
 
+// The large company with fewer invoices left open, for the receivables
+// reports: ORB_BENCH_ORDERS orders (default 1,000,000), three in four of
+// them invoices, of which 13 in 100 are not paid in full: about 100,000
+// open invoices at the default size, 50,000 clients.
+inline std::filesystem::path receivables_company() {
+    static const std::filesystem::path dir = [] {
+        const int orders = env_int("ORB_BENCH_ORDERS", 1000000);
+        DemoScale s;
+        s.orders = orders;
+        s.clients = orders / 20 + 10;
+        s.items = 100000 < orders ? 100000 : orders / 2 + 10;
+        s.purchase_orders = orders / 100 + 5;
+        s.unpaid_percent = 13;
+        return demo_dir("ar-statements-" + std::to_string(orders), s);
+    }();
+    return dir;
+}
+
 // Many clients and little else: ORB_BENCH_CLIENTS clients (default DEFAULT).
 inline std::filesystem::path many_clients(int fallback) {
     static const std::filesystem::path dir = [fallback] {

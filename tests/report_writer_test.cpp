@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "support/screens.hpp"
@@ -10,6 +11,8 @@
 #include "output/routing/report_build.hpp"
 #include "runtime/printing/report.hpp"
 #include "runtime/base/text.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/orders.hpp"
 
 namespace orb {
 namespace {
@@ -117,6 +120,60 @@ TEST_F(Pages, TheHeaderComesBeforeTheFirstBandAndNothingIsPrintedForAnUnusedRepo
     ASSERT_TRUE(r.print(band({}, kCarriageReturn)));
     ASSERT_TRUE(r.close());
     EXPECT_EQ(read_file(file), "  HEAD   P 1\r\n\r\n\r\r\n\r\n  FOOT\r\n\f");
+}
+
+// Statements printed one after another: the line counter started again
+// after each, the page ended there and then. Steps: 'b' a two-line band,
+// 'r' restart_lines(), 'p' break_page(); the report is closed after them.
+struct RestartCase {
+    const char* steps;
+    int pages;
+    const char* bytes;
+};
+const RestartCase kRestarts[] = {
+    // the lines before the restart do not count: three bands on a body of 4
+    {"brbb", 1, "  HEAD   P 1\r\n\r\n  1\r\n x\r\n  2\r\n x\r\n  3\r\n x\r\n  FOOT\r\n\f"},
+    // ... and the next break comes after a whole body more
+    {"brbbb", 2, "  HEAD   P 1\r\n\r\n  1\r\n x\r\n  2\r\n x\r\n  3\r\n x\r\n  FOOT\r\n\f"
+                 "  HEAD   P 2\r\n\r\n  4\r\n x\r\n\r\n\r\n  FOOT\r\n\f"},
+    // a break just after a restart is not filled and counts the page
+    {"brpb", 2, "  HEAD   P 1\r\n\r\n  1\r\n x\r\n  FOOT\r\n\f"
+                "  HEAD   P 2\r\n\r\n  2\r\n x\r\n\r\n\r\n  FOOT\r\n\f"},
+    // nor is the last page when the report closes just after a restart
+    {"bbr", 1, "  HEAD   P 1\r\n\r\n  1\r\n x\r\n  2\r\n x\r\n  FOOT\r\n\f"},
+    // lines printed after a restart are filled up to the body as always
+    {"brb", 1, "  HEAD   P 1\r\n\r\n  1\r\n x\r\n  2\r\n x\r\n\r\n\r\n  FOOT\r\n\f"},
+    // a break without a restart fills the page first
+    {"bpb", 2, "  HEAD   P 1\r\n\r\n  1\r\n x\r\n\r\n\r\n  FOOT\r\n\f"
+               "  HEAD   P 2\r\n\r\n  2\r\n x\r\n\r\n\r\n  FOOT\r\n\f"},
+    // a break before anything was printed starts the first page
+    {"pb", 1, "  HEAD   P 1\r\n\r\n  1\r\n x\r\n\r\n\r\n  FOOT\r\n\f"},
+};
+
+TEST_F(Pages, TheLineCounterStartedAgainDelaysTheNextBreakAndLeavesThePageUnfilled) {
+    for (const RestartCase& c : kRestarts) {
+        SCOPED_TRACE(c.steps);
+        int16_t page = -1, lines = -1;
+        Report r({.header = &header, .footer = &footer, .body = 4});
+        r.bind_counters(&page, &lines);
+        ASSERT_TRUE(r.open(file.string()));
+        n = 0;
+        for (const char* s = c.steps; *s; ++s) {
+            if (*s == 'b') {
+                ++n;
+                ASSERT_TRUE(r.print(two));
+            } else if (*s == 'r') {
+                r.restart_lines();
+                EXPECT_EQ(r.body_used(), 0);
+                EXPECT_EQ(lines, 0);
+            } else {
+                ASSERT_TRUE(r.break_page());
+            }
+        }
+        ASSERT_TRUE(r.close()) << r.error();
+        EXPECT_EQ(page, c.pages);
+        EXPECT_EQ(read_file(file), c.bytes);
+    }
 }
 
 // ---------------------------------------------------------------- bands
@@ -387,6 +444,101 @@ TEST_F(Building, EscOnTheWriteFailureGoesBackNotOutOfTheProgram) {
     EXPECT_NO_THROW(run(PRINT_CLIENT));
     EXPECT_EQ(routed, 0);
     EXPECT_EQ(st->con.window_depth(), 0);
+}
+
+// Reading from a position: the records whose first key components have
+// the position's values, page after page, with only the fields asked for.
+TEST_F(Building, EachFromReadsTheRecordsWithThePositionsValues) {
+    int no = 0;
+    auto add = [&](const std::string& name, int count) {
+        for (int i = 0; i < count; ++i)
+            put_record(st->CLIENTS, [&](ClientsRec& c) {
+                c.CLIENT_NO = ++no;
+                c.CLIENT = name;
+                c.ADD1 = "stored";
+            });
+    };
+    add("ALPHA", 3);
+    add("KEPT", 250);   // more than a page
+    add("ZULU", 3);
+    const std::vector<int> fields = {CLIENTS_FIELDS::CLIENT_NO};
+    for (const int within : {1, 0}) {
+        SCOPED_TRACE(within);
+        std::vector<int32_t> read;
+        bool add1_read = false;
+        run([&](Station& s) {
+            ReportBuild rb(s);
+            ASSERT_TRUE(rb.start({}));
+            s.CLIENTS.clear();
+            s.CLI.CLIENT = "kept";   // the key compares without regard to case
+            EXPECT_TRUE(rb.each_from(s.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, within, [&] {
+                read.push_back(s.CLI.CLIENT_NO);
+                add1_read = add1_read || !s.CLI.ADD1.blank();
+                return true;
+            }, &fields));
+            rb.finish();
+        });
+        std::vector<int32_t> want;
+        for (int i = 4; i <= (within ? 253 : 256); ++i) want.push_back(i);
+        EXPECT_EQ(read, want);
+        EXPECT_FALSE(add1_read) << "a field not asked for is left blank";
+    }
+    EXPECT_EQ(routed, 2);
+}
+
+// A long reading never keeps another station from saving, and sees one state
+// of both files for a thousand records at a time: another station's change
+// shows from the next pass on.
+TEST_F(Building, EachFromSharesItsPassesWithTheFilesReadAlongside) {
+    constexpr int kClients = 1500;
+    for (int i = 1; i <= kClients; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "CLIENT %04d", i);
+        add_client(i, name);
+    }
+    const int64_t order = put_record(st->ORDERS, [](OrdersRec& o) {
+        o.ORDER_NUM = 1;
+        o.BALANCE = 10.00;
+    });
+    TestStation other(dir.path());
+    ASSERT_TRUE(other->ORDERS.open(Access::Shared)) << other->error();
+    ASSERT_TRUE(other->CLIENTS.open(Access::Shared)) << other->error();
+    std::vector<double> balances;   // the order's balance as read at each client
+    std::string add1_of_2, add1_of_1200;
+    run([&](Station& s) {
+        ReportBuild rb(s);
+        ASSERT_TRUE(rb.start({}));
+        s.CLIENTS.clear();
+        EXPECT_TRUE(rb.each_from(
+            s.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, 0,
+            [&] {
+                if (!s.ORDERS.get_recno(order)) return false;
+                balances.push_back(s.ORD.BALANCE);
+                if (s.CLI.CLIENT_NO == 1) {
+                    // the other station's saves go through at once
+                    EXPECT_TRUE(other->ORDERS.get_recno(order));
+                    other->ORD.BALANCE = 20.00;
+                    EXPECT_TRUE(other->ORDERS.put()) << other->error();
+                    for (int no : {2, 1200}) {
+                        other->CLI.CLIENT_NO = no;
+                        EXPECT_TRUE(other->CLIENTS.get(CLIENTS_KEYS::CLI_NO_KEY));
+                        other->CLI.ADD1 = "changed";
+                        EXPECT_TRUE(other->CLIENTS.put()) << other->error();
+                    }
+                }
+                if (s.CLI.CLIENT_NO == 2) add1_of_2 = s.CLI.ADD1.str();
+                if (s.CLI.CLIENT_NO == 1200) add1_of_1200 = s.CLI.ADD1.str();
+                return true;
+            },
+            nullptr, {&s.ORDERS}));
+        rb.finish();
+    });
+    ASSERT_EQ(balances.size(), static_cast<size_t>(kClients));
+    EXPECT_EQ(balances[1], 10.00) << "the pass reads the order file as it was when the pass began";
+    EXPECT_EQ(balances[999], 10.00);
+    EXPECT_EQ(balances[1000], 20.00) << "the next pass sees the change";
+    EXPECT_EQ(add1_of_2, "");
+    EXPECT_EQ(add1_of_1200, "changed");
 }
 
 // No override: the finished report goes to the destination window, whose

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -204,7 +205,10 @@ void plan_payments(const World& w, int32_t order_num, OrderPlan& p, double total
     if (later > w.today) later = w.today;
     bool deposit = r.chance(30);
     std::string ref = "CHK " + std::to_string(r.range(1001, 9999));
-    if (kind <= 62) {   // paid in full
+    const int unpaid = std::clamp(w.sc.unpaid_percent, 0, 100);
+    const int paid_up_to = 100 - unpaid;
+    const int partly_up_to = paid_up_to + unpaid * 23 / 38;
+    if (kind <= paid_up_to) {   // paid in full
         if (deposit) {
             double d = round2(total * 0.25);
             double rest = total - d;
@@ -215,7 +219,7 @@ void plan_payments(const World& w, int32_t order_num, OrderPlan& p, double total
             }
         }
         p.payments.push_back({later, ref, total});
-    } else if (kind <= 85) {   // partly paid
+    } else if (kind <= partly_up_to) {   // partly paid
         double part = round2(total * (0.1 + 0.5 * static_cast<double>(r.range(0, 100)) / 100.0));
         if (part <= 0 || part >= total) return;
         p.payments.push_back({deposit ? p.date : later, deposit ? "DEPOSIT" : ref, part});

@@ -2,6 +2,9 @@
 // bands and reading loop; the reset and closing bands; the routing step.
 #include "output/routing/report_build.hpp"
 
+#include <cstddef>
+#include <cstring>
+
 #include "shell/engines/stop_message.hpp"
 #include "data/station/station.hpp"
 #include "output/routing/route_file.hpp"
@@ -94,29 +97,95 @@ bool ReportBuild::poll() {
     return true;
 }
 
+namespace {
+
+// The records are read in passes sharing a read transaction, a thousand
+// records each, so that changes made meanwhile at other stations are seen
+// and their journal can be checkpointed between passes.
+constexpr int kPass = 1000;
+constexpr int kPage = 100;   // records a page of each_from()
+
+// A pass of reads over FILE and the files read alongside it.
+struct Pass {
+    KeyedFile& file;
+    std::initializer_list<KeyedFile*> also;
+    Pass(KeyedFile& f, std::initializer_list<KeyedFile*> a) : file(f), also(a) { begin(); }
+    ~Pass() { end(); }
+    void begin() {
+        file.begin_reads();
+        for (KeyedFile* f : also) f->begin_reads();
+    }
+    void end() {
+        for (KeyedFile* f : also) f->end_reads();
+        file.end_reads();
+    }
+    void renew() {
+        end();
+        begin();
+    }
+};
+
+}  // namespace
+
 bool ReportBuild::each(KeyedFile& file, int key, const std::function<bool()>& each) {
     if (phase_ != Phase::Building) return false;
     if (!file.set(key)) return read_failed(file);
-    // The records are read in passes sharing a read transaction, a thousand
-    // records each, so that changes made meanwhile at other stations are
-    // seen and their journal can be checkpointed between passes.
-    constexpr int kPass = 1000;
+    return read_pass(file, each);
+}
+
+bool ReportBuild::read_pass(KeyedFile& file, const std::function<bool()>& each) {
     int in_pass = 0;
-    file.begin_reads();
+    Pass pass(file, {});
     while (file.next()) {
-        if (!each() || !poll()) {
-            file.end_reads();
-            return false;
-        }
+        if (!each() || !poll()) return false;
         if (++in_pass == kPass) {
             in_pass = 0;
-            file.end_reads();
-            file.begin_reads();
+            pass.renew();
         }
     }
-    file.end_reads();
-    if (file.errorcode() != ERR_NOT_AVAILABLE) return read_failed(file);
+    if (file.errorcode() != ERR_NOT_AVAILABLE) {
+        pass.end();
+        return read_failed(file);
+    }
     return true;
+}
+
+bool ReportBuild::each_from(KeyedFile& file, int key, int within, const std::function<bool()>& each,
+                            const std::vector<int>* fields, std::initializer_list<KeyedFile*> also) {
+    if (phase_ != Phase::Building) return false;
+    if (!file.set_from(key)) return read_failed(file);
+    // A page of records, each blank to begin with: the fields a page leaves
+    // unread stay blank.
+    const Layout& layout = file.layout();
+    const size_t size = layout.size;
+    std::vector<std::max_align_t> room((kPage * size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+    char* const recs = reinterpret_cast<char*>(room.data());
+    for (int i = 0; i < kPage; ++i) layout.clear(recs + static_cast<size_t>(i) * size, 0);
+    int64_t recnos[kPage];
+    int in_pass = 0;
+    Pass pass(file, also);
+    for (;;) {
+        const int n = file.read_page(+1, kPage, recs, recnos, within, fields);
+        const int error = file.errorcode();
+        if (error != 0 && error != ERR_NOT_AVAILABLE) {
+            pass.end();
+            return read_failed(file);
+        }
+        for (int i = 0; i < n; ++i) {
+            std::memcpy(file.buffer(), recs + static_cast<size_t>(i) * size, size);
+            if (!each() || !poll()) return false;
+        }
+        if (error == ERR_NOT_AVAILABLE) return true;
+        if ((in_pass += n) >= kPass) {
+            in_pass = 0;
+            pass.renew();
+        }
+    }
+}
+
+bool ReportBuild::break_page() {
+    if (phase_ != Phase::Building) return false;
+    return report_->break_page() || write_failed(report_->error());
 }
 
 void ReportBuild::finish() {

@@ -29,9 +29,11 @@
 // procedure then simply returns. A build left without finish() is cancelled.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/console/console.hpp"
 #include "runtime/printing/report.hpp"
@@ -78,6 +80,17 @@ public:
     // Every record of FILE in the order of KEY, from its first: EACH (false:
     // the build is over) and then poll().
     bool each(KeyedFile& file, int key, const std::function<bool()>& each);
+    // The records of FILE in the order of KEY from the buffer's key value on
+    // (as set_from() positions) whose first WITHIN components of KEY have
+    // the buffer's values (0: to the end of the file), read a page at a
+    // time: each is put into the file's buffer (its recno() is not set) for
+    // EACH, then poll(). FIELDS, when given, are the only fields read besides
+    // KEY's components; the others are blank. The files of ALSO, read by
+    // EACH, share the passes of read transactions with FILE.
+    bool each_from(KeyedFile& file, int key, int within, const std::function<bool()>& each,
+                   const std::vector<int>* fields = nullptr, std::initializer_list<KeyedFile*> also = {});
+    // The page footer and the next page's header, now (Report::break_page).
+    bool break_page();
     void finish();
     void cancel();
 
@@ -92,6 +105,7 @@ private:
     enum class Phase { Idle, Building, Finished, Cancelled };
     bool write_failed(const std::string& error);
     void plus_off();
+    bool read_pass(KeyedFile& file, const std::function<bool()>& each);
 
     Station& st_;
     std::optional<Report> report_;

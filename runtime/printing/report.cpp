@@ -203,14 +203,17 @@ bool Report::start_page() {
     line_ = 0;
     used_ = 0;
     in_page_ = true;
+    restarted_ = false;
     counters();
     return !layout_.header || emit(*layout_.header);
 }
 
 bool Report::end_page() {
     // A page with nothing on it, neither a header nor a line of its body (a
-    // report of no records that has no header), is not fed out as blank lines.
-    if (layout_.body > 0 && (used_ > 0 || layout_.header))
+    // report of no records that has no header), is not fed out as blank
+    // lines; nor is one whose line counter was started again with nothing
+    // counted since.
+    if (layout_.body > 0 && (used_ > 0 || (layout_.header && !restarted_)))
         for (; used_ < layout_.body; ++used_)
             if (!emit_line({})) return false;
     in_page_ = false;
@@ -229,6 +232,20 @@ bool Report::print(const Band& detail) {
     if (!emit(detail)) return false;
     used_ += h;
     return true;
+}
+
+void Report::restart_lines() {
+    used_ = 0;
+    line_ = 0;
+    restarted_ = true;
+    counters();
+}
+
+bool Report::break_page() {
+    if (failed_) return false;
+    if (!is_open()) return fail("the report is not open");
+    if (in_page_ && !end_page()) return false;
+    return start_page();
 }
 
 bool Report::finish(bool footer) {

@@ -28,6 +28,14 @@
 // continuous stream: the header once at the start, the footer once at the
 // end, no page breaks and no filling.
 //
+// A report that prints several documents one after another (statements)
+// may start the line counter again: after restart_lines() the lines printed
+// so far no longer count towards the page's body, so the next page break
+// comes only after a whole body of lines more, and a page ended while
+// nothing has been counted since is not filled. break_page() ends the page
+// there and then (its filling, as above, and its footer) and prints the
+// next page's header.
+//
 // Bytes: every line ends with CR LF; trailing blanks of a line are not
 // written. Text is UTF-8 (a byte that is not UTF-8 stands for itself, as
 // everywhere in the system) and is written in the IBM PC character set,
@@ -136,6 +144,10 @@ public:
 
     bool open(std::string_view device, const std::filesystem::path& dir = {});
     bool print(const Band& detail);
+    // The line counter at 0 again (see above).
+    void restart_lines();
+    // The page footer and the next page's header, now.
+    bool break_page();
     // Ends the last page (its filling and footer), writes everything out and
     // closes the file.
     bool close();
@@ -167,6 +179,7 @@ private:
     std::string error_;
     bool failed_ = false;
     bool in_page_ = false;
+    bool restarted_ = false;   // the line counter was started again on this page
     int page_ = 0;
     int line_ = 0;
     int used_ = 0;
