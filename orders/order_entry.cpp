@@ -124,11 +124,7 @@ LineSums OrderRun::work_out_money(Station& st) {
 // shown from the first.
 Go OrderRun::choose(ScreenCtx& c) {
     Station& st = c.st;
-    const int32_t typed = st.ITE.ORDER_NUM;
-    st.ORDERS.clear();
-    st.ORD.ORDER_NUM = typed;
-    st.ORDERS.get(ORDERS_KEYS::ORDER_KEY);   // positions the list
-    if (call_with(st, Request::Choose, VIEW_ORDS, c.request) != Request::Done) return Go::leave();
+    if (!order_chosen_through(c, VIEW_ORDS)) return Go::leave();
     current = st.ORD.ORDER_NUM;
     order_recno = st.ORDERS.recno();
     details = false;

@@ -74,4 +74,13 @@ void show_order_notes(Station& st) {
     con.set_colors(fg, bg);
 }
 
+bool order_chosen_through(ScreenCtx& c, void (*list)(Station&)) {
+    Station& st = c.st;
+    const int32_t typed = st.ITE.ORDER_NUM;
+    st.ORDERS.clear();
+    st.ORD.ORDER_NUM = typed;
+    st.ORDERS.get(ORDERS_KEYS::ORDER_KEY);   // positions the list
+    return call_with(st, Request::Choose, list, c.request) == Request::Done;
+}
+
 }  // namespace orb

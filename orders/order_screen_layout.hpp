@@ -39,6 +39,11 @@ struct OrderScreenValues {
 
 OrderScreenLayout order_screen_layout(const OrderScreenValues& values);
 
+// The selection field completed: ORDERS positioned at the typed order
+// number (ITE:ORDER_NUM), then LIST called to choose (request 4); true when
+// an order was chosen (in the ORDERS buffer).
+bool order_chosen_through(ScreenCtx& c, void (*list)(Station&));
+
 // The three lines of ORD:NOTES (35 characters each) on rows 22 to 24 from
 // column 22, in the colours of the comment area.
 void show_order_notes(Station& st);

@@ -61,11 +61,7 @@ struct PastRun {
 // the typed order number. Leaving it leaves the screen.
 Go PastRun::choose(ScreenCtx& c) {
     Station& st = c.st;
-    const int32_t typed = st.ITE.ORDER_NUM;
-    st.ORDERS.clear();
-    st.ORD.ORDER_NUM = typed;
-    st.ORDERS.get(ORDERS_KEYS::ORDER_KEY);   // positions the list
-    if (call_with(st, Request::Choose, VIEW_PAST, c.request) != Request::Done) return Go::leave();
+    if (!order_chosen_through(c, VIEW_PAST)) return Go::leave();
     current = st.ORD.ORDER_NUM;
     chosen = true;
     subtotal = order_line_sums(st, current).subtotal;
