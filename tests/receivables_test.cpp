@@ -162,6 +162,43 @@ TEST_F(Receivables, LettersTypedAheadOpenTheInvoiceTheyFind) {
     run_ar();
 }
 
+// Enter, Ctrl-Enter and Del all open the highlighted invoice's payment
+// screen; choosing, Enter returns the invoice instead.
+TEST_F(Receivables, EnterCtrlEnterAndDelOpenThePaymentScreen) {
+    add_invoice(1, "ACME TOOLS", 100, 10);
+    add_payment(1, 10, "DEPOSIT");
+    add_invoice(2, "ZETA WORKS", 50, 5);
+    add_payment(2, 5, "DEPOSIT");
+    for (int key : {K_ENTER, K_CTRL_ENTER, K_DEL}) {
+        SCOPED_TRACE(key);
+        t.key(K_DOWN)
+            .key(key)
+            .then([&] {
+                EXPECT_EQ(trimmed(t.text(2, 23, 32)), "ZETA WORKS");
+                EXPECT_EQ(balance_due(), shown_money(45));
+                EXPECT_FALSE(form_open());
+            })
+            .key(K_ESC)
+            .then([&] {
+                EXPECT_EQ(ar_clients(), (std::vector<std::string>{"ACME TOOLS", "ZETA WORKS"}));
+                EXPECT_EQ(highlighted_row(t, kArRow, 2, kArRows), 1) << "from the first page again";
+            })
+            .key(K_ESC)
+            .key(K_ESC);
+        run_ar();
+    }
+}
+
+TEST_F(Receivables, ChoosingEnterReturnsTheHighlightedInvoice) {
+    add_invoice(1, "ACME TOOLS", 100, 10);
+    const int64_t zeta = add_invoice(2, "ZETA WORKS", 50, 5);
+    a->ORDERS.clear();
+    t.key(K_DOWN).key(K_ENTER);
+    EXPECT_EQ(call_with(*a, Request::Choose, [&](Station& s) { run_script(t, [&] { AR_OPEN(s); }); }), Request::Done);
+    EXPECT_EQ(a->ORDERS.recno(), zeta);
+    EXPECT_FALSE(t.shows("TOTAL PAYMENTS  :"));
+}
+
 TEST_F(Receivables, NoOpenInvoiceShowsTheNoticeInsteadOfTheList) {
     add_invoice(1, "MIDWAY SUPPLY", 70, 70);
     t.then([&] {
@@ -226,6 +263,7 @@ TEST_F(Receivables, PostingTheRestOfADepositClosesTheInvoiceAtOnce) {
             EXPECT_EQ(total_paid(), shown_money(100));
             EXPECT_EQ(balance_due(), shown_money(0));
             EXPECT_EQ(payment_rows().size(), 2u);
+            EXPECT_EQ(highlighted_row(t, kPayRow, 3, kPayRows), 2) << "the new payment highlighted";
         })
         .key(K_ESC);   // the list again: nothing open, so it closes
     run_ar();
