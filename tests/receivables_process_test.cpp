@@ -184,8 +184,9 @@ bool invoice_agrees(Station& st, int64_t invoice, int i, int r) {
     const int64_t total = cents(st.ORD.TOTAL);
     const bool open = st.ORD.OPEN == "OPEN";
     if (cents(st.ORD.PAYMENTS) == sum && cents(st.ORD.BALANCE) == total - sum && open == (sum != total)) return true;
-    std::fprintf(stderr, "station %d after round %d: payments %.2f balance %.2f open '%s', the records add up to %.2f\n",
-                 i, r, st.ORD.PAYMENTS, st.ORD.BALANCE, st.ORD.OPEN.str().c_str(), amount_of(sum));
+    std::fprintf(stderr,
+                 "station %d after round %d: payments %.2f balance %.2f open '%s', the records add up to %.2f\n", i, r,
+                 st.ORD.PAYMENTS, st.ORD.BALANCE, st.ORD.OPEN.str().c_str(), amount_of(sum));
     return false;
 }
 

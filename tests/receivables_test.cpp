@@ -531,6 +531,24 @@ TEST_F(Receivables, LeavingTheScreenRestatesTheInvoice) {
     }
 }
 
+// F1 on the list, the payment screen and the payment form shows each one's
+// own topic.
+TEST_F(Receivables, F1ShowsEachScreensOwnHelp) {
+    a->con.set_help_file(std::filesystem::path(ORB_SOURCE_DIR) / "help" / "ORBHELP.HLP");
+    add_invoice(1, "ACME TOOLS", 100, 10);
+    add_payment(1, 10, "DEPOSIT");
+    auto help = [&](const char* title) {
+        t.key(K_F(1)).then([&, title] { EXPECT_TRUE(t.shows(std::string("Help: ") + title)) << t.screen_text(); }).key(K_ESC);
+    };
+    help("Accounts receivable: the open invoices");
+    t.key(K_ENTER);
+    help("The payments of an invoice");
+    t.key(K_INS);
+    help("A payment");
+    t.then([&] { EXPECT_TRUE(form_open()); }).key(K_CTRL_ESC).key(K_ESC).key(K_ESC).key(K_ESC);
+    run_ar();
+}
+
 TEST(ReceivablesHelp, EveryScreenOfReceivablesHasItsTopic) {
     HelpFile h = HelpFile::load(std::filesystem::path(ORB_SOURCE_DIR) / "help" / "ORBHELP.HLP");
     ASSERT_TRUE(h.loaded()) << h.error();
