@@ -55,9 +55,17 @@ int32_t system_today() {
 std::string format_date(int32_t day) {
     if (day <= 0) return "        ";
     Ymd v = ymd_from_date(day);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", v.month, v.day, v.year % 100);
-    return buf;
+    // mm/dd/yy, two digits each (made in place: every list row shows dates).
+    auto two = [](char* at, int n) {
+        n = ((n % 100) + 100) % 100;
+        at[0] = static_cast<char>('0' + n / 10);
+        at[1] = static_cast<char>('0' + n % 10);
+    };
+    char buf[8] = {0, 0, '/', 0, 0, '/', 0, 0};
+    two(buf, v.month);
+    two(buf + 3, v.day);
+    two(buf + 6, v.year);
+    return std::string(buf, sizeof buf);
 }
 
 std::optional<int32_t> parse_date(std::string_view text, int32_t today) {

@@ -42,17 +42,6 @@ int64_t round_real(double v, int places) {
 
 bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-std::string group_thousands(const std::string& digits) {
-    std::string out;
-    int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        out.push_back(digits[static_cast<size_t>(i)]);
-        int left = n - 1 - i;
-        if (left > 0 && left % 3 == 0) out.push_back(',');
-    }
-    return out;
-}
-
 void upper_in_place(std::string& s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -182,26 +171,45 @@ int Picture::max_whole_digits() const {
 
 std::string Picture::format_scaled(int64_t v) const {
     if (v == 0 && blank_zero_) return std::string(static_cast<size_t>(width_), ' ');
-    bool neg = v < 0;
-    uint64_t a = neg ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
-    uint64_t s = static_cast<uint64_t>(pow10(decimals_));
-    std::string whole = std::to_string(a / s);
-    if (commas_) whole = group_thousands(whole);
-    std::string body = whole;
-    if (decimals_ > 0) {
-        std::string frac = std::to_string(a % s);
-        body += "." + std::string(static_cast<size_t>(decimals_) - frac.size(), '0') + frac;
-    }
-    std::string prefix = std::string(neg ? "-" : "") + (currency_ ? "$" : "");
+    const bool neg = v < 0;
+    const uint64_t a = neg ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
+    const uint64_t s = static_cast<uint64_t>(pow10(decimals_));
+    // The body made from its last digit back, in place (every list row shows
+    // a few of these): the places, the point, the whole number, its
+    // thousands grouped.
+    char buf[64];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    uint64_t frac = a % s, whole = a / s;
+    for (int i = 0; i < decimals_; ++i, frac /= 10) *--p = static_cast<char>('0' + frac % 10);
+    if (decimals_ > 0) *--p = '.';
+    int digits = 0;
+    do {
+        if (commas_ && digits > 0 && digits % 3 == 0) *--p = ',';
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+        ++digits;
+    } while (whole > 0);
+    std::string_view body(p, static_cast<size_t>(end - p));
+    const std::string_view prefix = neg ? (currency_ ? "-$" : "-") : (currency_ ? "$" : "");
     int len = static_cast<int>(prefix.size() + body.size());
     if (len > width_ && decimals_ > 0 && a / s == 0) {
         // a fraction in a field just wide enough for its places: ".0500000000"
-        body.erase(0, 1);
+        body.remove_prefix(1);
         --len;
     }
     if (len > width_) return std::string(static_cast<size_t>(width_), '#');
-    if (zero_pad_) return prefix + std::string(static_cast<size_t>(width_ - len), '0') + body;
-    return std::string(static_cast<size_t>(width_ - len), ' ') + prefix + body;
+    std::string out;
+    out.reserve(static_cast<size_t>(width_));
+    if (zero_pad_) {
+        out += prefix;
+        out.append(static_cast<size_t>(width_ - len), '0');
+    } else {
+        out.append(static_cast<size_t>(width_ - len), ' ');
+        out += prefix;
+    }
+    out += body;
+    return out;
 }
 
 std::string Picture::format_real(double v) const { return format_scaled(round_real(v, decimals_)); }

@@ -585,6 +585,12 @@ void BrowseList::remove() {
 bool BrowseList::on_key(int k) {
     for (const ListKey& lk : def_.keys)
         if (lk.key == k) {
+            // A search put off while keys were still coming is made first:
+            // the key acts on the record the typed letters found.
+            if (search_pending_) {
+                search_pending_ = false;
+                if (!loc_.empty()) search();
+            }
             lk.run(st_, *this);
             if (leaving_ && leave_chosen_) return true;   // the key left the chosen record in the buffer
             st_.GLO.REQUEST = request_;

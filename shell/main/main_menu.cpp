@@ -14,6 +14,7 @@
 #include "orders/past_invoices.hpp"
 #include "output/reports/report_menu.hpp"
 #include "parties/cli_ven_menu.hpp"
+#include "receivables/open_invoices.hpp"
 #include "runtime/base/dates.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/palette.hpp"
@@ -37,7 +38,7 @@ const std::array<MainMenuEntry, 11>& main_menu_entries() {
         {"Invoice Records", "PAST_INVOICE", PAST_INVOICE},
         {"About ORB", "ABOUT_ORB", ABOUT_ORB},
         {"Product Listing", "VIEW_INV", VIEW_INV},
-        {"Accounts Receivable", "AR_OPEN", nullptr},
+        {"Accounts Receivable", "AR_OPEN", AR_OPEN},
         {"Reports", "REPORT_MENU", REPORT_MENU},
         {"Inventory", "INVENTORY", INVENTORY},
         {"Purchase Orders", "PO_ENTRY", nullptr},
