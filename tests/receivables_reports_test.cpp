@@ -26,11 +26,11 @@ using namespace orb::testing;
 // with no open order; and, among the open orders, a paid one, one whose
 // ORD:OPEN is blank though it has a balance, a quotation and one marked
 // "open" in small letters, none of which is ever printed. Money is in cents.
-struct Receivables : ScreenTest {
+struct ReceivablesReports : ScreenTest {
     std::vector<std::string> routed;   // the bytes of every routed report
     RouteOverride route{[this](Station& s, const std::string& name) { routed.push_back(read_file(s.dir / name)); }};
 
-    Receivables() {
+    ReceivablesReports() {
         st->GLO.REPORTFILE = "RP34444.TMP";
         company();
         client(1, "ACME TOOLS", "12 Main Street", "Suite 400", "Springfield", "IL", "62701", 5000.00);
@@ -142,7 +142,7 @@ const GoldenCase kGolden[] = {
     {"ALL_STMNT a statement past 60 lines", ALL_STMNT, {}, true, "all_stmnt_long.txt", 4},
 };
 
-TEST_F(Receivables, EachReportIsItsLayoutByteForByte) {
+TEST_F(ReceivablesReports, EachReportIsItsLayoutByteForByte) {
     bool longer = false;
     for (const GoldenCase& c : kGolden) {
         SCOPED_TRACE(c.name);
@@ -158,7 +158,7 @@ TEST_F(Receivables, EachReportIsItsLayoutByteForByte) {
     }
 }
 
-TEST_F(Receivables, TheStatementOfAClientNotOnFileHasABlankAddressAndNoCreditLimit) {
+TEST_F(ReceivablesReports, TheStatementOfAClientNotOnFileHasABlankAddressAndNoCreditLimit) {
     t.keys({'a', 'c', 'm', 'e', ' ', 'w', K_ENTER, K_ENTER, K_ENTER});
     run(CLIENT_STMNT);
     ASSERT_EQ(routed.size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(Receivables, TheStatementOfAClientNotOnFileHasABlankAddressAndNoCreditLim
 
 // Nothing chosen leaves GLO:CLIENT_NAME blank: the statement has no order,
 // even one whose client is blank too, and its total is 0.
-TEST_F(Receivables, AStatementWithNoClientChosenListsNoOrder) {
+TEST_F(ReceivablesReports, AStatementWithNoClientChosenListsNoOrder) {
     order(20, 1020, "", date_from_ymd(2026, 12, 1), "NET 30", 77.77, 0, 77.77, "OPEN");
     st->GLO.CLIENT_NAME = "ACME TOOLS";   // from an earlier statement: the form clears it
     t.key(K_CTRL_ESC);
@@ -186,7 +186,7 @@ TEST_F(Receivables, AStatementWithNoClientChosenListsNoOrder) {
     expect_report("client_stmnt_none.txt");
 }
 
-TEST_F(Receivables, AStatementWithNoOpenInvoiceAtAllFollowsTheNotice) {
+TEST_F(ReceivablesReports, AStatementWithNoOpenInvoiceAtAllFollowsTheNotice) {
     st->ORDERS.set(ORDERS_KEYS::ORDER_KEY);
     while (st->ORDERS.next()) {
         st->ORD.OPEN = "";
@@ -249,7 +249,7 @@ TEST_F(HalfCents, TheTotalsAreTheSumsOfTheCentsPrinted) {
 
 // ---------------------------------------------------------------- building
 
-TEST_F(Receivables, EscWhileBuildingCancelsWithoutRouting) {
+TEST_F(ReceivablesReports, EscWhileBuildingCancelsWithoutRouting) {
     for (auto proc : {AR_UNPAID, ALL_STMNT}) {
         t.key(K_ESC);
         run(proc);
@@ -271,7 +271,7 @@ const MenuCase kMenuCases[] = {
     {2, {}, "all_stmnt.txt"},
 };
 
-TEST_F(Receivables, EachMenuItemReachesItsReport) {
+TEST_F(ReceivablesReports, EachMenuItemReachesItsReport) {
     for (const MenuCase& c : kMenuCases) {
         SCOPED_TRACE(c.file);
         routed.clear();
@@ -288,7 +288,7 @@ TEST_F(Receivables, EachMenuItemReachesItsReport) {
     }
 }
 
-TEST_F(Receivables, TheMenuShowsItsItemsInOrderAndItsHelp) {
+TEST_F(ReceivablesReports, TheMenuShowsItsItemsInOrderAndItsHelp) {
     t.then([&] {
          int row = 0;
          for (const char* item : {"List All Unpaid Orders", "Monthly Statements - Select Client",
