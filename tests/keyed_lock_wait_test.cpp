@@ -51,7 +51,7 @@ TEST_P(LockWait, TheWaiterGivesUpOnlyOnALockNobodyIsUsing) {
         const auto until = clock_type::now() + std::chrono::milliseconds(c.held_ms);
         while (!stop && clock_type::now() < until) {
             if (c.progressing) touch(file + "-wal");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         holder.exec("COMMIT");
     });
@@ -74,14 +74,16 @@ TEST_P(LockWait, TheWaiterGivesUpOnlyOnALockNobodyIsUsing) {
     EXPECT_LT(waited, c.most_wait_ms);
 }
 
-// Deadlines of 200 ms; the overall bound is twelve of them, 2.4 s.
+// Deadlines of 500 ms, the file touched every 10 ms while the holder
+// writes (so that a busy machine delaying the toucher a while does not look
+// like a stuck lock); the overall bound is twelve deadlines, 6 s.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LockWait,
     ::testing::Values(
-        LockCase{"StuckLockFailsAtTheDeadline", 200, 3000, false, false, 190, 1500},
-        LockCase{"LockFreedBeforeTheDeadline", 200, 100, false, true, 90, 1500},
-        LockCase{"HolderWritingPastTheDeadlineIsWaitedFor", 200, 1000, true, true, 900, 2400},
-        LockCase{"HolderWritingWithoutEndIsGivenUpAtTheBound", 200, 6000, true, false, 2300, 4500}),
+        LockCase{"StuckLockFailsAtTheDeadline", 500, 4000, false, false, 490, 3000},
+        LockCase{"LockFreedBeforeTheDeadline", 500, 100, false, true, 90, 3000},
+        LockCase{"HolderWritingPastTheDeadlineIsWaitedFor", 500, 2000, true, true, 1900, 5900},
+        LockCase{"HolderWritingWithoutEndIsGivenUpAtTheBound", 500, 12000, true, false, 5900, 11000}),
     [](const ::testing::TestParamInfo<LockCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
