@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "runtime/base/money.hpp"
 #include "data/records/demo.hpp"
 #include "support/keyed.hpp"
 #include "data/records/layouts/company.hpp"
@@ -103,8 +104,11 @@ TEST_F(DemoTest, FiguresAgreeAcrossTheFiles) {
         EXPECT_DOUBLE_EQ(o.SUBTOTAL, sub);
         EXPECT_DOUBLE_EQ(o.COST, cost);
         EXPECT_DOUBLE_EQ(o.TAXABLE, taxable);
-        EXPECT_DOUBLE_EQ(o.TAX, o.TAXPCT / 100 * taxable);
-        EXPECT_DOUBLE_EQ(o.TOTAL, sub + o.TAX + (o.SHIP_AMT + o.OTHER_AMT + o.COD_AMT));
+        // Money to the cent: the tax rounded, the total the sum of cents.
+        EXPECT_EQ(cents(o.TAX), std::llround(o.TAXPCT * taxable));
+        EXPECT_DOUBLE_EQ(o.TAX, to_cent(o.TAX));
+        EXPECT_EQ(cents(o.TOTAL), cents(sub) + cents(o.TAX) + cents(o.SHIP_AMT) + cents(o.OTHER_AMT) + cents(o.COD_AMT));
+        EXPECT_DOUBLE_EQ(o.TOTAL, to_cent(o.TOTAL));
         EXPECT_LE(o.DATE, small().today);
         if (o.TYPE == "INVOICE") {
             ++invoices;

@@ -4,6 +4,8 @@
 // talking to each other.
 #include "data/records/demo.hpp"
 
+#include "runtime/base/money.hpp"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -191,8 +193,10 @@ Totals totals_of(const World& w, const OrderPlan& p) {
         t.subtotal += l.qty * l.price;
         if (it.taxable) t.taxable += l.qty * l.price;
     }
-    t.tax = c.tax / 100.0 * t.taxable;
-    t.total = t.subtotal + t.tax + (p.ship + p.other + p.cod);
+    // As the order screen works them out: the tax to the cent, the total
+    // the sum of cents.
+    t.tax = amount_of(std::llround(c.tax * t.taxable));
+    t.total = amount_of(cents(t.subtotal) + cents(t.tax) + cents(p.ship) + cents(p.other) + cents(p.cod));
     return t;
 }
 
