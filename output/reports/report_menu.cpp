@@ -5,10 +5,12 @@
 //   CLI_RPT_MNU  the client reports menu, from REPORT_MENU (output/reports/client_reports.cpp)
 //   VEN_RPT_MNU  the vendor reports menu, from REPORT_MENU (output/reports/vendor_reports.cpp)
 //   AR_RPT_MNU   the receivables reports menu, from REPORT_MENU (output/reports/receivables_reports.cpp)
+//   PUR_RPT_MNU  the purchasing reports menu, from REPORT_MENU (output/reports/purchasing_reports.cpp)
 #include "output/reports/report_menu.hpp"
 
 #include "data/station/station.hpp"
 #include "output/reports/client_reports.hpp"
+#include "output/reports/purchasing_reports.hpp"
 #include "output/reports/receivables_reports.hpp"
 #include "output/reports/vendor_reports.hpp"
 #include "shell/engines/sub_menu.hpp"
@@ -17,7 +19,7 @@
 namespace orb {
 
 void REPORT_MENU(Station& st) {
-    // SLS_RPT_MNU, INV_RPT_MNU and PUR_RPT_MNU plug in here as
+    // SLS_RPT_MNU and INV_RPT_MNU plug in here as
     // their reports arrive; until then their items show the notice.
     static const SubMenuDef menu{
         .window = {.row = 5, .col = 21, .rows = 17, .cols = 40, .frame = Frame::Double,
@@ -32,7 +34,7 @@ void REPORT_MENU(Station& st) {
             {"Vendor Reports", "VEN_RPT_MNU", VEN_RPT_MNU},
             {"Inventory Reports", "INV_RPT_MNU", nullptr},
             {"Accounts Receivable", "AR_RPT_MNU", AR_RPT_MNU},
-            {"Purchase Orders", "PUR_RPT_MNU", nullptr},
+            {"Purchase Orders", "PUR_RPT_MNU", PUR_RPT_MNU},
         },
         .ctrl_enter_runs = false,
     };
