@@ -21,10 +21,10 @@ namespace {
 using namespace orb::testing;
 
 // A routed report's bytes, for every routed report.
-struct Routed : ScreenTest {
+struct PurchasingRouted : ScreenTest {
     std::vector<std::string> routed;
     RouteOverride route{[this](Station& s, const std::string& name) { routed.push_back(read_file(s.dir / name)); }};
-    Routed() { st->GLO.REPORTFILE = "RP35555.TMP"; }
+    PurchasingRouted() { st->GLO.REPORTFILE = "RP35555.TMP"; }
 
     void po(int32_t no, int32_t date, const char* ref, int64_t shipping, int64_t total, const char* open) {
         put_record(st->PURC_ORD, [&](PurcOrdRec& p) {
@@ -61,7 +61,7 @@ struct Routed : ScreenTest {
 // none, 3 was transferred into stock but still has back-ordered lines, 4
 // has no reference and a back-ordered line of quantity 0 and 5 has two
 // lines. Money is in cents.
-struct PurchasingReports : Routed {
+struct PurchasingReports : PurchasingRouted {
     PurchasingReports() {
         po(1, date_from_ymd(2026, 3, 2), "SPRING RESTOCK - MAIN WAREHOUSE", 4550, 1234567, "OPEN");
         po(2, date_from_ymd(2026, 1, 15), "BLANKET ORDER", 1200, 1200, "OPEN");
@@ -167,12 +167,62 @@ TEST_F(PurchasingReports, EscInTheListRoutesNothing) {
     t.keys({K_DOWN, K_ESC, K_ESC});      // the locator, then out
     run(PUR_ORD_RPT);
     EXPECT_TRUE(routed.empty());
-    EXPECT_EQ(st->GLO.REQUEST, Request::Change);
+    EXPECT_EQ(st->GLO.REQUEST, Request::Done);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "RP35555.TMP"));
 
     t.key(K_CTRL_ESC);
     run(PUR_ORD_RPT);
     EXPECT_TRUE(routed.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "RP35555.TMP"));
+}
+
+// No purchase order at all: the list is empty and leaving it prints nothing;
+// the two summaries have no line and totals of 0.00.
+TEST_F(PurchasingRouted, WithoutPurchaseOrdersNothingIsChosenAndTheSummariesAreEmpty) {
+    t.then([&] {
+         EXPECT_TRUE(t.shows("LOCATE:"));
+         EXPECT_EQ(t.text(5, 2, 78), std::string(78, ' '));
+     })
+        .keys({K_ENTER, K_ESC, K_ESC});
+    run(PUR_ORD_RPT);
+    EXPECT_TRUE(routed.empty());
+    run(PUR_OPEN_RPT);
+    run(PUR_BACK_RPT);
+    ASSERT_EQ(routed.size(), 2u);
+    const std::string open_head =
+        "\r\r\n PO NUM DATE     ORDERREF                         SHIPPING        TOTAL\r\n\r\n\r\n" +
+        std::string(57, ' ') + "==============\r\n" + std::string(67, ' ') + "0.00\r\n\r\r\n";
+    EXPECT_EQ(routed[0].substr(0, open_head.size()), open_head);
+    const std::string back_head =
+        "\r\r\n PO NUM  DATE           QTY  DESCRIPTION                   ORDERPRICE\r\n\r\n" +
+        std::string(55, ' ') + "==============\r\n" + std::string(65, ' ') + "0.00\r\n\r\r\n";
+    EXPECT_EQ(routed[1].substr(0, back_head.size()), back_head);
+}
+
+// The back-ordered lines are those whose status is "B" exactly, wherever
+// their purchase order's lines stand in the key: beside statuses that sort
+// before and after it, in a small "b", in purchase orders without a header
+// and of numbers 0 and below, and after a purchase order with no line "B".
+TEST_F(PurchasingRouted, TheBackOrderedLinesAreThoseOfStatusBAmongAnyOthers) {
+    const int32_t d = date_from_ymd(2026, 6, 1);
+    const struct {
+        int32_t po;
+        const char* status;
+        const char* part;
+    } lines[] = {
+        {9, "B", "Z9"}, {7, "C", "C7"}, {7, "B", "B7-2"}, {7, "A", "A7"}, {7, "b", "SMALL7"}, {7, "B", "B7-1"},
+        {7, "", "BLANK7"}, {8, "O", "O8"}, {8, "T", "T8"}, {0, "B", "ZERO"}, {-3, "B", "NEG"}, {12, "T", "T12"},
+        {12, "B", "B12"}, {2147483647, "B", "LAST"},
+    };
+    for (const auto& l : lines) po_line(l.po, l.status, l.part, d, 1, std::string("LINE ") + l.part, 1.00);
+    run(PUR_BACK_RPT);
+    ASSERT_EQ(routed.size(), 1u);
+    std::vector<std::string> listed;
+    for (size_t at = routed[0].find("LINE "); at != std::string::npos; at = routed[0].find("LINE ", at + 1))
+        listed.push_back(routed[0].substr(at + 5, routed[0].find(' ', at + 5) - at - 5));
+    EXPECT_EQ(listed, (std::vector<std::string>{"NEG", "ZERO", "B7-1", "B7-2", "Z9", "B12", "LAST"}));
+    EXPECT_NE(routed[0].find("\r\n" + std::string(65, ' ') + "7.00\r\n"), std::string::npos) << routed[0];
+    EXPECT_NE(routed[0].find("#######  06/01/26         1  LINE LAST"), std::string::npos) << routed[0];
 }
 
 TEST_F(PurchasingReports, EscWhileBuildingCancelsWithoutRouting) {
@@ -237,7 +287,7 @@ TEST_F(PurchasingReports, TheLocatorGoesToTheNextNumberWhenTheTypedOneIsMissing)
 // The sums are of whole cents: three prices of 0.015 print as 0.02 each and
 // add up to the 0.06 printed, where a sum of the reals (0.045) would print
 // 0.05; the quantities play no part in the back-order total.
-struct PurchasingHalfCents : Routed {
+struct PurchasingHalfCents : PurchasingRouted {
     PurchasingHalfCents() {
         for (int32_t n = 1; n <= 3; ++n) {
             put_record(st->PURC_ORD, [&](PurcOrdRec& p) {

@@ -12,6 +12,7 @@
 #include "output/reports/purchasing_reports.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "data/records/layouts/item_po.hpp"
@@ -20,6 +21,7 @@
 #include "output/routing/report_build.hpp"
 #include "runtime/base/money.hpp"
 #include "runtime/console/palette.hpp"
+#include "runtime/storage/keyed.hpp"
 #include "shell/engines/browse_list.hpp"
 #include "shell/engines/sub_menu.hpp"
 
@@ -56,6 +58,100 @@ const std::vector<int> kOpenFields = {PURC_ORD_FIELDS::PO_NUM, PURC_ORD_FIELDS::
 // one purchase order (ITP:PO_NUM), the open purchase orders (PUR:OPEN).
 constexpr int kOfOnePo = 1, kOpenOnes = 1;
 
+// The back-ordered lines of ITEM_PO in the order of ITP:ORD_KEY, without
+// reading the others: the lines of a purchase order stand together in the
+// key, by status, so each purchase order's "B" lines are one stretch of it.
+// For every purchase order number on file, its stretch of "B" lines is read
+// a page at a time, then the first line after the number is read (its key
+// alone) for the next number. What comes out is every line whose status is
+// "B", as reading the whole file and keeping those would give.
+class BackOrderReading {
+public:
+    BackOrderReading(ReportBuild& rb, KeyedFile& file) : rb_(rb), file_(file), l_(*static_cast<ItemPoRec*>(file.buffer())) {
+        recs_.resize(kPage);
+    }
+
+    // EACH for every back-ordered line, in the buffer (its recno() not
+    // set); false when the build is over.
+    bool each(const std::function<bool()>& each) {
+        if (!rb_.building()) return false;
+        file_.begin_reads();
+        const bool done = read_all(each);
+        file_.end_reads();
+        return done;
+    }
+
+private:
+    static constexpr int kPage = 100;    // lines a page read brings
+    static constexpr int kPass = 1000;   // reads a read transaction lasts
+
+    bool read_all(const std::function<bool()>& each) {
+        ItemPoRec& l = l_;
+        // The first purchase order number on file.
+        file_.clear();
+        int32_t po = 0;
+        if (!next_number(ITEM_PO_KEYS::ORD_KEY, true, po)) return false;
+        while (po_found_) {
+            // Its back-ordered lines.
+            file_.clear();
+            l.PO_NUM = po;
+            l.INV_STATUS = "B";
+            if (!file_.set_from(ITEM_PO_KEYS::ORD_KEY)) return rb_.read_failed(file_);
+            for (;;) {
+                const int n = file_.read_page(+1, kPage, recs_.data(), recnos_, 2, &kBackLineFields);
+                const int error = file_.errorcode();
+                if (error != 0 && error != ERR_NOT_AVAILABLE) return rb_.read_failed(file_);
+                for (int i = 0; i < n; ++i) {
+                    l = recs_[static_cast<size_t>(i)];
+                    if (l.INV_STATUS == "B" && !each()) return false;
+                    if (!rb_.poll()) return false;
+                }
+                renew(n);
+                if (error == ERR_NOT_AVAILABLE) break;
+            }
+            // The next purchase order number.
+            file_.clear();
+            l.PO_NUM = po + 1;
+            if (po == INT32_MAX) break;
+            if (!next_number(ITEM_PO_KEYS::ORD_KEY, false, po)) return false;
+        }
+        return true;
+    }
+
+    // The number of the first line from the buffer's key value on (FROM_START:
+    // from the first line of the file) into PO; po_found_ false at the end.
+    bool next_number(int key, bool from_start, int32_t& po) {
+        if (!(from_start ? file_.set(key) : file_.set_from(key))) return rb_.read_failed(file_);
+        ItemPoRec next{};
+        int64_t recno = 0;
+        const int n = file_.read_page(+1, 1, &next, &recno, 0, &kNoFields);
+        const int error = file_.errorcode();
+        if (error != 0 && error != ERR_NOT_AVAILABLE) return rb_.read_failed(file_);
+        po_found_ = n == 1;
+        if (po_found_) po = next.PO_NUM;
+        renew(1);
+        return true;
+    }
+
+    // A new read transaction after every kPass reads or so.
+    void renew(int reads) {
+        if ((in_pass_ += reads) < kPass) return;
+        in_pass_ = 0;
+        file_.end_reads();
+        file_.begin_reads();
+    }
+
+    inline static const std::vector<int> kNoFields{};
+
+    ReportBuild& rb_;
+    KeyedFile& file_;
+    ItemPoRec& l_;
+    std::vector<ItemPoRec> recs_;
+    int64_t recnos_[kPage];
+    int in_pass_ = 0;
+    bool po_found_ = false;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- the list
@@ -81,16 +177,11 @@ void LOOKUP_PO(Station& st) {
 // ---------------------------------------------------------------- the reports
 
 void PUR_ORD_RPT(Station& st) {
-    const Request called_with = st.GLO.REQUEST;
     st.GLO.REQUEST = Request::Choose;
     LOOKUP_PO(st);
     const bool chosen = st.GLO.REQUEST == Request::Done;
     st.GLO.REQUEST = Request::Done;
-    if (!chosen) {
-        st.GLO.REQUEST = called_with;
-        return;
-    }
-    print_purchase_order(st);
+    if (chosen) print_purchase_order(st);
 }
 
 void print_purchase_order(Station& st) {
@@ -188,13 +279,12 @@ void PUR_BACK_RPT(Station& st) {
 
     ReportBuild rb(st);
     if (!rb.start({.header = &header, .footer = &page_footer(), .body = 53})) return;
-    st.ITEM_PO.clear();
-    const bool done = rb.each_from(st.ITEM_PO, ITEM_PO_KEYS::ORD_KEY, 0, [&] {
-        if (!(l.INV_STATUS == "B")) return true;
+    BackOrderReading reading(rb, st.ITEM_PO);
+    const bool done = reading.each([&] {
         if (!rb.print(item)) return false;
         total += cents(l.ORDERPRICE);
         return true;
-    }, &kBackLineFields);
+    });
     if (done && rb.print(closing)) rb.finish();
 }
 

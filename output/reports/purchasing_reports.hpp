@@ -26,7 +26,7 @@ void LOOKUP_PO(Station& st);
 // The purchase order chosen in LOOKUP_PO: its header, its lines by status
 // and part number, then its shipping and total as they stand in the file
 // when the lines are done (0.00 both when it is gone by then). Esc in the
-// list prints nothing.
+// list prints nothing. GLO:REQUEST is 0 afterwards.
 void PUR_ORD_RPT(Station& st);
 // The report of PUR_ORD_RPT for the purchase order in the PURC_ORD buffer.
 void print_purchase_order(Station& st);
