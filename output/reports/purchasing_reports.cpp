@@ -67,9 +67,8 @@ constexpr int kOfOnePo = 1, kOpenOnes = 1;
 // "B", as reading the whole file and keeping those would give.
 class BackOrderReading {
 public:
-    BackOrderReading(ReportBuild& rb, KeyedFile& file) : rb_(rb), file_(file), l_(*static_cast<ItemPoRec*>(file.buffer())) {
-        recs_.resize(kPage);
-    }
+    BackOrderReading(ReportBuild& rb, KeyedFile& file)
+        : rb_(rb), file_(file), l_(*static_cast<ItemPoRec*>(file.buffer())), recs_(kPage) {}
 
     // EACH for every back-ordered line, in the buffer (its recno() not
     // set); false when the build is over.
@@ -110,9 +109,9 @@ private:
                 if (error == ERR_NOT_AVAILABLE) break;
             }
             // The next purchase order number.
+            if (po == INT32_MAX) break;
             file_.clear();
             l.PO_NUM = po + 1;
-            if (po == INT32_MAX) break;
             if (!next_number(ITEM_PO_KEYS::ORD_KEY, false, po)) return false;
         }
         return true;
