@@ -225,6 +225,29 @@ TEST_F(PurchasingRouted, TheBackOrderedLinesAreThoseOfStatusBAmongAnyOthers) {
     EXPECT_NE(routed[0].find("#######  06/01/26         1  LINE LAST"), std::string::npos) << routed[0];
 }
 
+// More lines than one read transaction lasts: every back-ordered line once,
+// in order, across the renewals.
+TEST_F(PurchasingRouted, ManyBackOrderedLinesComeOnceEachInOrder) {
+    const int32_t d = date_from_ymd(2026, 7, 1);
+    for (int32_t n = 100; n >= 1; --n)
+        for (int k = 0; k < 24; ++k) {
+            char part[12];
+            std::snprintf(part, sizeof part, "Q%02d", k);
+            po_line(n, k % 2 ? "O" : "B", part, d, n, "MANY " + std::to_string(n) + "/" + part, 1.25);
+        }
+    run(PUR_BACK_RPT);
+    ASSERT_EQ(routed.size(), 1u);
+    const std::string& r = routed[0];
+    std::vector<std::string> listed, want;
+    for (size_t at = r.find("MANY "); at != std::string::npos; at = r.find("MANY ", at + 1))
+        listed.push_back(r.substr(at + 5, r.find(' ', at + 5) - at - 5));
+    for (int32_t n = 1; n <= 100; ++n)
+        for (int k = 0; k < 24; k += 2) want.push_back(std::to_string(n) + "/Q" + (k < 10 ? "0" : "") + std::to_string(k));
+    EXPECT_EQ(listed, want);
+    EXPECT_EQ(st->GLO.PAGES, 23);
+    EXPECT_NE(r.find("\r\n" + std::string(61, ' ') + "1,500.00\r\n"), std::string::npos);
+}
+
 TEST_F(PurchasingReports, EscWhileBuildingCancelsWithoutRouting) {
     for (auto proc : {PUR_OPEN_RPT, PUR_BACK_RPT}) {
         t.key(K_ESC);
