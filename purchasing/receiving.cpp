@@ -99,11 +99,14 @@ bool transfer_order(Station& st) {
         return failed(st, st.ITEM_PO);
     for (int tries = 1;; ++tries) {
         std::vector<KeyedFile::MoveItem> in;
+        // The items looked up in one pass of reads.
+        st.INVNTORY.begin_reads();
         for (const Line& l : lines) {
             if (l.transferred) continue;
             if (const int64_t item = stock_item(st, l.part); item != 0)
                 in.push_back({item, receipt(l.qty), received(po, l.recno)});
         }
+        st.INVNTORY.end_reads();
         if (in.empty() || !st.INVNTORY.move_all(in).empty()) break;
         // An item deleted since it was looked up: the lines are looked at again.
         if (st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND || tries == kMoveTries) return failed(st, st.INVNTORY);
