@@ -50,12 +50,14 @@ std::vector<KeyedFile::FieldMove> receipt(int32_t qty) {
     return {{INVNTORY_FIELDS::ON_HAND, q, {}}, {INVNTORY_FIELDS::ON_ORDER, -q, 0.0}};
 }
 
-// The item of PART when it keeps stock: its record number, else 0.
+// The item of PART when it keeps stock: its record number; 0 when there is
+// no such item or it keeps no stock; -1 when it could not be read (error in
+// INVNTORY): a line is never marked received for want of reading its item.
 int64_t stock_item(Station& st, const std::string& part) {
     if (part.empty()) return 0;
     st.INVNTORY.clear();
     st.INV.PARTNUM = part;
-    if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) return 0;
+    if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) return st.INVNTORY.errorcode() == ERR_RECORD_NOT_FOUND ? 0 : -1;
     return st.INV.STOCK_ADJUST == "YES" ? st.INVNTORY.recno() : 0;
 }
 
@@ -101,12 +103,18 @@ bool transfer_order(Station& st) {
         std::vector<KeyedFile::MoveItem> in;
         // The items looked up in one pass of reads.
         st.INVNTORY.begin_reads();
+        bool unread = false;
         for (const Line& l : lines) {
             if (l.transferred) continue;
-            if (const int64_t item = stock_item(st, l.part); item != 0)
-                in.push_back({item, receipt(l.qty), received(po, l.recno)});
+            const int64_t item = stock_item(st, l.part);
+            if (item < 0) {
+                unread = true;
+                break;
+            }
+            if (item > 0) in.push_back({item, receipt(l.qty), received(po, l.recno)});
         }
         st.INVNTORY.end_reads();
+        if (unread) return failed(st, st.INVNTORY);
         if (in.empty() || !st.INVNTORY.move_all(in).empty()) break;
         // An item deleted since it was looked up: the lines are looked at again.
         if (st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND || tries == kMoveTries) return failed(st, st.INVNTORY);
@@ -162,7 +170,12 @@ void ADJ_INV_PO(Station& st) {
     HoldOf hold{st.ITEM_PO};
     if (st.ITP.INV_STATUS == kTransferred) return;   // by another station meanwhile
     const ItemPoRec line = st.ITP;
-    if (const int64_t item = stock_item(st, line.PART_NUM.str()); item != 0) {
+    const int64_t item = stock_item(st, line.PART_NUM.str());
+    if (item < 0) {
+        failed(st, st.INVNTORY);
+        return;
+    }
+    if (item > 0) {
         const KeyedFile::Moved m = st.INVNTORY.move(item, receipt(line.QTY), received(line.PO_NUM, st.ITEM_PO.recno()));
         // An item deleted since it was looked up is as one never there.
         if (m == KeyedFile::Moved::FAILED && st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND) {

@@ -90,6 +90,12 @@ struct Receiving : ScreenTest {
     }
     std::string status(int64_t line) { return stored_record(st->ITEM_PO, line).INV_STATUS.str(); }
     std::string order_status(int64_t order) { return stored_record(st->PURC_ORD, order).OPEN.str(); }
+    // Whether any row of the screen shows TEXT.
+    bool shows(const std::string& text) const {
+        for (int row = 1; row <= 25; ++row)
+            if (t.text(row, 1, 80).find(text) != std::string::npos) return true;
+        return false;
+    }
     size_t notes() {
         const auto n = st->COMPANY.sources("TRANSFER");
         EXPECT_TRUE(n.has_value()) << st->COMPANY.error();
@@ -296,6 +302,52 @@ TEST_F(Receiving, AnOrderAnotherStationTransferredMeanwhileMovesNothingAgain) {
     expect_stock("B200", {9, 0});
     expect_stock("A100", {15, 0});
     EXPECT_EQ(status(line), "T");
+}
+
+// ---------------------------------------------------------------- a write refused
+// A line whose stock could not be moved is not marked: the stop message
+// says why, and F3 once the disk takes writes again moves it once.
+TEST_F(Receiving, ALineWhoseStockCannotMoveStaysUntransferred) {
+    add_item("A100", {10, 5});
+    add_order(kPo);
+    const int64_t line = add_line(kPo, "A100", 5);
+    ASSERT_TRUE(refuse_writes(dir.path(), "INVNTORY", "UPDATE"));
+    highlight_line(*st, line);
+    t.then([&] { EXPECT_TRUE(shows("Changing INVNTORY")); }).key(K_ENTER);
+    run(ADJ_INV_PO);
+    EXPECT_EQ(status(line), "O");
+    expect_stock("A100", {10, 5});
+    ASSERT_TRUE(refuse_writes(dir.path(), "INVNTORY", ""));
+    highlight_line(*st, line);
+    ADJ_INV_PO(*st);
+    EXPECT_EQ(status(line), "T");
+    expect_stock("A100", {15, 0});
+}
+
+// A whole order stopped by a line that could not be written keeps its note
+// and stays open; F4 once the disk takes writes again completes it, each
+// line's stock moved once.
+TEST_F(Receiving, AnOrderStoppedPartWayIsCompletedByTransferringItAgain) {
+    add_item("A100", {10, 20});
+    const int64_t order = add_order(kPo);
+    const int64_t first = add_line(kPo, "A100", 4);
+    const int64_t second = add_line(kPo, "A100", 6);
+    ASSERT_TRUE(refuse_writes(dir.path(), "ITEM_PO", "UPDATE", "new.rk = " + std::to_string(second)));
+    highlight_order(*st, order);
+    t.then([&] { EXPECT_TRUE(shows("Changing ITEM_PO")); }).key(K_ENTER);
+    run(PO_TRANS_ALL);
+    expect_stock("A100", {20, 10});   // the stock of both lines moved first
+    EXPECT_EQ(status(first), "T");
+    EXPECT_EQ(status(second), "O");
+    EXPECT_EQ(order_status(order), "OPEN");
+    EXPECT_EQ(notes(), 1u) << "the transfer is noted until it is done";
+    ASSERT_TRUE(refuse_writes(dir.path(), "ITEM_PO", ""));
+    highlight_order(*st, order);
+    PO_TRANS_ALL(*st);
+    expect_stock("A100", {20, 10});
+    EXPECT_EQ(status(second), "T");
+    EXPECT_EQ(order_status(order), "TRAN");
+    EXPECT_EQ(notes(), 0u);
 }
 
 // ---------------------------------------------------------------- the next start
