@@ -12,6 +12,7 @@
 #include "data/records/layouts/item_po.hpp"
 #include "data/records/layouts/purc_ord.hpp"
 #include "data/station/station.hpp"
+#include "shell/engines/stop_message.hpp"
 #include "shell/engines/update_form.hpp"
 
 namespace orb {
@@ -31,8 +32,14 @@ KeyedFile::MoveSource received(int32_t po, int64_t line) { return {"ITEM_PO", po
 // A whole order's transfer under way, in COMPANY.DAT.
 KeyedFile::MoveSource transfer_of(int32_t po) { return {"PURC_ORD", po, 0, "TRANSFER"}; }
 
+// The stop message of a failed write or read of FILE ("Error: ... Changing
+// FILE"). The order and the line are let go first, so that no other
+// station waits for them while the message waits for its key.
 bool failed(Station& st, KeyedFile& file) {
-    stop_on_error(st, file, Request::Change);
+    const std::string why = file.error();   // releasing clears it
+    for (KeyedFile* held : {static_cast<KeyedFile*>(&st.PURC_ORD), static_cast<KeyedFile*>(&st.ITEM_PO)})
+        if (held->held_recno()) held->release();
+    stop_message(st, "Error: " + why + " Changing " + file.name());
     return false;
 }
 

@@ -334,7 +334,14 @@ TEST_F(Receiving, AnOrderStoppedPartWayIsCompletedByTransferringItAgain) {
     const int64_t second = add_line(kPo, "A100", 6);
     ASSERT_TRUE(refuse_writes(dir.path(), "ITEM_PO", "UPDATE", "new.rk = " + std::to_string(second)));
     highlight_order(*st, order);
-    t.then([&] { EXPECT_TRUE(shows("Changing ITEM_PO")); }).key(K_ENTER);
+    t.then([&] {
+         EXPECT_TRUE(shows("Changing ITEM_PO"));
+         // Not held while the message waits: another station takes it at once.
+         TestStation b{dir.path()};
+         open_shared(b);
+         b->PURC_ORD.hold(0);
+         EXPECT_TRUE(b->PURC_ORD.get_recno(order)) << b->PURC_ORD.error();
+     }).key(K_ENTER);
     run(PO_TRANS_ALL);
     expect_stock("A100", {20, 10});   // the stock of both lines moved first
     EXPECT_EQ(status(first), "T");
