@@ -62,6 +62,22 @@ inline std::filesystem::path receivables_company() {
     return dir;
 }
 
+// The purchasing company: 100,000 items and ORB_BENCH_POS purchase orders
+// (default 10,000) of 20 lines each, with a small order book.
+inline std::filesystem::path purchasing_company() {
+    static const std::filesystem::path dir = [] {
+        const int pos = env_int("ORB_BENCH_POS", 10000);
+        DemoScale s;
+        s.items = 100000;
+        s.purchase_orders = pos;
+        s.lines_per_purchase_order = 20;
+        s.orders = 2000;
+        s.clients = 200;
+        return demo_dir("purchasing-" + std::to_string(pos), s);
+    }();
+    return dir;
+}
+
 // Many clients and little else: ORB_BENCH_CLIENTS clients (default DEFAULT).
 inline std::filesystem::path many_clients(int fallback) {
     static const std::filesystem::path dir = [fallback] {

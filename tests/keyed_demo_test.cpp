@@ -196,6 +196,43 @@ TEST_F(DemoTest, SameSeedSameCompanyAndAnotherSeedAnother) {
     EXPECT_TRUE(any_difference);
 }
 
+// A number of lines per purchase order gives every order exactly that many
+// and leaves the orders' headers where they were; without it, each has 1 to 6.
+TEST_F(DemoTest, LinesPerPurchaseOrderGivesEveryOrderThatMany) {
+    TempDir fixed;
+    generate_demo(dir.path(), small());
+    DemoScale s = small();
+    s.lines_per_purchase_order = 20;
+    generate_demo(fixed.path(), s);
+    DataFiles a(dir.path(), clock), b(fixed.path(), clock);
+    const auto lines_of = [](DataFiles& d) {
+        std::map<int32_t, int> n;
+        EXPECT_TRUE(d.ITEM_PO.set(KeyedFile::RECORD_ORDER));
+        while (d.ITEM_PO.next()) ++n[d.ITP.PO_NUM];
+        return n;
+    };
+    const std::map<int32_t, int> some = lines_of(a), twenty = lines_of(b);
+    ASSERT_EQ(twenty.size(), 20u);
+    for (const auto& [po, n] : twenty) EXPECT_EQ(n, 20) << "order " << po;
+    ASSERT_EQ(some.size(), 20u);
+    bool varied = false;
+    for (const auto& [po, n] : some) {
+        EXPECT_GE(n, 1) << "order " << po;
+        EXPECT_LE(n, 6) << "order " << po;
+        varied = varied || n != some.begin()->second;
+    }
+    EXPECT_TRUE(varied) << "every order of the default company has as many lines";
+    ASSERT_TRUE(a.PURC_ORD.set(KeyedFile::RECORD_ORDER));
+    ASSERT_TRUE(b.PURC_ORD.set(KeyedFile::RECORD_ORDER));
+    while (a.PURC_ORD.next()) {
+        ASSERT_TRUE(b.PURC_ORD.next());
+        EXPECT_EQ(a.PUR.PO_NUM, b.PUR.PO_NUM);
+        EXPECT_EQ(a.PUR.DATE, b.PUR.DATE);
+        EXPECT_EQ(a.PUR.OPEN, b.PUR.OPEN.view());
+        EXPECT_EQ(a.PUR.ORDERREF, b.PUR.ORDERREF.view());
+    }
+}
+
 TEST_F(DemoTest, RefusesADirectoryWithDataFiles) {
     {
         DataFiles d(dir.path(), clock);

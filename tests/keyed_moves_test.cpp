@@ -86,5 +86,25 @@ TEST_F(FailedMovement, TheQuantityAndTheMovementGoInTogetherOrNotAtAll) {
     EXPECT_EQ(stored(), (std::vector<std::string>{"8.0", "4.0"}));
 }
 
+// The first movement of a file refused: its side table goes with the
+// transaction undone, and the next movement makes it again and goes in.
+class FirstMovement : public KeyedTest {};
+
+TEST_F(FirstMovement, AFileWhoseFirstMovementFailedTakesTheNext) {
+    const int64_t item = put_record(st->INVNTORY, [](InvntoryRec& r) {
+        r.PARTNUM = "A";
+        r.ON_HAND = 10;
+    });
+    const auto move = [&](int32_t order) {
+        return st->INVNTORY.move(item, {{INVNTORY_FIELDS::ON_HAND, 3, {}}}, {"ITEM_PO", order, 1, "RECEIVED"});
+    };
+    ASSERT_TRUE(refuse_writes(dir.path(), "INVNTORY", "UPDATE"));
+    EXPECT_EQ(move(1), KeyedFile::Moved::FAILED);
+    ASSERT_TRUE(refuse_writes(dir.path(), "INVNTORY", ""));
+    EXPECT_EQ(move(1), KeyedFile::Moved::DONE) << st->error();
+    EXPECT_EQ(move(1), KeyedFile::Moved::ALREADY) << st->error();
+    EXPECT_EQ(raw_query(dir.path() / "INVNTORY.DAT", "SELECT ON_HAND FROM INVNTORY").at(0).at(0), "13.0");
+}
+
 }  // namespace
 }  // namespace orb

@@ -430,6 +430,7 @@ void build_demo(const std::filesystem::path& dir, const DemoScale& scale_in) {
             p.OPEN = open ? "OPEN" : "TRAN";
             double sum = 0;
             int k = pr.range(1, 6);
+            if (sc.lines_per_purchase_order > 0) k = sc.lines_per_purchase_order;
             for (int j = 0; j < k; ++j) {
                 ItemPoRec l{};
                 int item = static_cast<int>(pr.next() % w.items.size());

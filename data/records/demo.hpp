@@ -13,6 +13,7 @@ struct DemoScale {
     int orders = 1000;
     int lines_per_order = 5;      // average; each order has 1 .. 2*average-1 lines
     int purchase_orders = 60;
+    int lines_per_purchase_order = 0;   // 0: each has 1 .. 6 lines; otherwise each exactly that many
     int unpaid_percent = 38;      // of the invoices, those not paid in full (open); 3 in 5 of them partly paid
     int salespeople = 6;
     int32_t today = 0;            // day number of "today" (0: the system date)

@@ -34,6 +34,9 @@ bool SqliteStore::commit() { return run(commit_, "COMMIT") || fail_db(); }
 
 void SqliteStore::rollback() {
     if (db.is_open() && !sqlite3_get_autocommit(db.get())) run(rollback_, "ROLLBACK");
+    // The movements' table may have been made by the transaction just undone
+    // (the file's first movement): it is looked for again by the next one.
+    moves_ready_ = false;
 }
 
 // ---------------------------------------------------------------- records

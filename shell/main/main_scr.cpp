@@ -6,6 +6,7 @@
 #include "shell/main/main_scr.hpp"
 
 #include "orders/invoicing.hpp"
+#include "purchasing/receiving.hpp"
 
 #include <string>
 
@@ -79,8 +80,9 @@ void MAIN_SCR(Station& st) {
     G_OPENFILES(st);
 
     // Invoicing that a station stopped part-way through (its stock, deposit
-    // or number not all written) is finished before anyone works on.
-    const int finished = finish_invoicing(st);
+    // or number not all written) is finished before anyone works on, and so
+    // is a purchase order's transfer into stock.
+    const int finished = finish_invoicing(st) + finish_receiving(st);
 
     // Draw the screen again over whatever the opening wrote; the pause
     // field shows from now on, when there is something to continue to.

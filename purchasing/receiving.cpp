@@ -1,0 +1,257 @@
+// BACK_ORD, ADJ_INV_PO, PO_TRANS_ALL and finish_receiving: a purchase order's
+// lines received into stock, safe to stop at any write and to run on two
+// stations at once.
+#include "purchasing/receiving.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/item_po.hpp"
+#include "data/records/layouts/purc_ord.hpp"
+#include "data/station/station.hpp"
+#include "shell/engines/stop_message.hpp"
+#include "shell/engines/update_form.hpp"
+
+namespace orb {
+
+namespace {
+
+constexpr int64_t kCompanyRecord = 1;
+constexpr const char* kTransferred = "T";
+constexpr const char* kBackOrdered = "B";
+constexpr const char* kClosed = "TRAN";
+// Tries of a whole order's movements when an item went meanwhile (each try
+// looks the items up again).
+constexpr int kMoveTries = 3;
+
+// A line's stock received, in INVNTORY.DAT.
+KeyedFile::MoveSource received(int32_t po, int64_t line) { return {"ITEM_PO", po, line, "RECEIVED"}; }
+// A whole order's transfer under way, in COMPANY.DAT.
+KeyedFile::MoveSource transfer_of(int32_t po) { return {"PURC_ORD", po, 0, "TRANSFER"}; }
+
+// The stop message of a failed write or read of FILE ("Error: ... Changing
+// FILE"). The order and the line are let go first, so that no other
+// station waits for them while the message waits for its key.
+bool failed(Station& st, KeyedFile& file) {
+    const std::string why = file.error();   // releasing clears it
+    for (KeyedFile* held : {static_cast<KeyedFile*>(&st.PURC_ORD), static_cast<KeyedFile*>(&st.ITEM_PO)})
+        if (held->held_recno()) held->release();
+    stop_message(st, "Error: " + why + " Changing " + file.name());
+    return false;
+}
+
+// A file's hold, let go however the work ends.
+struct HoldOf {
+    KeyedFile& file;
+    ~HoldOf() {
+        if (file.held_recno()) file.release();
+    }
+};
+
+// The movement of a line of QTY into stock.
+std::vector<KeyedFile::FieldMove> receipt(int32_t qty) {
+    const auto q = static_cast<double>(qty);
+    return {{INVNTORY_FIELDS::ON_HAND, q, {}}, {INVNTORY_FIELDS::ON_ORDER, -q, 0.0}};
+}
+
+// The item of PART when it keeps stock: its record number; 0 when there is
+// no such item or it keeps no stock; -1 when it could not be read (error in
+// INVNTORY): a line is never marked received for want of reading its item.
+int64_t stock_item(Station& st, const std::string& part) {
+    if (part.empty()) return 0;
+    st.INVNTORY.clear();
+    st.INV.PARTNUM = part;
+    if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) return st.INVNTORY.errorcode() == ERR_RECORD_NOT_FOUND ? 0 : -1;
+    return st.INV.STOCK_ADJUST == "YES" ? st.INVNTORY.recno() : 0;
+}
+
+struct Line {
+    int64_t recno = 0;
+    bool transferred = false;
+    std::string part;
+    int32_t qty = 0;
+};
+
+// Every line of order PO, in ITP:ORD_KEY order, read before any is written:
+// a line marked "T" moves within that key, and each is visited once so.
+std::vector<Line> lines_of(Station& st, int32_t po) {
+    std::vector<Line> lines;
+    constexpr int kPage = 64;
+    std::vector<ItemPoRec> page(kPage);
+    std::vector<int64_t> recnos(kPage);
+    st.ITEM_PO.clear();
+    st.ITP.PO_NUM = po;
+    if (!st.ITEM_PO.set_from(ITEM_PO_KEYS::ORD_KEY)) return lines;
+    for (;;) {
+        const int n = st.ITEM_PO.read_page(1, kPage, page.data(), recnos.data(), 1);
+        for (int i = 0; i < n; ++i) {
+            const ItemPoRec& r = page[static_cast<size_t>(i)];
+            lines.push_back({recnos[static_cast<size_t>(i)], r.INV_STATUS == kTransferred, r.PART_NUM.str(), r.QTY});
+        }
+        if (n < kPage) break;
+    }
+    return lines;
+}
+
+// The transfer of the order PURC_ORD holds (held, read afresh): noted,
+// the stock of every line not yet "T" moved in one transaction, each such
+// line marked "T", the order marked "TRAN", the note given up. Each step is
+// safe to repeat.
+bool transfer_order(Station& st) {
+    const int32_t po = st.PUR.PO_NUM;
+    if (st.COMPANY.note(kCompanyRecord, transfer_of(po)) == KeyedFile::Moved::FAILED) return failed(st, st.COMPANY);
+    const std::vector<Line> lines = lines_of(st, po);
+    if (st.ITEM_PO.errorcode() != ERR_NONE && st.ITEM_PO.errorcode() != ERR_NOT_AVAILABLE)
+        return failed(st, st.ITEM_PO);
+    for (int tries = 1;; ++tries) {
+        std::vector<KeyedFile::MoveItem> in;
+        // The items looked up in one pass of reads.
+        st.INVNTORY.begin_reads();
+        bool unread = false;
+        for (const Line& l : lines) {
+            if (l.transferred) continue;
+            const int64_t item = stock_item(st, l.part);
+            if (item < 0) {
+                unread = true;
+                break;
+            }
+            if (item > 0) in.push_back({item, receipt(l.qty), received(po, l.recno)});
+        }
+        st.INVNTORY.end_reads();
+        if (unread) return failed(st, st.INVNTORY);
+        if (in.empty() || !st.INVNTORY.move_all(in).empty()) break;
+        // An item deleted since it was looked up: the lines are looked at again.
+        if (st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND || tries == kMoveTries) return failed(st, st.INVNTORY);
+    }
+    for (const Line& l : lines) {
+        if (l.transferred) continue;
+        if (!st.ITEM_PO.get_recno(l.recno)) {
+            if (st.ITEM_PO.errorcode() == ERR_RECORD_NOT_FOUND) continue;   // deleted meanwhile
+            return failed(st, st.ITEM_PO);
+        }
+        if (st.ITP.INV_STATUS == kTransferred) continue;   // by another station meanwhile
+        st.ITP.INV_STATUS = kTransferred;
+        if (!st.ITEM_PO.put()) return failed(st, st.ITEM_PO);
+    }
+    st.PUR.OPEN = kClosed;
+    if (!st.PURC_ORD.put_keeping_hold()) return failed(st, st.PURC_ORD);
+    if (st.COMPANY.forget(transfer_of(po)) == KeyedFile::Moved::FAILED) return failed(st, st.COMPANY);
+    return true;
+}
+
+// The line ITEM_PO has (its record number), held and read afresh; false
+// when it is gone (nothing said) or cannot be read (the stop message).
+bool hold_line(Station& st) {
+    const int64_t recno = st.ITEM_PO.recno();
+    if (recno <= 0) return false;
+    if (hold_record(st, st.ITEM_PO, recno)) return true;
+    if (st.ITEM_PO.errorcode() != ERR_RECORD_NOT_FOUND) failed(st, st.ITEM_PO);
+    return false;
+}
+
+}  // namespace
+
+void BACK_ORD(Station& st) {
+    if (st.ITP.INV_STATUS == kTransferred) return;
+    if (!hold_line(st)) return;
+    HoldOf hold{st.ITEM_PO};
+    // Transferred meanwhile by another station: "T" stays.
+    if (st.ITP.INV_STATUS == kTransferred) return;
+    st.ITP.INV_STATUS = kBackOrdered;
+    if (!st.ITEM_PO.put()) failed(st, st.ITEM_PO);
+}
+
+void ADJ_INV_PO(Station& st) {
+    if (st.ITP.INV_STATUS == kTransferred) return;
+    // The caller's item, as it had it.
+    const InvntoryRec item_kept = st.INV;
+    struct ItemBack {
+        Station& st;
+        const InvntoryRec& rec;
+        ~ItemBack() { st.INV = rec; }
+    } item_back{st, item_kept};
+    if (!hold_line(st)) return;
+    HoldOf hold{st.ITEM_PO};
+    if (st.ITP.INV_STATUS == kTransferred) return;   // by another station meanwhile
+    const ItemPoRec line = st.ITP;
+    const int64_t item = stock_item(st, line.PART_NUM.str());
+    if (item < 0) {
+        failed(st, st.INVNTORY);
+        return;
+    }
+    if (item > 0) {
+        const KeyedFile::Moved m = st.INVNTORY.move(item, receipt(line.QTY), received(line.PO_NUM, st.ITEM_PO.recno()));
+        // An item deleted since it was looked up is as one never there.
+        if (m == KeyedFile::Moved::FAILED && st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND) {
+            failed(st, st.INVNTORY);
+            return;
+        }
+    }
+    st.ITP = line;
+    st.ITP.INV_STATUS = kTransferred;
+    if (!st.ITEM_PO.put()) failed(st, st.ITEM_PO);
+}
+
+void PO_TRANS_ALL(Station& st) {
+    if (st.PUR.OPEN == kClosed) return;
+    int64_t recno = st.PURC_ORD.recno();
+    if (recno <= 0) {
+        // An order in the buffer not read from the file: found by its number.
+        const int32_t po = st.PUR.PO_NUM;
+        st.PURC_ORD.clear();
+        st.PUR.PO_NUM = po;
+        if (!st.PURC_ORD.get(PURC_ORD_KEYS::PO_KEY)) return;
+        recno = st.PURC_ORD.recno();
+    }
+    // The caller's line and item, as it had them.
+    const ItemPoRec line_kept = st.ITP;
+    const int64_t line_recno = st.ITEM_PO.recno();
+    const InvntoryRec item_kept = st.INV;
+    struct BuffersBack {
+        Station& st;
+        const ItemPoRec& line;
+        int64_t line_recno;
+        const InvntoryRec& item;
+        ~BuffersBack() {
+            st.INV = item;
+            if (line_recno <= 0 || !st.ITEM_PO.get_recno(line_recno)) st.ITP = line;
+        }
+    } back{st, line_kept, line_recno, item_kept};
+    if (!hold_record(st, st.PURC_ORD, recno)) {
+        if (st.PURC_ORD.errorcode() != ERR_RECORD_NOT_FOUND) failed(st, st.PURC_ORD);
+        return;
+    }
+    HoldOf hold{st.PURC_ORD};
+    if (st.PUR.OPEN == kClosed) return;   // by another station meanwhile
+    transfer_order(st);
+}
+
+int finish_receiving(Station& st) {
+    const auto transfers = st.COMPANY.sources("TRANSFER");
+    if (!transfers) return 0;
+    int finished = 0;
+    for (const KeyedFile::MoveSource& s : *transfers) {
+        if (s.file != "PURC_ORD") continue;
+        st.PURC_ORD.clear();
+        st.PUR.PO_NUM = static_cast<int32_t>(s.record);
+        st.PURC_ORD.hold(0);
+        if (!st.PURC_ORD.get(PURC_ORD_KEYS::PO_KEY)) {
+            // Deleted since: nothing is left to transfer. Held: another
+            // station is transferring it.
+            if (st.PURC_ORD.errorcode() == ERR_RECORD_NOT_FOUND) st.COMPANY.forget(s);
+            continue;
+        }
+        HoldOf hold{st.PURC_ORD};
+        if (st.PUR.OPEN == kClosed) {
+            st.COMPANY.forget(s);   // closed already: only the note was left
+            continue;
+        }
+        if (transfer_order(st)) ++finished;
+    }
+    return finished;
+}
+
+}  // namespace orb
