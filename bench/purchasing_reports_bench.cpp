@@ -5,7 +5,7 @@
 // floor any report over them stands on. The report is then copied to a disk
 // file, as "Disk" does.
 //
-// The data directory (/tmp/orb-bench-purchasing-N, or ORB_BENCH_DIR) is a
+// The data directory (/tmp/orb-bench-purchasing-reports-N, or ORB_BENCH_DIR) is a
 // demo company of 100,000 items with ORB_BENCH_POS purchase orders (default
 // 10,000) of 20 lines each in place of the demo's own, about a quarter of
 // the lines back-ordered; it is made the first time and kept.
@@ -84,7 +84,7 @@ fs::path bench_dir() {
     static const fs::path dir = [] {
         const int pos = orb::bench::env_int("ORB_BENCH_POS", 10000);
         const fs::path d = std::getenv("ORB_BENCH_DIR") ? fs::path(std::getenv("ORB_BENCH_DIR"))
-                                                        : fs::path("/tmp/orb-bench-purchasing-" + std::to_string(pos));
+                                                        : fs::path("/tmp/orb-bench-purchasing-reports-" + std::to_string(pos));
         if (!fs::exists(d / "PURBENCH.OK")) {
             fs::remove_all(d);
             orb::DemoScale s;
