@@ -5,15 +5,15 @@
 //   BM_TransferOrder            PO_TRANS_ALL on a new open order of 20
 //                               stock-kept lines: the order held, the
 //                               transfer noted, the stock of all 20 lines
-//                               moved in one transaction, each line marked
-//                               "T", the order marked "TRAN", the note given
-//                               up.
+//                               moved in one transaction, the lines marked
+//                               "T" in another, the order marked "TRAN", the
+//                               note given up.
 //   BM_TransferOrder_DirectSql  the same changes through the sqlite3 C API on
 //                               the same files, in the transactions the
 //                               transfer makes them in: the note, the order's
 //                               lines read, the 20 quantity updates in one,
-//                               each line's status, the order's status, the
-//                               note removed. The floor under
+//                               the 20 lines' status in one, the order's
+//                               status, the note removed. The floor under
 //                               BM_TransferOrder (it keeps no record of the
 //                               movements, takes no holds and reads no record
 //                               back).
@@ -216,12 +216,12 @@ void BM_TransferOrder_DirectSql(benchmark::State& state) {
             items.run(receive);
         }
         items.commit();
+        lines.begin();
         for (const Line& l : order_lines) {
-            lines.begin();
             sqlite3_bind_int64(mark_line, 1, l.recno);
             lines.run(mark_line);
-            lines.commit();
         }
+        lines.commit();
         orders.begin();
         sqlite3_bind_int64(close_order, 1, recno);
         orders.run(close_order);

@@ -126,16 +126,19 @@ bool transfer_order(Station& st) {
         // An item deleted since it was looked up: the lines are looked at again.
         if (st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND || tries == kMoveTries) return failed(st, st.INVNTORY);
     }
-    for (const Line& l : lines) {
-        if (l.transferred) continue;
-        if (!st.ITEM_PO.get_recno(l.recno)) {
-            if (st.ITEM_PO.errorcode() == ERR_RECORD_NOT_FOUND) continue;   // deleted meanwhile
-            return failed(st, st.ITEM_PO);
-        }
-        if (st.ITP.INV_STATUS == kTransferred) continue;   // by another station meanwhile
-        st.ITP.INV_STATUS = kTransferred;
-        if (!st.ITEM_PO.put()) return failed(st, st.ITEM_PO);
-    }
+    // Every such line marked "T" as it is stored, in one transaction (a line
+    // deleted meanwhile is passed over, one marked by another station
+    // meanwhile is left as it is).
+    std::vector<int64_t> to_mark;
+    for (const Line& l : lines)
+        if (!l.transferred) to_mark.push_back(l.recno);
+    const int64_t marked = st.ITEM_PO.change_each(to_mark, [](void* rec) {
+        ItemPoRec& line = *static_cast<ItemPoRec*>(rec);
+        if (line.INV_STATUS == kTransferred) return false;
+        line.INV_STATUS = kTransferred;
+        return true;
+    });
+    if (marked < 0) return failed(st, st.ITEM_PO);
     st.PUR.OPEN = kClosed;
     if (!st.PURC_ORD.put_keeping_hold()) return failed(st, st.PURC_ORD);
     if (st.COMPANY.forget(transfer_of(po)) == KeyedFile::Moved::FAILED) return failed(st, st.COMPANY);

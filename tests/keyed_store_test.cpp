@@ -784,6 +784,34 @@ TEST_P(StoreSeam, MovementsMadeTogetherAreAllOrNone) {
     EXPECT_EQ(stored_client(b).CLIENT_NO, 17);
 }
 
+// Records changed together are changed as stored (not from a copy this
+// station read), in one transaction: a record gone is passed over, one
+// CHANGE declines is left alone, another station's hold keeps them all out.
+TEST_P(StoreSeam, RecordsChangedTogetherAreChangedAsStoredAndAllOrNone) {
+    const int64_t a = add("Able", 1), b = add("Baker", 2), c = add("Charlie", 3);
+    ASSERT_TRUE(theirs.get_recno(a));
+    theirs.rec.CLIENT_NO = 10;   // another station's change, stored after our read
+    ASSERT_TRUE(theirs.put());
+    ASSERT_TRUE(cli.get_recno(c));
+    ASSERT_TRUE(cli.del());
+    const auto bump = [](void* r) {
+        ClientsRec& rec = *static_cast<ClientsRec*>(r);
+        if (rec.CLIENT_NO == 2) return false;   // declined
+        rec.CLIENT_NO += 100;
+        return true;
+    };
+    theirs.hold(0);
+    ASSERT_TRUE(theirs.get_recno(b));
+    EXPECT_EQ(cli.change_each({a, b, c}, bump), -1);
+    EXPECT_EQ(cli.errorcode(), ERR_HELD);
+    EXPECT_EQ(stored_client(a).CLIENT_NO, 10) << "nothing of any while one is held";
+    ASSERT_TRUE(theirs.release());
+    EXPECT_EQ(cli.change_each({a, b, c}, bump), 1);
+    EXPECT_EQ(stored_client(a).CLIENT_NO, 110) << "changed as stored, the other station's change kept";
+    EXPECT_EQ(stored_client(b).CLIENT_NO, 2);
+    EXPECT_EQ(cli.change_each({}, bump), 0);
+}
+
 // What cannot be moved is refused before anything is written.
 TEST_P(StoreSeam, AMovementOfWhatIsNoQuantityIsRefused) {
     const int64_t r = add("Able", 10);

@@ -325,8 +325,9 @@ TEST_F(Receiving, ALineWhoseStockCannotMoveStaysUntransferred) {
 }
 
 // A whole order stopped by a line that could not be written keeps its note
-// and stays open; F4 once the disk takes writes again completes it, each
-// line's stock moved once.
+// and stays open, none of its lines marked (they are marked together); F4
+// once the disk takes writes again completes it, each line's stock moved
+// once.
 TEST_F(Receiving, AnOrderStoppedPartWayIsCompletedByTransferringItAgain) {
     add_item("A100", {10, 20});
     const int64_t order = add_order(kPo);
@@ -344,7 +345,7 @@ TEST_F(Receiving, AnOrderStoppedPartWayIsCompletedByTransferringItAgain) {
      }).key(K_ENTER);
     run(PO_TRANS_ALL);
     expect_stock("A100", {20, 10});   // the stock of both lines moved first
-    EXPECT_EQ(status(first), "T");
+    EXPECT_EQ(status(first), "O") << "the lines are marked in one transaction, or none";
     EXPECT_EQ(status(second), "O");
     EXPECT_EQ(order_status(order), "OPEN");
     EXPECT_EQ(notes(), 1u) << "the transfer is noted until it is done";
@@ -352,6 +353,7 @@ TEST_F(Receiving, AnOrderStoppedPartWayIsCompletedByTransferringItAgain) {
     highlight_order(*st, order);
     PO_TRANS_ALL(*st);
     expect_stock("A100", {20, 10});
+    EXPECT_EQ(status(first), "T");
     EXPECT_EQ(status(second), "T");
     EXPECT_EQ(order_status(order), "TRAN");
     EXPECT_EQ(notes(), 0u);

@@ -362,6 +362,13 @@ public:
     bool add();                              // the buffer as a new record
     bool put();                              // rewrites the record last read (or added)
     bool put_keeping_hold();                 // the same; this station's hold of it stays
+    // Changes records RECNOS as they are stored, all in one transaction:
+    // each is read inside it, CHANGE edits it (the record's bytes; false
+    // leaves it as it is), and it is written. Records gone meanwhile are
+    // passed over. Another station's hold on any of them is waited for as
+    // put() waits. The number of records written, or -1 (error set, nothing
+    // written). The buffer is not touched.
+    int64_t change_each(const std::vector<int64_t>& recnos, const std::function<bool(void* rec)>& change);
     bool del();                              // deletes it
 
     // Reservations: a record added before its form is filled in, so that

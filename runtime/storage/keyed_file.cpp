@@ -229,6 +229,31 @@ bool KeyedFile::put() { return write(W_PUT); }
 bool KeyedFile::put_keeping_hold() { return write(W_PUT_HELD); }
 bool KeyedFile::del() { return write(W_DEL); }
 
+int64_t KeyedFile::change_each(const std::vector<int64_t>& recnos, const std::function<bool(void* rec)>& change) {
+    if (refuse_damaged() || !ensure_open()) return -1;
+    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), -1;
+    if (recnos.empty()) return session_.ok(), 0;
+    FileStore& st = *impl_->store;
+    std::vector<uint64_t> rec((layout_.size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+    int64_t written = 0;
+    const bool ok = write_records(recnos, false, [&] {
+        written = 0;
+        for (const int64_t r : recnos) {
+            const int got = st.fetch(r, rec.data());
+            if (got < 0) return fail_store();
+            if (got == 0 || !change(rec.data())) continue;
+            const int done = st.update(r, rec.data());
+            if (done < 0) return fail_store();
+            if (done > 0) ++written;
+        }
+        return true;
+    });
+    if (!ok) return -1;
+    impl_->drop_batch();
+    session_.ok();
+    return written;
+}
+
 bool KeyedFile::write(int kind) {
     if (refuse_damaged()) return false;
     if (!ensure_open()) return false;
