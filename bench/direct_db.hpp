@@ -1,0 +1,65 @@
+// The plain-SQL side of the benchmarks that set a procedure beside the same
+// writes done by direct SQL statements: one connection set up as the keyed
+// files set up theirs.
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace orb::bench {
+
+// One connection of the plain-SQL side, set up as the keyed files set up
+// theirs (WAL, synchronous NORMAL, a busy wait).
+class DirectDb {
+public:
+    explicit DirectDb(const std::filesystem::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + file.string());
+        sqlite3_busy_timeout(db_, 5000);
+        exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        begin_ = prepare("BEGIN IMMEDIATE");
+        commit_ = prepare("COMMIT");
+    }
+    ~DirectDb() {
+        for (sqlite3_stmt* s : stmts_) sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+    DirectDb(const DirectDb&) = delete;
+    DirectDb& operator=(const DirectDb&) = delete;
+
+    void exec(const char* sql) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        stmts_.push_back(s);
+        return s;
+    }
+    // Runs S to its end; the first column of its first row, when it has one.
+    int64_t run(sqlite3_stmt* s) {
+        int64_t first = 0;
+        int rc;
+        bool row = false;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            if (!row) first = sqlite3_column_int64(s, 0), row = true;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+        return first;
+    }
+    void begin() { run(begin_); }
+    void commit() { run(commit_); }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    std::vector<sqlite3_stmt*> stmts_;
+};
+
+}  // namespace orb::bench
