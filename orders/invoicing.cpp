@@ -38,8 +38,11 @@ KeyedFile::MoveSource line_out(int32_t order, int64_t line) { return {"ORDERS", 
 
 bool adjusted(const OrdersRec& o) { return o.INV_ADJUSTED.view() == "Y"; }
 
+// The stop message of a failed write, the order let go first (another
+// station may take it while the message waits; the work is finished or
+// undone by the next save or start).
 bool failed(Station& st, KeyedFile& file, Request request) {
-    stop_on_error(st, file, request);
+    stop_on_error(st, file, request, {&st.ORDERS});
     return false;
 }
 

@@ -339,5 +339,35 @@ TEST_F(Invoicing, ADeletedInvoiceGivesItsStockBackOnceAndAStoppedDeletionIsFinis
     EXPECT_DOUBLE_EQ(on_hand("A100"), 100);
 }
 
+// A save whose stock cannot be written says so and lets the order go
+// while the message waits; nothing is half done on file: the order is
+// still the quotation, the stock as it was, and the next start gives up
+// the number it took.
+TEST_F(Invoicing, AFailedSaveSaysWhyLetsTheOrderGoAndIsUndoneAtTheNextStart) {
+    ASSERT_TRUE(refuse_writes(dir.path(), "INVNTORY", "UPDATE"));
+    choose(1);
+    make_invoice("40");
+    t.key(K_ESC)
+        .then([&] {
+            EXPECT_TRUE(t.shows("Changing INVNTORY")) << "the stop message says which file";
+            Desk b{dir.path()};
+            b->ORDERS.clear();
+            b->ORD.ORDER_NUM = 1;
+            b->ORDERS.hold(0);
+            EXPECT_TRUE(b->ORDERS.get(ORDERS_KEYS::ORDER_KEY)) << "the order is not held while the message waits";
+        })
+        .key(K_ENTER)
+        .key(K_ESC);
+    run();
+    EXPECT_EQ(stored_order(1).TYPE.str(), "QUOTATION");
+    EXPECT_DOUBLE_EQ(on_hand("A100"), 100);
+    EXPECT_TRUE(payments(1).empty());
+    ASSERT_TRUE(refuse_writes(dir.path(), "INVNTORY", ""));
+    Desk next{dir.path()};
+    EXPECT_EQ(finish_invoicing(*next), 0) << "an undone save is not counted";
+    EXPECT_TRUE(a->COMPANY.sources("NUMBER")->empty()) << "the number taken is given up";
+    EXPECT_EQ(counter(), 1) << "and never given again";
+}
+
 }  // namespace
 }  // namespace orb

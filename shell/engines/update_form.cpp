@@ -226,11 +226,15 @@ bool hold_record(Station&, KeyedFile& file, int64_t recno, const std::function<v
     return ok;
 }
 
-void stop_on_error(Station& st, KeyedFile& file, Request request) {
+void stop_on_error(Station& st, KeyedFile& file, Request request) { stop_on_error(st, file, request, {}); }
+
+void stop_on_error(Station& st, KeyedFile& file, Request request, std::initializer_list<KeyedFile*> let_go) {
     // The reason first: releasing the hold is an operation of its own and
     // clears the error.
     const std::string why = file.error();
     if (file.held_recno()) file.release();   // not kept while the message waits
+    for (KeyedFile* f : let_go)
+        if (f->held_recno()) f->release();
     const char* op = request == Request::Add      ? "Adding to "
                      : request == Request::Delete ? "Deleting from "
                                                   : "Changing ";

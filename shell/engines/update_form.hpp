@@ -44,6 +44,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -491,5 +492,8 @@ bool hold_record(Station& st, KeyedFile& file, int64_t recno, const std::functio
 // A record FILE holds is released before the message waits for its key (the
 // text is taken first: the release clears the error).
 void stop_on_error(Station& st, KeyedFile& file, Request request);
+// The same, with the holds of LET_GO (files of the same work) let go as well
+// before the message waits.
+void stop_on_error(Station& st, KeyedFile& file, Request request, std::initializer_list<KeyedFile*> let_go);
 
 }  // namespace orb
