@@ -2,10 +2,12 @@
 // writes done by direct SQL statements: one connection set up as the keyed
 // files set up theirs.
 #pragma once
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -61,5 +63,36 @@ private:
     sqlite3_stmt* commit_ = nullptr;
     std::vector<sqlite3_stmt*> stmts_;
 };
+
+// The floor under a list benchmark: SQL run on FILE (read only) once an
+// iteration. BIND gives the query its parameters before each run, ROW sees
+// each row, DONE is told how many rows the run gave.
+inline void direct_rows(benchmark::State& state, const std::filesystem::path& file, const char* sql,
+                        const std::function<void(sqlite3_stmt*)>& bind,
+                        const std::function<void(sqlite3_stmt*)>& row = {},
+                        const std::function<void(int)>& done = {}) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    for (auto _ : state) {
+        if (bind) bind(q);
+        int n = 0;
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(q, 1));
+            if (row) row(q);
+            ++n;
+        }
+        sqlite3_reset(q);
+        if (done) done(n);
+        benchmark::DoNotOptimize(n);
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+}
 
 }  // namespace orb::bench

@@ -6,6 +6,8 @@
 // The data directory holds ORB_BENCH_CLIENTS clients (default 1,000,000),
 // see bench/demo_dirs.hpp.
 #include <benchmark/benchmark.h>
+
+#include "direct_db.hpp"
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -137,32 +139,9 @@ void BM_ClientList_DrawOnly(benchmark::State& state) {
 BENCHMARK(BM_ClientList_DrawOnly)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same sixteen rows by one SQLite query on the same index.
-// BIND gives the query its parameters before each run, ROW sees each row,
-// DONE is told how many rows the run gave.
 void direct_rows(benchmark::State& state, const char* sql, const std::function<void(sqlite3_stmt*)>& bind,
                  const std::function<void(sqlite3_stmt*)>& row = {}, const std::function<void(int)>& done = {}) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((bench_dir() / "CLIENTS.DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* q = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return;
-    }
-    for (auto _ : state) {
-        if (bind) bind(q);
-        int n = 0;
-        while (sqlite3_step(q) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_text(q, 1));
-            if (row) row(q);
-            ++n;
-        }
-        sqlite3_reset(q);
-        if (done) done(n);
-        benchmark::DoNotOptimize(n);
-    }
-    sqlite3_finalize(q);
-    sqlite3_close(db);
+    orb::bench::direct_rows(state, bench_dir() / "CLIENTS.DAT", sql, bind, row, done);
 }
 
 void BM_Direct_FirstPage(benchmark::State& state) {

@@ -8,6 +8,8 @@
 // ORB_BENCH_ORDERS orders (default 1,000,000), of which the demo generator
 // leaves some 28 % open (285,000 at the default size).
 #include <benchmark/benchmark.h>
+
+#include "direct_db.hpp"
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -118,32 +120,9 @@ void BM_OpenInvoices_DrawOnly(benchmark::State& state) {
 BENCHMARK(BM_OpenInvoices_DrawOnly)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same eighteen rows by one SQLite query on ORD:OPEN_KEY.
-// BIND gives the query its parameters before each run, ROW sees each row,
-// DONE is told how many rows the run gave.
 void direct_rows(benchmark::State& state, const char* sql, const std::function<void(sqlite3_stmt*)>& bind,
                  const std::function<void(sqlite3_stmt*)>& row = {}, const std::function<void(int)>& done = {}) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((bench_dir() / "ORDERS.DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* q = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return;
-    }
-    for (auto _ : state) {
-        if (bind) bind(q);
-        int n = 0;
-        while (sqlite3_step(q) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_text(q, 1));
-            if (row) row(q);
-            ++n;
-        }
-        sqlite3_reset(q);
-        if (done) done(n);
-        benchmark::DoNotOptimize(n);
-    }
-    sqlite3_finalize(q);
-    sqlite3_close(db);
+    orb::bench::direct_rows(state, bench_dir() / "ORDERS.DAT", sql, bind, row, done);
 }
 
 #define OPEN_ROWS "SELECT recno, \"CLIENT\", \"DATE\", \"TOTAL\", \"TERMS\", \"BALANCE\", rk FROM \"ORDERS\" "
