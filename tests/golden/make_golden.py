@@ -1,35 +1,9 @@
 # Writes the expected report files for the client/vendor report tests, laid
 # out by hand from the report layouts (independent of the program's code).
-import os
+from golden_lines import CRLF, FF, L, fw, rnum, write
 
-OUT = os.path.dirname(os.path.abspath(__file__))
-os.makedirs(OUT, exist_ok=True)
-
-CRLF = "\r\n"
-FF = "\f"
 DATE = "12/22/26"
 
-def put(cells, col, text):
-    """Places text at column col (1-based) of a list of characters."""
-    i = col - 1
-    while len(cells) < i + len(text):
-        cells.append(" ")
-    for k, ch in enumerate(text):
-        cells[i + k] = ch
-
-def L(*items):
-    """A line from (col, text) pairs; trailing blanks are not written."""
-    cells = []
-    for col, text in items:
-        put(cells, col, text)
-    return "".join(cells).rstrip(" ")
-
-def fw(text, w):
-    """Text cut or padded to w columns."""
-    return (text + " " * w)[:w]
-
-def rnum(n, w):
-    return str(n).rjust(w)
 
 def money(v, w):
     neg = v < 0
@@ -52,10 +26,6 @@ def memo_lines(memo_list, count):
             break
     return lines[:max(1, last)]
 
-def write(name, text):
-    data = text.encode("cp437")
-    with open(os.path.join(OUT, name), "wb") as f:
-        f.write(data)
 
 def paged(pages_of_lines, header, footer, body, tail_after_last=""):
     """Joins pages: header lines, body lines, filling to body, footer."""

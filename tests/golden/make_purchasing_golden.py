@@ -14,57 +14,13 @@
 #                          and the sum of their unit prices
 #
 # Run it from anywhere: python3 tests/golden/make_purchasing_golden.py
-import os
-
-OUT = os.path.dirname(os.path.abspath(__file__))
-
-CRLF = "\r\n"
-FF = "\f"
-CR = "\r"
-
-
-def put(cells, col, text):
-    """Places text at column col (1-based) of a list of characters."""
-    i = col - 1
-    while len(cells) < i + len(text):
-        cells.append(" ")
-    for k, ch in enumerate(text):
-        cells[i + k] = ch
-
-
-def L(*items):
-    """A line from (col, text) pairs; trailing blanks are not written."""
-    cells = []
-    for col, text in items:
-        put(cells, col, text)
-    return "".join(cells).rstrip(" ")
-
-
-def fw(text, w):
-    """Text cut or padded to w columns."""
-    return (text + " " * w)[:w]
-
-
-def rnum(n, w):
-    return str(n).rjust(w)
-
-
-def money(cents, w):
-    """An amount given in cents: two decimals, thousands grouped, a minus."""
-    neg = cents < 0
-    c = abs(cents)
-    s = "{:,}".format(c // 100) + "." + "%02d" % (c % 100)
-    return (("-" if neg else "") + s).rjust(w)
+import golden_lines
+from golden_lines import CR, CRLF, FF, L, fw, rnum, write
+from golden_lines import money_cents as money
 
 
 def mdy(ymd):
-    y, m, d = ymd
-    return "%02d/%02d/%02d" % (m, d, y % 100)
-
-
-def write(name, text):
-    with open(os.path.join(OUT, name), "wb") as f:
-        f.write(text.encode("cp437"))
+    return golden_lines.mdy(*ymd)
 
 
 # ------------------------------------------------------------------ the fixture
