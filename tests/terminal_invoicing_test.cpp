@@ -148,12 +148,7 @@ TEST_F(TerminalInvoicing, AQuotationMadeAnInvoiceOnTheDetailFormIsPrintedThenSav
     ASSERT_TRUE(tm.wait_text("PRINT ORDER MENU")) << tm.last();
     tm.keys({"Enter"});   // Print Order/Invoice
     ASSERT_TRUE(tm.wait_text("Send report to:")) << tm.last();
-    tm.keys({"Right", "Right", "Enter"});   // Disk
-    ASSERT_TRUE(tm.wait_text("File Name:")) << tm.last();
-    tm.literal("INV501.TXT");
-    tm.keys({"Enter", "Enter"});   // the name, then "Press ENTER to continue"
-    ASSERT_TRUE(tm.wait_gone("File Name:")) << tm.last();
-    ASSERT_TRUE(tm.wait_text("Send report to:")) << tm.last();
+    ASSERT_TRUE(send_report_to_disk("INV501.TXT"));
     const std::string printed = read_file(data / "INV501.TXT");
     const std::string want = testing::golden("print_order_invoiced.txt");
     EXPECT_TRUE(printed == want) << testing::first_difference(printed, want);

@@ -46,12 +46,7 @@ TEST_F(TerminalPurchasingReports, APurchaseOrderIsSavedToDiskAsItsLayout) {
     tm.keys({"Enter"});           // purchase order 5, found by the locator
     ASSERT_TRUE(tm.wait_text("Send report to:")) << tm.last();
 
-    tm.keys({"Right", "Right", "Enter"});   // Disk
-    ASSERT_TRUE(tm.wait_text("File Name:")) << tm.last();
-    tm.literal("PO5.TXT");
-    tm.keys({"Enter", "Enter"});  // the name, then "Press ENTER to continue"
-    ASSERT_TRUE(tm.wait_gone("File Name:")) << tm.last();
-    ASSERT_TRUE(tm.wait_text("Send report to:")) << tm.last();
+    ASSERT_TRUE(send_report_to_disk("PO5.TXT"));
 
     const std::string saved = read_file(data / "PO5.TXT");
     const std::string want = testing::golden("pur_ord_rpt_short.txt");

@@ -61,12 +61,7 @@ TEST_F(TerminalReceivablesReports, AClientsStatementIsSavedToDiskAsItsLayout) {
     tm.keys({"Enter"});           // built, then where to
     ASSERT_TRUE(tm.wait_text("Send report to:")) << tm.last();
 
-    tm.keys({"Right", "Right", "Enter"});   // Disk
-    ASSERT_TRUE(tm.wait_text("File Name:")) << tm.last();
-    tm.literal("ACME.TXT");
-    tm.keys({"Enter", "Enter"});  // the name, then "Press ENTER to continue"
-    ASSERT_TRUE(tm.wait_gone("File Name:")) << tm.last();
-    ASSERT_TRUE(tm.wait_text("Send report to:")) << tm.last();
+    ASSERT_TRUE(send_report_to_disk("ACME.TXT"));
 
     const std::string saved = read_file(data / "ACME.TXT");
     const std::string want = testing::golden("client_stmnt.txt");

@@ -39,12 +39,7 @@ TEST_F(TerminalReports, AClientListIsViewedThenSavedToDisk) {
     ASSERT_TRUE(tm.wait_gone("End of File")) << tm.last();
     ASSERT_TRUE(tm.wait_text("Send report to:")) << tm.last();
 
-    tm.keys({"Right", "Right", "Enter"});   // Disk
-    ASSERT_TRUE(tm.wait_text("File Name:")) << tm.last();
-    tm.literal("CLIENTS.TXT");
-    tm.keys({"Enter", "Enter"});  // the name, then "Press ENTER to continue"
-    ASSERT_TRUE(tm.wait_gone("File Name:")) << tm.last();
-    ASSERT_TRUE(tm.wait_text("Send report to:")) << tm.last();
+    ASSERT_TRUE(send_report_to_disk("CLIENTS.TXT"));
 
     // The report file of this run, next to the data files.
     std::filesystem::path report;

@@ -208,6 +208,18 @@ protected:
     }
     // The program on DATA at its main menu, its exit status in ENDED.
     bool start_at_main_menu() { return testing::start_at_main_menu(tm, data, ended); }
+    // On the routing window ("Send report to:"): the report sent to the
+    // disk file NAME, and the window back, as a user does it.
+    ::testing::AssertionResult send_report_to_disk(const std::string& name) {
+        tm.keys({"Right", "Right", "Enter"});   // Disk
+        if (!tm.wait_text("File Name:")) return ::testing::AssertionFailure() << "no file name asked: " << tm.last();
+        tm.literal(name);
+        tm.keys({"Enter", "Enter"});   // the name, then "Press ENTER to continue"
+        if (!tm.wait_gone("File Name:")) return ::testing::AssertionFailure() << "the name was not taken: " << tm.last();
+        if (!tm.wait_text("Send report to:"))
+            return ::testing::AssertionFailure() << "not back at the routing: " << tm.last();
+        return ::testing::AssertionSuccess();
+    }
 
     TempDir tmp;
     const std::filesystem::path data = tmp.path() / "data";
