@@ -38,6 +38,8 @@ namespace orb {
 namespace {
 
 using testing::at_once;
+using testing::count_sources;
+using testing::each_record;
 using testing::put_item;
 using testing::put_record;
 using testing::StoppingBackend;
@@ -180,20 +182,6 @@ struct Books {
         return p == payments.end() ? std::vector<PaymentsRec>{} : p->second;
     }
 };
-
-template <class R>
-void each_record(File<R>& f, const std::function<void(const R&)>& take) {
-    f.clear();
-    ASSERT_TRUE(f.set(KeyedFile::RECORD_ORDER)) << f.name() << ": " << f.error();
-    while (f.next()) take(f.rec);
-    ASSERT_EQ(f.errorcode(), ERR_NOT_AVAILABLE) << f.name() << ": " << f.error();
-}
-
-size_t count_sources(KeyedFile& f, const char* way) {
-    const auto s = f.sources(way);
-    EXPECT_TRUE(s) << f.name() << ": " << f.error();
-    return s ? s->size() : 0;
-}
 
 Books read_books(Station& st) {
     Books b;

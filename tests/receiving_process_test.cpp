@@ -34,6 +34,8 @@ namespace orb {
 namespace {
 
 using testing::at_once;
+using testing::count_sources;
+using testing::each_record;
 using testing::put_item;
 using testing::put_record;
 using testing::StoppingBackend;
@@ -118,20 +120,6 @@ struct Books {
     std::map<int32_t, std::vector<std::string>> lines;   // statuses by order
     size_t received = 0, notes = 0;
 };
-
-template <class R>
-void each_record(File<R>& f, const std::function<void(const R&)>& take) {
-    f.clear();
-    ASSERT_TRUE(f.set(KeyedFile::RECORD_ORDER)) << f.name() << ": " << f.error();
-    while (f.next()) take(f.rec);
-    ASSERT_EQ(f.errorcode(), ERR_NOT_AVAILABLE) << f.name() << ": " << f.error();
-}
-
-size_t count_sources(KeyedFile& f, const char* way) {
-    const auto s = f.sources(way);
-    EXPECT_TRUE(s) << f.name() << ": " << f.error();
-    return s ? s->size() : 0;
-}
 
 Books read_books(Station& st) {
     Books b;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,23 @@ inline ::testing::AssertionResult refuse_writes(const std::filesystem::path& dir
                                     "BEGIN SELECT RAISE(ABORT, 'DISK REFUSED'); END";
     if (db.exec(q) != SQLITE_OK) return ::testing::AssertionFailure() << q << ": " << db.errmsg();
     return ::testing::AssertionSuccess();
+}
+
+// Every record of F in record order, each handed to TAKE; a test failure
+// when the file cannot be read to its end.
+template <class R>
+void each_record(File<R>& f, const std::function<void(const R&)>& take) {
+    f.clear();
+    ASSERT_TRUE(f.set(KeyedFile::RECORD_ORDER)) << f.name() << ": " << f.error();
+    while (f.next()) take(f.rec);
+    ASSERT_EQ(f.errorcode(), ERR_NOT_AVAILABLE) << f.name() << ": " << f.error();
+}
+
+// How many sources with the way WAY F has recorded (movements, notes).
+inline size_t count_sources(KeyedFile& f, const char* way) {
+    const auto s = f.sources(way);
+    EXPECT_TRUE(s) << f.name() << ": " << f.error();
+    return s ? s->size() : 0;
 }
 
 // A record written straight to FILE, the keyed layer's way, for a
