@@ -21,6 +21,7 @@
 #include "data/station/station.hpp"
 #include "inventory/groups.hpp"
 #include "inventory/items.hpp"
+#include "runtime/base/text.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/screen.hpp"
 #include "runtime/console/windows.hpp"
@@ -57,17 +58,6 @@ double order_class_price(const Station& st) {
 
 // Prices compare as they are shown and typed: in cents.
 
-// Part numbers are one key without regard to (ASCII) letter case.
-bool same_part(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The line's item into INVNTORY: the item whose part number is the line's,
 // a blank record when there is none (or the line has no part number yet).
@@ -114,7 +104,7 @@ Check pick_item(Station& st, FormCtx& c, LineRun& run) {
         st.ITE.PART_NUM = run.part.view();
         return Check::go(FieldId::entry_point());
     }
-    if (!same_part(st.INV.PARTNUM.view(), run.part.view()) && !c.typed_over(F::Price)) {
+    if (!same_text_nocase(st.INV.PARTNUM.view(), run.part.view()) && !c.typed_over(F::Price)) {
         // Another item: the price the line had was the other item's; the
         // emptied price takes the new item's.
         run.stored = false;

@@ -12,6 +12,7 @@
 #include "data/records/layouts/item_po.hpp"
 #include "data/records/layouts/purc_ord.hpp"
 #include "data/station/station.hpp"
+#include "purchasing/on_order.hpp"
 #include "shell/engines/stop_message.hpp"
 #include "shell/engines/update_form.hpp"
 
@@ -27,8 +28,6 @@ constexpr const char* kClosed = "TRAN";
 // looks the items up again).
 constexpr int kMoveTries = 3;
 
-// A line's stock received, in INVNTORY.DAT.
-KeyedFile::MoveSource received(int32_t po, int64_t line) { return {"ITEM_PO", po, line, "RECEIVED"}; }
 // A whole order's transfer under way, in COMPANY.DAT.
 KeyedFile::MoveSource transfer_of(int32_t po) { return {"PURC_ORD", po, 0, "TRANSFER"}; }
 
@@ -55,6 +54,14 @@ struct HoldOf {
 std::vector<KeyedFile::FieldMove> receipt(int32_t qty) {
     const auto q = static_cast<double>(qty);
     return {{INVNTORY_FIELDS::ON_HAND, q, {}}, {INVNTORY_FIELDS::ON_ORDER, -q, 0.0}};
+}
+
+// Line LINE of order PO received: into ITEM's stock, settling what the line
+// had on order; with no item that keeps stock, what it had on order taken
+// back (it is on order no more).
+KeyedFile::MoveItem receipt_of(int64_t item, int32_t po, int64_t line, int32_t qty) {
+    if (item > 0) return {.recno = item, .changes = receipt(qty), .source = received_by(po, line), .settles = ordered_by(line)};
+    return {.recno = 0, .changes = {}, .source = ordered_by(line), .again = true};
 }
 
 // The item of PART when it keeps stock: its record number; 0 when there is
@@ -118,7 +125,7 @@ bool transfer_order(Station& st) {
                 unread = true;
                 break;
             }
-            if (item > 0) in.push_back({item, receipt(l.qty), received(po, l.recno)});
+            in.push_back(receipt_of(item, po, l.recno, l.qty));
         }
         st.INVNTORY.end_reads();
         if (unread) return failed(st, st.INVNTORY);
@@ -185,13 +192,11 @@ void ADJ_INV_PO(Station& st) {
         failed(st, st.INVNTORY);
         return;
     }
-    if (item > 0) {
-        const KeyedFile::Moved m = st.INVNTORY.move(item, receipt(line.QTY), received(line.PO_NUM, st.ITEM_PO.recno()));
-        // An item deleted since it was looked up is as one never there.
-        if (m == KeyedFile::Moved::FAILED && st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND) {
-            failed(st, st.INVNTORY);
-            return;
-        }
+    const bool moved = !st.INVNTORY.move_all({receipt_of(item, line.PO_NUM, st.ITEM_PO.recno(), line.QTY)}).empty();
+    // An item deleted since it was looked up is as one never there.
+    if (!moved && st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND) {
+        failed(st, st.INVNTORY);
+        return;
     }
     st.ITP = line;
     st.ITP.INV_STATUS = kTransferred;

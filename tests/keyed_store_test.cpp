@@ -784,6 +784,66 @@ TEST_P(StoreSeam, MovementsMadeTogetherAreAllOrNone) {
     EXPECT_EQ(stored_client(b).CLIENT_NO, 17);
 }
 
+// A quantity that follows a record as it changes moves again under its one
+// source: what it moved before is taken back from wherever it went, in the
+// same transaction as the new movement; a movement settled by another is
+// forgotten with its quantities left. Another station's hold on the record
+// the old movement changed keeps the whole of it out.
+TEST_P(StoreSeam, AMovementMadeAgainTakesBackWhatItMovedBeforeWhereverItWent) {
+    const int64_t a = add("Able", 10), b = add("Baker", 20);
+    const int no = CLIENTS_FIELDS::CLIENT_NO;
+    using M = KeyedFile::Moved;
+    const KeyedFile::MoveSource line{"ITEM_PO", 0, 4, "ORDERED"};
+    const KeyedFile::MoveSource receipt{"ITEM_PO", 9, 4, "RECEIVED"};
+    const auto again = [&](int64_t recno, double qty) {
+        std::vector<KeyedFile::FieldMove> changes;
+        if (recno) changes.push_back({no, qty, {}});
+        return cli.move_all({{.recno = recno, .changes = changes, .source = line, .again = true}});
+    };
+    struct Step {
+        const char* what;
+        std::function<std::vector<M>()> run;
+        std::vector<M> expected;
+        int32_t at_a, at_b;
+    };
+    const std::vector<Step> steps = {
+        {"nothing to take back yet", [&] { return again(a, 5); }, {M::DONE}, 15, 20},
+        {"the quantity changed", [&] { return again(a, 3); }, {M::DONE}, 13, 20},
+        {"the same again", [&] { return again(a, 3); }, {M::DONE}, 13, 20},
+        {"to another record", [&] { return again(b, 3); }, {M::DONE}, 10, 23},
+        {"taken back only", [&] { return again(0, 0); }, {M::DONE}, 10, 20},
+        {"taken back only, twice", [&] { return again(0, 0); }, {M::ALREADY}, 10, 20},
+        {"moved anew", [&] { return again(b, 2); }, {M::DONE}, 10, 22},
+        {"settled by another movement",
+         [&] { return cli.move_all({{.recno = b, .changes = {{no, -2, {}}}, .source = receipt, .settles = line}}); },
+         {M::DONE}, 10, 20},
+        {"a settled movement is not taken back", [&] { return again(0, 0); }, {M::ALREADY}, 10, 20},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.run(), step.expected) << cli.error();
+        EXPECT_EQ(stored_client(a).CLIENT_NO, step.at_a);
+        EXPECT_EQ(stored_client(b).CLIENT_NO, step.at_b);
+    }
+    EXPECT_EQ(cli.moved(line), 0);
+    EXPECT_EQ(cli.moved(receipt), 1);
+
+    // Held elsewhere: the record the old movement changed keeps it all out.
+    ASSERT_EQ(again(a, 4), (std::vector<M>{M::DONE}));
+    theirs.hold(0);
+    ASSERT_TRUE(theirs.get_recno(a));
+    EXPECT_TRUE(again(b, 4).empty());
+    EXPECT_EQ(cli.errorcode(), ERR_HELD);
+    EXPECT_EQ(stored_client(a).CLIENT_NO, 14);
+    EXPECT_EQ(stored_client(b).CLIENT_NO, 20);
+    ASSERT_TRUE(theirs.release());
+    // A record gone: nothing of it, the old movement stays.
+    EXPECT_TRUE(again(b + 100, 4).empty());
+    EXPECT_EQ(cli.errorcode(), ERR_RECORD_NOT_FOUND);
+    EXPECT_EQ(stored_client(a).CLIENT_NO, 14);
+    EXPECT_EQ(cli.moved(line), 1);
+}
+
 // Records changed together are changed as stored (not from a copy this
 // station read), in one transaction: a record gone is passed over, one
 // CHANGE declines is left alone, another station's hold keeps them all out.

@@ -212,4 +212,15 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 
 int32_t today(Clock& clock) { return clock.today(); }
 
+bool same_text_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 }  // namespace orb

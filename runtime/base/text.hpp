@@ -33,6 +33,8 @@ uint8_t cp437_byte(char32_t glyph);
 
 // ---- the text functions ----
 std::string clip(std::string_view s);                   // trailing blanks removed
+// Equal without regard to (ASCII) letter case, as text keys compare (part numbers).
+bool same_text_nocase(std::string_view a, std::string_view b);
 std::string center(std::string_view s, int width);      // clipped, centered, padded to width
 std::string chr(int code);                              // the character of a code (0..255)
 // Characters start .. start+len-1, counted from 1; out-of-range parts are empty.

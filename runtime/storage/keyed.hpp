@@ -462,6 +462,16 @@ public:
         int64_t recno = 0;
         std::vector<FieldMove> changes;
         MoveSource source;
+        // AGAIN: a quantity that follows a record as it changes (a
+        // purchase-order line's quantity on order). What SOURCE moved before,
+        // if anything, is taken back first in the same transaction, and
+        // SOURCE then moves CHANGES anew (RECNO 0 with no CHANGES: it is only
+        // taken back). DONE when anything was taken back or moved.
+        bool again = false;
+        // A movement recorded under SETTLES is forgotten in the same
+        // transaction, its quantities left as they are (a line received:
+        // what it had on order is settled by the receipt).
+        std::optional<MoveSource> settles{};
     };
     std::vector<Moved> move_all(const std::vector<MoveItem>& items);
     // Whether SOURCE has moved: 1, 0, -1 (error set).

@@ -33,23 +33,45 @@ KeyedFile::Moved KeyedFile::move(int64_t recno, const std::vector<FieldMove>& ch
 }
 
 std::vector<KeyedFile::Moved> KeyedFile::move_all(const std::vector<MoveItem>& items) {
-    for (const MoveItem& m : items)
-        if (refuse_moves(m.changes)) return {};
+    for (const MoveItem& m : items) {
+        // Taken back only: a movement again to nowhere.
+        const bool back_only = m.again && m.recno == 0 && m.changes.empty();
+        if (!back_only && refuse_moves(m.changes)) return {};
+    }
     if (refuse_damaged() || !ensure_open()) return {};
     if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), std::vector<Moved>{};
-    std::vector<int64_t> recnos;
-    for (const MoveItem& m : items) {
-        if (m.recno <= 0) return session_.fail(ERR_RECORD_NOT_FOUND), std::vector<Moved>{};
-        if (std::find(recnos.begin(), recnos.end(), m.recno) == recnos.end()) recnos.push_back(m.recno);
-    }
     FileStore& st = *impl_->store;
+    std::vector<int64_t> recnos;
+    const auto touch = [&recnos](int64_t r) {
+        if (std::find(recnos.begin(), recnos.end(), r) == recnos.end()) recnos.push_back(r);
+    };
+    for (const MoveItem& m : items) {
+        if (m.recno > 0) touch(m.recno);
+        else if (!m.again || !m.changes.empty()) return session_.fail(ERR_RECORD_NOT_FOUND), std::vector<Moved>{};
+        // The record a movement taken back changed is written too: its holds count.
+        if (m.again) {
+            int64_t before = 0;
+            const int seen = st.moved(m.source, before);
+            if (seen < 0) return fail_store(), std::vector<Moved>{};
+            if (seen > 0 && before > 0) touch(before);
+        }
+    }
     std::vector<Moved> done;
     if (!write_records(recnos, false, [&] {
             done.clear();
             for (const MoveItem& m : items) {
-                const int r = st.move(m.recno, m.changes, m.source);
-                if (r < 0) return fail_store();
-                done.push_back(r == 1 ? Moved::DONE : Moved::ALREADY);
+                int back = 0;
+                if (m.again) {
+                    back = st.move_back(m.source);
+                    if (back < 0) return fail_store();
+                }
+                int r = 0;
+                if (m.recno > 0) {
+                    r = st.move(m.recno, m.changes, m.source);
+                    if (r < 0) return fail_store();
+                }
+                if (m.settles && st.forget(*m.settles) < 0) return fail_store();
+                done.push_back(r == 1 || back == 1 ? Moved::DONE : Moved::ALREADY);
             }
             return true;
         }))

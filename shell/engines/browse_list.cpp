@@ -469,6 +469,7 @@ void BrowseList::search() {
     const FieldDef& f = L.fields.at(static_cast<size_t>(def_.locator.field));
     L.clear(file_.buffer(), -1);
     if (!probe_.empty()) def_.limit.set(st_);
+    if (def_.locator.fixed) def_.locator.fixed(st_);
     if (def_.locator.numeric || f.kind != FieldType::STRING) {
         int64_t n = 0;
         for (char c : loc_)

@@ -76,6 +76,10 @@ struct Locator {
     int width = 0;
     int field = -1;  // field index of the layout (CLIENTS_FIELDS::CLIENT)
     bool numeric = false;
+    // The key's components before FIELD, which the find keeps to (the
+    // purchase orders by status and number: the open ones), put into the
+    // record buffer; none: they are blank, so the find runs from the first.
+    std::function<void(Station&)> fixed{};
 };
 
 // A list of only the records whose first PARTS key components have the values

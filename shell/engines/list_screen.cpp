@@ -98,6 +98,7 @@ void ScreenRun::display_header() {
 }
 
 void ScreenRun::go(const Go& where) {
+    display_header();   // a hook may have changed what the header shows
     switch (where.to()) {
         case Go::To::Next: break;   // where the screen has put the cursor
         case Go::To::Header:
@@ -139,16 +140,20 @@ void ScreenRun::header_key(int n, int key) {
 // The cursor into the list; an empty list gets its first line at once, and
 // one that still has none sends the cursor where on_list_empty says.
 void ScreenRun::enter_list() {
-    bl_.draw();
-    if (bl_.count() == 0 && def_.list.form && !line_form(Request::Add)) {
-        ctx_.in_list = false;
-        const Go where = def_.on_list_empty ? def_.on_list_empty(ctx_) : Go::header();
-        go(where.to() == Go::To::List || where.to() == Go::To::Next ? Go::header() : where);
+    for (;;) {
+        bl_.draw();
+        if (bl_.count() == 0 && def_.list.form && !line_form(Request::Add)) {
+            ctx_.in_list = false;
+            const Go where = def_.on_list_empty ? def_.on_list_empty(ctx_) : Go::header();
+            if (where.to() == Go::To::List) continue;   // other lines to go to (another order chosen)
+            go(where.to() == Go::To::Next ? Go::header() : where);
+            return;
+        }
+        bl_.draw();
+        ctx_.in_list = true;
+        s_.select(list_);
         return;
     }
-    bl_.draw();
-    ctx_.in_list = true;
-    s_.select(list_);
 }
 
 // The list's form on a new line (a cleared record with the limit's values)
@@ -199,7 +204,8 @@ void ScreenRun::run() {
     if (def_.on_open) def_.on_open(ctx_);
     s_.open();
     bl_.draw();
-    if (header_.empty()) enter_list();
+    if (def_.on_start) go(def_.on_start(ctx_));
+    else if (header_.empty()) enter_list();
     else s_.select(header_.front());
     while (!leaving_ && !ctx_.leaving) {
         const int k = s_.accept();

@@ -57,7 +57,8 @@
 // A list that is empty when the cursor comes to it, or that a key left empty
 // (its last line deleted, or all of them by another station), opens the form
 // to add a line at once; when that is abandoned, on_list_empty says where the
-// cursor goes (by default the first header field).
+// cursor goes (by default the first header field; into the list again when
+// the hook chose other lines meanwhile).
 //
 // A list declared without a form shows lines it never changes: the cursor
 // goes into it empty or not, and Ins, Enter, Ctrl-Enter and Del do nothing
@@ -169,7 +170,12 @@ struct ScreenDef {
     ScreenHook on_open{};  // before the screen is first drawn
     ScreenHook on_refresh{};  // before every key: the values the shows draw
     ScreenGoHook on_leave_list{};  // Esc from the list
-    ScreenGoHook on_list_empty{};  // the list is still empty after its add was abandoned
+    // The list is still empty after its add was abandoned: where the cursor
+    // goes (Go::list(): into the list again, whose limit the hook changed).
+    ScreenGoHook on_list_empty{};
+    // The screen shown, before the first key: where the cursor goes (a
+    // header field that opens its choosing list at once: its hook's answer).
+    ScreenGoHook on_start{};
     ScreenHook on_close{};  // however the screen is left (ScreenCtx::in_list says from where)
 };
 

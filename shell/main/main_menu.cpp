@@ -14,6 +14,7 @@
 #include "orders/past_invoices.hpp"
 #include "output/reports/report_menu.hpp"
 #include "parties/cli_ven_menu.hpp"
+#include "purchasing/purchase_orders.hpp"
 #include "receivables/open_invoices.hpp"
 #include "runtime/base/dates.hpp"
 #include "runtime/console/keys.hpp"
@@ -41,7 +42,7 @@ const std::array<MainMenuEntry, 11>& main_menu_entries() {
         {"Accounts Receivable", "AR_OPEN", AR_OPEN},
         {"Reports", "REPORT_MENU", REPORT_MENU},
         {"Inventory", "INVENTORY", INVENTORY},
-        {"Purchase Orders", "PO_ENTRY", nullptr},
+        {"Purchase Orders", "PO_ENTRY", PO_ENTRY},
         {"Exit- DOS", "", nullptr},
         {"Utilities", "MENU_UTILS", MENU_UTILS},
     }};

@@ -6,6 +6,7 @@
 #include "shell/main/main_scr.hpp"
 
 #include "orders/invoicing.hpp"
+#include "purchasing/on_order.hpp"
 #include "purchasing/receiving.hpp"
 
 #include <string>
@@ -81,8 +82,10 @@ void MAIN_SCR(Station& st) {
 
     // Invoicing that a station stopped part-way through (its stock, deposit
     // or number not all written) is finished before anyone works on, and so
-    // is a purchase order's transfer into stock.
-    const int finished = finish_invoicing(st) + finish_receiving(st);
+    // are a purchase order's transfer into stock and the quantities on order
+    // of lines being written (after the transfers: a line received orders
+    // nothing).
+    const int finished = finish_invoicing(st) + finish_receiving(st) + finish_ordering(st);
 
     // Draw the screen again over whatever the opening wrote; the pause
     // field shows from now on, when there is something to continue to.
