@@ -278,7 +278,7 @@ TEST_F(PurchasingReports, TheListShowsThePurchaseOrdersByNumberInItsColumns) {
          EXPECT_EQ(t.text(10, 4, 7), "       ");   // nothing more
      })
         .key(K_F(1))
-        .then([&] { EXPECT_TRUE(t.shows("The purchase orders by number, to choose")) << t.screen_text(); })
+        .then([&] { EXPECT_TRUE(t.shows("Help: Choosing a purchase order")) << t.screen_text(); })
         .key(K_ESC)
         .keys({'4'})
         .then([&] { EXPECT_EQ(t.text(3, 41, 1), "4"); })
