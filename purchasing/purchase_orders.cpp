@@ -218,7 +218,6 @@ Go PoRun::choose(ScreenCtx& c) {
     current = typed = st.PUR.PO_NUM;
     recno = st.PURC_ORD.recno();
     chosen = true;
-    lines = lines_total(st, current);
     store_total(st);
     c.list.renew_limit();
     c.list.first_page();
@@ -247,12 +246,25 @@ void PoRun::refresh(ScreenCtx& c) {
 // The order's total (its lines and its shipping, as stored) onto the order.
 void PoRun::store_total(Station& st) {
     if (!chosen || recno <= 0) return;
+    if (const int64_t now = lines_total(st, current); now >= 0) lines = now;
     const int64_t sum = lines;
     if (!store_into(st, st.PURC_ORD, recno, [&] { st.PUR.TOTAL = amount_of(sum + cents(st.PUR.SHIPPING)); })) {
         chosen = false;   // gone or unwritable: said, and not tried again
         return;
     }
     total = st.PUR.TOTAL;
+}
+
+// A receiving key: RECEIVE on the highlighted line (and its order), then the
+// page again around the line, which has moved within the list when its
+// status changed.
+ScreenKey receiving_key(int key, void (*receive)(Station&)) {
+    return {key, KeyAt::List, [receive](ScreenCtx& c) {
+                const int64_t line = c.st.ITEM_PO.recno();
+                receive(c.st);
+                if (line > 0) c.list.page_around(line);
+                else c.list.refill();
+            }};
 }
 
 ScreenDef po_screen(PoRun& run) {
@@ -286,18 +298,8 @@ ScreenDef po_screen(PoRun& run) {
                              }, Picture::money(13))},
                  .form = UPDATE_ITP,
                  .limit = {.parts = 1, .set = [&run](Station& s) { s.ITP.PO_NUM = run.current; }}},
-        .keys = {{K_F(2), KeyAt::List, [](ScreenCtx& c) {
-                      BACK_ORD(c.st);
-                      c.list.refill();
-                  }},
-                 {K_F(3), KeyAt::List, [](ScreenCtx& c) {
-                      ADJ_INV_PO(c.st);
-                      c.list.refill();
-                  }},
-                 {K_F(4), KeyAt::List, [](ScreenCtx& c) {
-                      PO_TRANS_ALL(c.st);
-                      c.list.refill();
-                  }}},
+        .keys = {receiving_key(K_F(2), BACK_ORD), receiving_key(K_F(3), ADJ_INV_PO),
+                 receiving_key(K_F(4), PO_TRANS_ALL)},
         .on_open = [](ScreenCtx& c) { c.st.PURC_ORD.clear(); },
         .on_refresh = [&run](ScreenCtx& c) { run.refresh(c); },
         // Esc from the lines: the total stored, and another order chosen.
@@ -305,7 +307,12 @@ ScreenDef po_screen(PoRun& run) {
             run.store_total(c.st);
             return run.choose(c);
         },
-        .on_list_empty = [&run](ScreenCtx& c) { return run.choose(c); },
+        // Left without a line (its last one deleted, the form that opened by
+        // itself abandoned): the total stored, and another order chosen.
+        .on_list_empty = [&run](ScreenCtx& c) {
+            run.store_total(c.st);
+            return run.choose(c);
+        },
         .on_start = [&run](ScreenCtx& c) { return run.choose(c); },
         .on_close = [&run](ScreenCtx& c) { run.store_total(c.st); },
     };
