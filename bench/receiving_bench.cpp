@@ -5,7 +5,8 @@
 //   BM_TransferOrder            PO_TRANS_ALL on a new open order of 20
 //                               stock-kept lines: the order held, the
 //                               transfer noted, the stock of all 20 lines
-//                               moved in one transaction, the lines marked
+//                               moved in one transaction (each settling
+//                               what its line had on order), the lines marked
 //                               "T" in another, the order marked "TRAN", the
 //                               note given up.
 //   BM_TransferOrder_DirectSql  the same changes through the sqlite3 C API on
@@ -38,6 +39,7 @@
 #include "data/records/layouts/purc_ord.hpp"
 #include "data/station/station.hpp"
 #include "demo_dirs.hpp"
+#include "purchasing/on_order.hpp"
 #include "purchasing/receiving.hpp"
 #include "runtime/console/term_headless.hpp"
 #include "shell/engines/open_files.hpp"
@@ -80,6 +82,8 @@ public:
             st.ITP.QTY = 1 + i % 5;
             st.ITP.ORDERPRICE = 2.5;
             if (!st.ITEM_PO.add()) throw std::runtime_error(st.ITEM_PO.error());
+            // On order as a saved line form leaves it: the receipt settles it.
+            if (!orb::line_on_order_in_step(st, st.ITEM_PO.recno())) throw std::runtime_error(st.INVNTORY.error());
         }
         if (!st.PURC_ORD.get_recno(recno)) throw std::runtime_error(st.PURC_ORD.error());
     }

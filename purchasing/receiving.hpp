@@ -6,9 +6,11 @@
 // A line's receipt changes its item's on hand and on order in the stored
 // record, in one movement of INVNTORY.DAT keyed by the line (ITEM_PO, order,
 // line record number, "RECEIVED"): a line transferred twice (the key twice,
-// two stations at once, a crash and a retry) moves its stock once. The
-// movement goes in first and the line's "T" after it, so a line marked "T"
-// has always had its stock moved. A whole order is held while it is
+// two stations at once, a crash and a retry) moves its stock once, and in
+// the same transaction settles what the line had on order
+// (purchasing/on_order.hpp); a line whose item keeps no stock has what it
+// had on order taken back. The movement goes in first and the line's "T"
+// after it, so a line marked "T" has always had its stock moved. A whole order is held while it is
 // transferred and noted in COMPANY.DAT ("TRANSFER") from before its lines
 // move until it is marked "TRAN"; a single line is held while it is
 // transferred. Only items whose stock is kept ("YES") change; on order never

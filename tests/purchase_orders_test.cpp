@@ -225,6 +225,24 @@ TEST_F(PurchaseOrders, ANewOrderTakesTheNextNumberAndAnAbandonedOneLeavesNothing
     EXPECT_EQ(cents(made.TOTAL), 1234);
 }
 
+// Open orders stand before the closed ones, and LOCATE: finds a number
+// among the open orders; choosing returns the highlighted one.
+TEST_F(PurchaseOrders, TheListShowsOpenOrdersFirstAndFindsANumberAmongThem) {
+    for (int32_t n = 1; n <= 6; ++n) add_order(n, 0, n <= 3 || n == 5 ? "TRAN" : "OPEN");
+    t.then([&] { EXPECT_EQ(order_numbers(t), (std::vector<std::string>{"4", "6", "1", "2", "3", "5"})); })
+        .type("6")
+        .then([&] {
+            EXPECT_EQ(order_numbers(t).front(), "6") << t.screen_text();
+            EXPECT_EQ(highlighted_row(t, 5, 3, 16), 1);
+        })
+        .key(K_ENTER);
+    a->PURC_ORD.clear();   // the list opens at the first order
+    a->GLO.REQUEST = Request::Choose;
+    drive(a, VIEW_PURCHS);
+    EXPECT_EQ(a->GLO.REQUEST, Request::Done);
+    EXPECT_EQ(a->PUR.PO_NUM, 6);
+}
+
 // Another order's number or reference is refused; a blank reference is
 // no one's.
 TEST_F(PurchaseOrders, ANumberOrReferenceAnotherOrderHasIsRefused) {
