@@ -39,15 +39,6 @@ struct BuffersKept {
     }
 };
 
-// The record number of the item of PART when it keeps stock; 0 when there
-// is none or it keeps none; -1 when it could not be read (INVNTORY's error).
-int64_t stock_item(Station& st, const std::string& part) {
-    if (part.empty()) return 0;
-    st.INVNTORY.clear();
-    st.INV.PARTNUM = part;
-    if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) return st.INVNTORY.errorcode() == ERR_RECORD_NOT_FOUND ? 0 : -1;
-    return st.INV.STOCK_ADJUST == "YES" ? st.INVNTORY.recno() : 0;
-}
 
 // Line LINE's movement made again: to ITEM for QTY, or (ITEM 0) only taken back.
 bool move_again(Station& st, int64_t line, int64_t item, int32_t qty) {
@@ -90,6 +81,14 @@ int po_there(Station& st, int32_t po) {
 
 }  // namespace
 
+int64_t stock_kept_item(Station& st, const std::string& part) {
+    if (part.empty()) return 0;
+    st.INVNTORY.clear();
+    st.INV.PARTNUM = part;
+    if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) return st.INVNTORY.errorcode() == ERR_RECORD_NOT_FOUND ? 0 : -1;
+    return st.INV.STOCK_ADJUST == "YES" ? st.INVNTORY.recno() : 0;
+}
+
 KeyedFile::MoveSource ordered_by(int64_t line) { return {"ITEM_PO", 0, line, "ORDERED"}; }
 KeyedFile::MoveSource received_by(int32_t po, int64_t line) { return {"ITEM_PO", po, line, "RECEIVED"}; }
 
@@ -117,7 +116,7 @@ bool line_on_order_in_step(Station& st, int64_t line) {
     const std::string part = st.ITP.PART_NUM.str();
     const int32_t qty = st.ITP.QTY;
     for (int tries = 1;; ++tries) {
-        const int64_t item = stock_item(st, part);
+        const int64_t item = stock_kept_item(st, part);
         if (item < 0) return false;
         if (move_again(st, line, item, qty)) return true;
         // The item deleted since it was looked up: looked up again.

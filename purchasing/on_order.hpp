@@ -20,6 +20,7 @@
 // completes at start what a stopped station left.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "runtime/storage/keyed.hpp"
 
@@ -31,6 +32,12 @@ struct Station;
 KeyedFile::MoveSource ordered_by(int64_t line);
 // The movement of line LINE of order PO received into stock.
 KeyedFile::MoveSource received_by(int32_t po, int64_t line);
+
+// The record number of the item of PART when it keeps stock ("YES"); 0 when
+// there is no such item or it keeps none; -1 when it could not be read
+// (INVNTORY's error): nothing is done for want of reading an item. The
+// INVNTORY buffer holds the item read.
+int64_t stock_kept_item(Station& st, const std::string& part);
 
 // Line LINE's movement made again from the line as stored (held while it is
 // read and moved). False with the error of the file that failed (not shown).

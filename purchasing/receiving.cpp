@@ -64,16 +64,6 @@ KeyedFile::MoveItem receipt_of(int64_t item, int32_t po, int64_t line, int32_t q
     return {.recno = 0, .changes = {}, .source = ordered_by(line), .again = true};
 }
 
-// The item of PART when it keeps stock: its record number; 0 when there is
-// no such item or it keeps no stock; -1 when it could not be read (error in
-// INVNTORY): a line is never marked received for want of reading its item.
-int64_t stock_item(Station& st, const std::string& part) {
-    if (part.empty()) return 0;
-    st.INVNTORY.clear();
-    st.INV.PARTNUM = part;
-    if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) return st.INVNTORY.errorcode() == ERR_RECORD_NOT_FOUND ? 0 : -1;
-    return st.INV.STOCK_ADJUST == "YES" ? st.INVNTORY.recno() : 0;
-}
 
 struct Line {
     int64_t recno = 0;
@@ -120,7 +110,7 @@ bool transfer_order(Station& st) {
         bool unread = false;
         for (const Line& l : lines) {
             if (l.transferred) continue;
-            const int64_t item = stock_item(st, l.part);
+            const int64_t item = stock_kept_item(st, l.part);
             if (item < 0) {
                 unread = true;
                 break;
@@ -187,7 +177,7 @@ void ADJ_INV_PO(Station& st) {
     HoldOf hold{st.ITEM_PO};
     if (st.ITP.INV_STATUS == kTransferred) return;   // by another station meanwhile
     const ItemPoRec line = st.ITP;
-    const int64_t item = stock_item(st, line.PART_NUM.str());
+    const int64_t item = stock_kept_item(st, line.PART_NUM.str());
     if (item < 0) {
         failed(st, st.INVNTORY);
         return;

@@ -32,12 +32,16 @@
 #include "shell/engines/open_files.hpp"
 #include "support/keyed.hpp"
 #include "support/station.hpp"
+#include "support/forked_station.hpp"
 #include "support/stopping_store.hpp"
 
 namespace orb {
 namespace {
 
 using testing::at_once;
+using testing::fork_station;
+using testing::said_why;
+using testing::told;
 using testing::count_sources;
 using testing::each_record;
 using testing::put_item;
@@ -70,38 +74,6 @@ std::unique_ptr<Station> next_start(const std::filesystem::path& dir) {
     open_files(*st);
     finish_invoicing(*st);
     return st;
-}
-
-// BODY's answer; false, with the reason on standard error (which is the
-// test's output), when it threw: a stop message on a terminal without keys,
-// or the program ended.
-bool said_why(const std::function<bool()>& body) {
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "station %d: %s\n", static_cast<int>(getpid()), e.what());
-    } catch (const ProgramExit& e) {
-        std::fprintf(stderr, "station %d: the program was ended (%d)\n", static_cast<int>(getpid()), e.status);
-    }
-    return false;
-}
-
-// A station in a child process: BODY runs there and the child ends with exit
-// status 0 when it answers true, 2 otherwise. The child's pid.
-pid_t fork_station(const std::function<bool()>& body) {
-    const pid_t child = fork();
-    if (child < 0) {
-        ADD_FAILURE() << "fork failed";
-    }
-    if (child == 0) _exit(said_why(body) ? 0 : 2);
-    return child;
-}
-
-std::string told(int status) {
-    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-    if (WIFSTOPPED(status)) return "stopped by signal " + std::to_string(WSTOPSIG(status));
-    return "wait status " + std::to_string(status);
 }
 
 // ---------------------------------------------------------------- the books

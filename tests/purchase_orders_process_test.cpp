@@ -30,12 +30,16 @@
 #include "shell/engines/open_files.hpp"
 #include "support/keyed.hpp"
 #include "support/station.hpp"
+#include "support/forked_station.hpp"
 #include "support/stopping_store.hpp"
 
 namespace orb {
 namespace {
 
 using testing::at_once;
+using testing::fork_station;
+using testing::said_why;
+using testing::told;
 using testing::count_sources;
 using testing::each_record;
 using testing::put_item;
@@ -63,26 +67,6 @@ struct ProcStation {
     Station& operator*() { return *st; }
     Station* operator->() { return st.get(); }
 };
-
-// BODY's answer; false, with the reason on standard error, when it threw (a
-// stop message on a terminal whose keys ran out, or the program ended).
-bool said_why(const std::function<bool()>& body) {
-    try {
-        return body();
-    } catch (const std::exception& e) {   // a script that ran out included
-        std::fprintf(stderr, "station %d: %s\n", static_cast<int>(getpid()), e.what());
-    } catch (const ProgramExit& e) {
-        std::fprintf(stderr, "station %d: the program was ended (%d)\n", static_cast<int>(getpid()), e.status);
-    }
-    return false;
-}
-
-pid_t fork_station(const std::function<bool()>& body) {
-    const pid_t child = fork();
-    if (child < 0) ADD_FAILURE() << "fork failed";
-    if (child == 0) _exit(said_why(body) ? 0 : 2);
-    return child;
-}
 
 // The line form on a new line of order PO: the part picked, its quantity,
 // the cost kept as its price, saved.
@@ -229,7 +213,7 @@ TEST_F(PurchaseOrdersProcess, LineWorkStoppedAtAnyWritePointIsInStepAfterTheNext
             const bool finished = WIFEXITED(*status);
             ASSERT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) ||
                         (finished && WEXITSTATUS(*status) == 0))
-                << "exit " << (WIFEXITED(*status) ? WEXITSTATUS(*status) : -1);
+                << told(*status);
             ProcStation next(dir());
             finish_ordering(*next);
             const Books b = read_books(*next);

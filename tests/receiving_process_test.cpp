@@ -28,12 +28,16 @@
 #include "shell/engines/open_files.hpp"
 #include "support/keyed.hpp"
 #include "support/station.hpp"
+#include "support/forked_station.hpp"
 #include "support/stopping_store.hpp"
 
 namespace orb {
 namespace {
 
 using testing::at_once;
+using testing::fork_station;
+using testing::said_why;
+using testing::told;
 using testing::count_sources;
 using testing::each_record;
 using testing::put_item;
@@ -57,32 +61,6 @@ void open_files(Station& st) {
     st.COMPANY.get_recno(1);
     st.COMPANY.close();
     G_OPENFILES(st);
-}
-
-// BODY's answer; false, with the reason on standard error, when it threw (a
-// stop message on a terminal without keys, or the program ended).
-bool said_why(const std::function<bool()>& body) {
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "station %d: %s\n", static_cast<int>(getpid()), e.what());
-    } catch (const ProgramExit& e) {
-        std::fprintf(stderr, "station %d: the program was ended (%d)\n", static_cast<int>(getpid()), e.status);
-    }
-    return false;
-}
-
-pid_t fork_station(const std::function<bool()>& body) {
-    const pid_t child = fork();
-    if (child < 0) ADD_FAILURE() << "fork failed";
-    if (child == 0) _exit(said_why(body) ? 0 : 2);
-    return child;
-}
-
-std::string told(int status) {
-    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-    return "wait status " + std::to_string(status);
 }
 
 // Order PO read into PURC_ORD, as the purchase-order list leaves it; false
