@@ -10,6 +10,7 @@
 
 #include "data/station/station.hpp"
 #include "output/reports/client_reports.hpp"
+#include "output/reports/inventory_reports.hpp"
 #include "output/reports/purchasing_reports.hpp"
 #include "output/reports/receivables_reports.hpp"
 #include "output/reports/vendor_reports.hpp"
@@ -19,8 +20,8 @@
 namespace orb {
 
 void REPORT_MENU(Station& st) {
-    // SLS_RPT_MNU and INV_RPT_MNU plug in here as
-    // their reports arrive; until then their items show the notice.
+    // SLS_RPT_MNU plugs in here as
+    // its reports arrive; until then its item shows the notice.
     static const SubMenuDef menu{
         .window = {.row = 5, .col = 21, .rows = 17, .cols = 40, .frame = Frame::Double,
                    .title = " REPORTS ", .fg = kPanelFg, .bg = kPanelBg},
@@ -32,7 +33,7 @@ void REPORT_MENU(Station& st) {
             {"Sales Reports", "SLS_RPT_MNU", nullptr},
             {"Client Reports", "CLI_RPT_MNU", CLI_RPT_MNU},
             {"Vendor Reports", "VEN_RPT_MNU", VEN_RPT_MNU},
-            {"Inventory Reports", "INV_RPT_MNU", nullptr},
+            {"Inventory Reports", "INV_RPT_MNU", INV_RPT_MNU},
             {"Accounts Receivable", "AR_RPT_MNU", AR_RPT_MNU},
             {"Purchase Orders", "PUR_RPT_MNU", PUR_RPT_MNU},
         },
