@@ -121,11 +121,11 @@ public:
             if (r.selected && !r.selected(i)) return true;
             if (r.vendor && !read_vendor(rb)) return false;
             if (r.group != GroupOf::None) {
-                const std::string g = clip(group_of(r.group));
+                const std::string_view g = without_trailing_blanks(group_of(r.group));
                 if (!any || !same_text_nocase(g, group)) {
                     if (any && !rb.print(group_footer())) return false;
                     if (!print_group_header(rb, r)) return false;
-                    group = g;
+                    group.assign(g);
                 }
             }
             if (!rb.print(*r.item)) return false;
@@ -144,6 +144,10 @@ private:
     Station& st_;
     int32_t day_ = 0;   // today, for the page headers
 
+    static std::string_view without_trailing_blanks(std::string_view s) {
+        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+        return s;
+    }
     std::string_view group_of(GroupOf g) const {
         return g == GroupOf::Vendor ? i.VENDOR.view() : i.GROUPNAME.view();
     }
