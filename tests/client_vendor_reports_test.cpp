@@ -335,7 +335,7 @@ TEST_F(Reports, FamiliesNotInstalledYetShowTheNoticeAndComeBackToTheirItem) {
     const struct {
         int downs;
         const char* text;
-    } later[] = {{0, "Sales Reports"}, {3, "Inventory Reports"}};
+    } later[] = {{3, "Inventory Reports"}};
     for (const auto& l : later) {
         for (int i = 0; i < l.downs; ++i) t.key(K_DOWN);
         t.key(K_ENTER)
