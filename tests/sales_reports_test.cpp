@@ -335,6 +335,59 @@ TEST_F(SalesReports, AListLeftWithoutAChoiceGoesBackToTheName) {
     }
 }
 
+// The totals are the sums of the amounts as printed, each rounded to the
+// cent: three invoices of half a cent (as a real in the file) print 0.01
+// each and 0.03 in all. Summed as reals they would make 0.015.
+TEST_F(SalesRouted, TotalsAreTheSumsOfThePrintedCents) {
+    for (int d : {2, 3, 4})
+        put_record(st->ORDERS, [&](OrdersRec& o) {
+            o.ORDER_NUM = d;
+            o.TYPE = "INVOICE";
+            o.DATE = march(d);
+            o.CLIENT = "HALF CENT CO";
+            o.ORDERREF = "ROUNDED";
+            o.SUBTOTAL = 0.005;
+            o.COST = 0.0;
+            o.TAXABLE = 0.005;
+            o.TAX = 0.005;
+        });
+    for (void (*proc)(Station&) : {INV_ALL, TAX_RPT}) {
+        routed.clear();
+        for (int k : selection("")) t.key(k);
+        run(proc);
+        ASSERT_EQ(routed.size(), 1u);
+        const std::string& r = routed[0];
+        if (proc == INV_ALL) {
+            EXPECT_NE(r.find(std::string(35, ' ') + "0.01          0.00          0.01    100.0%\r\n"), std::string::npos) << r;
+            EXPECT_NE(r.find(" REPORT TOTALS :" + std::string(19, ' ') + "0.03          0.00          0.03    100.0%\r\n"),
+                      std::string::npos)
+                << r;
+        } else {
+            EXPECT_NE(r.find(std::string(28, ' ') + "0.01           0.01           0.00           0.01\r\n"),
+                      std::string::npos)
+                << r;
+            EXPECT_NE(r.find(" REPORT TOTALS :" + std::string(12, ' ') + "0.03           0.03           0.00           0.03\r\n"),
+                      std::string::npos)
+                << r;
+        }
+    }
+}
+
+// Over sales of 0 the margin is blank, on the order's line and on the
+// totals: CARLTON HOTEL's one invoice of the range has a subtotal of 0.
+TEST_F(SalesReports, AMarginOverSalesOfZeroIsBlank) {
+    for (int k : selection("CARL")) t.key(k);
+    run(INV_BY_CUST);
+    ASSERT_EQ(routed.size(), 1u);
+    const std::string& r = routed[0];
+    EXPECT_NE(r.find(" 03/10/26 NO CHARGE SAMPLES\r\n" + std::string(37, ' ') + "0.00         45.00        -45.00\r\n"),
+              std::string::npos)
+        << r;
+    EXPECT_NE(r.find(" REPORT TOTALS :" + std::string(21, ' ') + "0.00         45.00        -45.00\r\n"), std::string::npos)
+        << r;
+    EXPECT_EQ(r.find('%'), std::string::npos);
+}
+
 // REPORT_MENU's first item opens the sales reports menu, whose items run
 // the reports.
 TEST_F(SalesReports, TheReportsMenuReachesTheSalesReports) {
