@@ -388,6 +388,25 @@ TEST_F(SalesReports, AMarginOverSalesOfZeroIsBlank) {
     EXPECT_EQ(r.find('%'), std::string::npos);
 }
 
+// One client's invoices are those whose client is the chosen name exactly:
+// the invoice typed in small letters stands beside them in ORD:TYPE_KEY but
+// is not theirs; those before and after the range are left out.
+TEST_F(SalesReports, OneClientsInvoicesAreThoseOfItsNameExactly) {
+    for (int k : selection("ACME")) t.key(k);
+    run(INV_BY_CUST);
+    ASSERT_EQ(routed.size(), 1u);
+    const std::string& r = routed[0];
+    EXPECT_NE(r.find("For: ACME SUPPLY CO"), std::string::npos);
+    EXPECT_LT(r.find(" 03/01/26 PO 1001\r\n"), r.find(" 03/15/26 BELOW COST\r\n"));
+    EXPECT_NE(r.find(" 03/15/26 BELOW COST\r\n"), std::string::npos);
+    for (const char* other : {"TYPED IN SMALL LETTERS", "BEFORE THE RANGE", "AFTER THE RANGE", "SUMMER PRICES"})
+        EXPECT_EQ(r.find(other), std::string::npos) << other;
+    // 1,234.56 + 100.00 and 800.00 + 125.50
+    EXPECT_NE(r.find(" REPORT TOTALS :" + std::string(17, ' ') + "1,334.56        925.50        409.06   30.7%\r\n"),
+              std::string::npos)
+        << r;
+}
+
 // REPORT_MENU's first item opens the sales reports menu, whose items run
 // the reports.
 TEST_F(SalesReports, TheReportsMenuReachesTheSalesReports) {
