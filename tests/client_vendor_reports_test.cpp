@@ -331,24 +331,25 @@ TEST_F(Reports, CtrlEnterOnAReportMenuStaysOnTheMenu) {
     EXPECT_TRUE(routed.empty());
 }
 
-TEST_F(Reports, FamiliesNotInstalledYetShowTheNoticeAndComeBackToTheirItem) {
-    const struct {
-        int downs;
-        const char* text;
-    } later[] = {{0, "Sales Reports"}};
-    for (const auto& l : later) {
-        for (int i = 0; i < l.downs; ++i) t.key(K_DOWN);
+// Every family of the reports menu opens its own menu, and Esc comes back to
+// its item, still highlighted: no family shows a notice in place of its menu.
+TEST_F(Reports, EveryFamilyOpensItsMenuAndComesBackToItsItem) {
+    const char* const titles[] = {" SALES REPORTS ",     " CLIENT REPORTS ",      " VENDOR REPORTS ",
+                                  " INVENTORY REPORTS ", " RECEIVABLES REPORTS ", " PURCHASING REPORTS "};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(kReportItems[i]);
+        for (int d = 0; d < i; ++d) t.key(K_DOWN);
         t.key(K_ENTER)
             .then([&] {
-                EXPECT_TRUE(t.shows(std::string(l.text) + " is not available yet.  Press any key."))
-                    << t.screen_text();
-            })
-            .key('x')
-            .then([&] {
+                EXPECT_TRUE(t.shows(titles[i])) << t.screen_text();
                 EXPECT_FALSE(t.shows("is not available yet"));
-                const auto [row, col] = t.find(l.text);
+            })
+            .key(K_ESC)
+            .then([&] {
+                EXPECT_FALSE(t.shows(titles[i]));
+                const auto [row, col] = t.find(kReportItems[i]);
                 ASSERT_GT(row, 0);
-                EXPECT_EQ(t.cell(row, col).bg, 15) << l.text << " is still highlighted";
+                EXPECT_EQ(t.cell(row, col).bg, 15) << "still highlighted";
             })
             .key(K_ESC);
         run(REPORT_MENU);
