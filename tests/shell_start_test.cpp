@@ -164,25 +164,15 @@ TEST_F(Start, CtrlEnterPutsTheCursorBackOnTheMenuAndRunsNothing) {
     run();
 }
 
-TEST_F(Start, AnEntryNotYetBuiltSaysSoAndComesBackToTheSameEntry) {
-    // The first entry of the table whose procedure is still to come.
+// Every entry of the main menu but Exit runs a procedure of its own.
+TEST_F(Start, EveryEntryOfTheMainMenuHasItsProcedure) {
     const auto& entries = main_menu_entries();
-    int n = 0;
-    for (int i = 1; i <= static_cast<int>(entries.size()) && !n; ++i)
-        if (i != kExitEntry && !entries[static_cast<size_t>(i - 1)].run) n = i;
-    if (!n) GTEST_SKIP() << "every entry of the main menu has its procedure";
-    const std::string notice = std::string(entries[static_cast<size_t>(n - 1)].text) + " is not available yet.";
-    t.key(K_ENTER);
-    for (int i = 1; i < n; ++i) t.key(K_DOWN);
-    t.key(K_ENTER)
-        .then([&] { EXPECT_TRUE(t.shows(notice)) << t.screen_text(); })
-        .key('x')
-        .then([&] {
-            EXPECT_FALSE(t.shows("not available"));
-            EXPECT_EQ(highlighted(), n);
-        })
-        .key(K_CTRL_ESC);
-    run();
+    for (int i = 1; i <= static_cast<int>(entries.size()); ++i) {
+        const MainMenuEntry& e = entries[static_cast<size_t>(i - 1)];
+        if (i != kExitEntry) {
+            EXPECT_TRUE(e.run) << e.text;
+        }
+    }
 }
 
 TEST_F(Start, AboutOrbWaitsForEnterAndSetsRequest) {

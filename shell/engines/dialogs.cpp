@@ -93,16 +93,6 @@ bool run_entry_dialog(Station& st, Screen& s, const EntryDialog& d) {
     }
 }
 
-void not_available_notice(Station& st, const char* what) {
-    std::string text = std::string(what) + " is not available yet.  Press any key.";
-    int width = static_cast<int>(text.size()) + 4;
-    Window w = st.con.open_window({.row = 20, .col = 1 + (80 - width) / 2, .rows = 3, .cols = width,
-                                   .frame = Frame::Single, .title = {}, .fg = kAlertFg, .bg = kAlertBg});
-    st.con.show(21, 3 + (80 - width) / 2, text);
-    st.con.hide_cursor();
-    st.con.wait_key();
-}
-
 void NO_RECORDS(Station& st) {
     Screen s(st.con, alert_box(9, 7, 37), "NORECORDS");
     s.text(3, 4, "YOU HAVE NO RECORDS TO DISPLAY!");

@@ -90,9 +90,6 @@ bool run_entry_dialog(Station& st, Screen& s, const EntryDialog& d);
 
 // ---------------------------------------------------------------- notices
 
-// A one-line framed notice on row 21 that waits for a key (used for entries
-// that are not available yet).
-void not_available_notice(Station& st, const char* what);
 
 // NO_RECORDS: the notice shown instead of a screen that has nothing to show
 // (past invoices, open invoices, the client of a statement). A small framed

@@ -48,7 +48,6 @@ void run_sub_menu(Station& st, const SubMenuDef& def) {
         if (c < 1) continue;
         const SubMenuItem& it = def.items[static_cast<size_t>(c - 1)];
         if (it.run) it.run(st);
-        else not_available_notice(st, it.text);
         s.reopen();
         s.select(menu);
     }

@@ -14,7 +14,7 @@ struct Station;
 struct SubMenuItem {
     const char* text;        // as shown
     const char* procedure;   // the procedure's name
-    void (*run)(Station&);   // nullptr: a "not available yet" notice
+    void (*run)(Station&);   // the procedure
 };
 
 struct SubMenuDef {

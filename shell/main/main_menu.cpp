@@ -31,8 +31,7 @@
 namespace orb {
 
 const std::array<MainMenuEntry, 11>& main_menu_entries() {
-    // Each entry's procedure comes with its part of the program: replace the
-    // nullptr with the procedure (and include its header above).
+    // Each entry and its procedure; Exit has none (the menu ends).
     static const std::array<MainMenuEntry, 11> entries = {{
         {"Order Entry", "ORDER_ENTRY", ORDER_ENTRY},
         {"Client/Vendor Data", "VIEW_CLI_VEN", VIEW_CLI_VEN},
@@ -106,7 +105,6 @@ void MAIN_MENU(Station& st) {
         selection = e.text;
         if (c == kExitEntry) return;
         if (e.run) e.run(st);
-        else not_available_notice(st, e.text);
         s.reopen();   // shown again, the highlight where it was
         s.select(menu);
     }
