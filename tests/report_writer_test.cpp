@@ -251,6 +251,25 @@ TEST(ReportBytes, TextIsWrittenInTheIbmPcCharacterSet) {
     EXPECT_EQ(read_file(dir / "BOX.TMP"), "\xC9\xCD\xCD\xBB \xFB \x82\r\n");
 }
 
+TEST(ReportBytes, EachLineIsLaidOutAfreshWhateverTheLineBeforeHeld) {
+    // A short line after a long one, a character outside ASCII met after a
+    // line's first texts were placed, then plain lines again.
+    TempDir dir;
+    Report r;
+    ASSERT_TRUE(r.open((dir / "SEQ.TMP").string()));
+    Str<10> v = "é√x";
+    const Band b = band({
+        line().at(1, "LONG LINE OF TEXT"),
+        line().at(3, "ab"),
+        line().at(1, "0123456789").at(4, Picture::text(3), &v),
+        blank(),
+        line().at(2, 4, [] { return std::string("zz"); }),
+    });
+    ASSERT_TRUE(r.print(b));
+    ASSERT_TRUE(r.close());
+    EXPECT_EQ(read_file(dir / "SEQ.TMP"), "LONG LINE OF TEXT\r\n  ab\r\n012\x82\xFBx6789\r\n\r\n zz\r\n");
+}
+
 // ---------------------------------------------------------------- devices
 
 TEST(ReportDevices, PlusAppendsAndAnyOtherNameEmptiesTheSameFile) {

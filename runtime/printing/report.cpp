@@ -23,23 +23,23 @@ constexpr size_t kFlushAt = 64 * 1024;
 // ---------------------------------------------------------------- bands
 
 BandLine& BandLine::at(int col, std::string_view text) {
-    pieces_.push_back(Piece{.col = col, .width = -1, .text = std::string(text)});
+    pieces_.push_back(Piece{.col = col, .width = -1, .kind = Kind::Text, .text = std::string(text)});
     return *this;
 }
 
 BandLine& BandLine::at(int col, Picture pic, Binding var) {
-    const int width = pic.width();
-    pieces_.push_back(Piece{.col = col, .width = width, .value = [pic, var] { return pic.show(var); }});
+    pieces_.push_back(Piece{.col = col, .width = pic.width(), .kind = Kind::Shown, .pic = pic, .var = var});
     return *this;
 }
 
 BandLine& BandLine::at(int col, int width, std::function<std::string()> value) {
-    pieces_.push_back(Piece{.col = col, .width = width < 0 ? 0 : width, .value = std::move(value)});
+    pieces_.push_back(
+        Piece{.col = col, .width = width < 0 ? 0 : width, .kind = Kind::Worked, .value = std::move(value)});
     return *this;
 }
 
 BandLine& BandLine::page(int col, int width) {
-    pieces_.push_back(Piece{.col = col, .width = width > 0 ? width : -1, .page_number = true});
+    pieces_.push_back(Piece{.col = col, .width = width > 0 ? width : -1, .kind = Kind::Page});
     return *this;
 }
 
@@ -56,40 +56,49 @@ bool is_ascii(std::string_view s) {
 }
 }  // namespace
 
+void BandLine::value_into(const Piece& it, int page, std::string& out) {
+    if (it.kind == Kind::Page) {
+        out = it.width > 0 ? Picture::number(it.width).format_scaled(page) : std::to_string(page);
+        return;
+    }
+    if (it.kind == Kind::Shown) it.pic.show(it.var, out);
+    else out = it.value();
+    // Cut or padded to the width: by bytes while they are plain ASCII.
+    const size_t w = static_cast<size_t>(it.width);
+    if (is_ascii(std::string_view(out).substr(0, std::min(out.size(), w)))) out.resize(w, ' ');
+    else out = fit(out, it.width);
+}
+
 std::string BandLine::render(int page) const {
-    // A value cut or padded to its width; fixed texts are used as they are.
-    auto value_of = [page](const Piece& it) {
-        if (it.page_number)
-            return it.width > 0 ? Picture::number(it.width).format_scaled(page) : std::to_string(page);
-        std::string v = it.value();
-        const size_t w = static_cast<size_t>(it.width);
-        if (is_ascii(std::string_view(v).substr(0, std::min(v.size(), w)))) v.resize(w, ' ');
-        else v = fit(v, it.width);
-        return v;
-    };
-    auto text_of = [&](const Piece& it) { return it.value || it.page_number ? value_of(it) : it.text; };
+    std::string out, scratch;
+    render_into(out, page, scratch);
+    return out;
+}
+
+void BandLine::render_into(std::string& out, int page, std::string& scratch) const {
     // Plain ASCII (nearly every line): characters are bytes, laid out in place.
-    std::string out;
-    bool ascii = true;
-    std::string value;
+    out.clear();
     for (const Piece& it : pieces_) {
-        if (it.value || it.page_number) value = value_of(it);
-        const std::string& text = it.value || it.page_number ? value : it.text;
+        if (it.kind != Kind::Text) value_into(it, page, scratch);
+        const std::string& text = it.kind == Kind::Text ? it.text : scratch;
         if (!is_ascii(text)) {
-            ascii = false;
-            break;
+            out = render_wide(page);
+            return;
         }
         const size_t from = static_cast<size_t>(it.col < 1 ? 0 : it.col - 1);
         if (out.size() < from + text.size()) out.resize(from + text.size(), ' ');
         out.replace(from, text.size(), text);
     }
-    if (ascii) {
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        return out;
-    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+}
+
+std::string BandLine::render_wide(int page) const {
+    // Laid out by characters; every value is shown again.
     std::u32string wide;
+    std::string value;
     for (const Piece& it : pieces_) {
-        const std::u32string u = utf8_decode(text_of(it));
+        if (it.kind != Kind::Text) value_into(it, page, value);
+        const std::u32string u = utf8_decode(it.kind == Kind::Text ? it.text : value);
         const size_t from = static_cast<size_t>(it.col < 1 ? 0 : it.col - 1);
         if (wide.size() < from + u.size()) wide.resize(from + u.size(), U' ');
         wide.replace(from, u.size(), u);
@@ -104,25 +113,26 @@ int Band::height() const {
     return n;
 }
 
-std::string to_cp437(std::string_view utf8) {
-    // Printable ASCII is the same byte in code page 437.
-    size_t plain = 0;
-    while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) >= 0x20 &&
-           static_cast<unsigned char>(utf8[plain]) < 0x7F)
-        ++plain;
-    std::string out(utf8.substr(0, plain));
-    if (plain == utf8.size()) return out;
-    out.reserve(utf8.size());
-    for (size_t i = plain; i < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        if (b >= 0x20 && b < 0x7F) {
-            out.push_back(static_cast<char>(b));
-            ++i;
-            continue;
-        }
+void append_cp437(std::string& out, std::string_view utf8) {
+    // Printable ASCII is the same byte in code page 437: runs of it are
+    // copied as they are.
+    for (size_t i = 0; i < utf8.size();) {
+        size_t plain = i;
+        while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) >= 0x20 &&
+               static_cast<unsigned char>(utf8[plain]) < 0x7F)
+            ++plain;
+        out.append(utf8.data() + i, plain - i);
+        i = plain;
+        if (i == utf8.size()) break;
         const char32_t c = utf8_next(utf8, i);
         out.push_back(c < 0x20 ? '?' : static_cast<char>(cp437_byte(c)));
     }
+}
+
+std::string to_cp437(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    append_cp437(out, utf8);
     return out;
 }
 
@@ -184,8 +194,15 @@ bool Report::emit_raw(std::string_view bytes) {
     return out_.size() < kFlushAt || flush();
 }
 
-bool Report::emit_line(const std::string& utf8) {
-    out_.append(to_cp437(utf8));
+bool Report::emit_line(const BandLine& l) {
+    l.render_into(line_text_, page_, scratch_);
+    append_cp437(out_, line_text_);
+    return line_done();
+}
+
+bool Report::emit_blank_line() { return line_done(); }
+
+bool Report::line_done() {
     out_.append("\r\n");
     ++line_;
     counters();
@@ -194,7 +211,7 @@ bool Report::emit_line(const std::string& utf8) {
 
 bool Report::emit(const Band& b) {
     for (const BandLine& l : b.lines)
-        if (l.printed() && !emit_line(l.render(page_))) return false;
+        if (l.printed() && !emit_line(l)) return false;
     return b.tail.empty() || emit_raw(b.tail);
 }
 
@@ -215,7 +232,7 @@ bool Report::end_page() {
     // counted since.
     if (layout_.body > 0 && (used_ > 0 || (layout_.header && !restarted_)))
         for (; used_ < layout_.body; ++used_)
-            if (!emit_line({})) return false;
+            if (!emit_blank_line()) return false;
     in_page_ = false;
     return !layout_.footer || emit(*layout_.footer);
 }

@@ -86,16 +86,31 @@ public:
     bool printed() const { return !cond_ || cond_(); }
     // The line's characters (UTF-8), trailing blanks removed.
     std::string render(int page) const;
+    // The same into OUT; OUT and SCRATCH keep their room for the next line
+    // (a report lays out many).
+    void render_into(std::string& out, int page, std::string& scratch) const;
 
 private:
-    // What stands at a column of the line: a fixed text, a value or the page number.
+    // What stands at a column of the line.
+    enum class Kind : unsigned char {
+        Text,     // a fixed text
+        Shown,    // a variable through a picture
+        Worked,   // a worked-out text
+        Page,     // the page number
+    };
     struct Piece {
         int col = 1;
         int width = -1;                    // -1: the text as long as it is
+        Kind kind = Kind::Text;
         std::string text{};                // fixed text
-        std::function<std::string()> value{};
-        bool page_number = false;
+        Picture pic{};                     // Shown
+        Binding var{};                     // Shown
+        std::function<std::string()> value{};   // Worked
     };
+    // The text a value piece shows, cut or padded to its width, into OUT.
+    static void value_into(const Piece& it, int page, std::string& out);
+    std::string render_wide(int page) const;
+
     std::vector<Piece> pieces_;
     std::function<bool()> cond_{};
 };
@@ -126,6 +141,8 @@ struct PageLayout {
 
 // Text (UTF-8) as CP437 bytes.
 std::string to_cp437(std::string_view utf8);
+// The same, appended to OUT.
+void append_cp437(std::string& out, std::string_view utf8);
 
 class Report {
 public:
@@ -165,7 +182,9 @@ private:
     bool start_page();
     bool end_page();
     bool emit(const Band& b);
-    bool emit_line(const std::string& utf8);
+    bool emit_line(const BandLine& l);
+    bool emit_blank_line();
+    bool line_done();
     bool emit_raw(std::string_view bytes);
     bool flush();
     bool fail(const std::string& what);
@@ -176,6 +195,8 @@ private:
     std::filesystem::path path_;
     int fd_ = -1;
     std::string out_;          // bytes not yet written
+    std::string line_text_;    // the line being laid out (its room kept)
+    std::string scratch_;      // a value being shown (its room kept)
     std::string error_;
     bool failed_ = false;
     bool in_page_ = false;
