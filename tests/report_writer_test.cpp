@@ -239,6 +239,9 @@ TEST(ReportBytes, TextIsWrittenInTheIbmPcCharacterSet) {
         {"Ros\xE9", "Ros\x82"},              // a Latin-1 byte is the letter it stands for
         {"10 €", "10 ?"},                    // not in the set
         {"a\tb\x01", "a?b?"},                // control characters cannot break a line
+        // ... wherever they stand in a long line, among plain runs
+        {"0123456789\x01" "abcdefgh\x7F" "ijklmnop√", "0123456789?abcdefgh\x7F" "ijklmnop\xFB"},
+        {"ABCDEFGHIJKLMNOP\rQ", "ABCDEFGHIJKLMNOP?Q"},
     };
     for (const Case& c : cases) EXPECT_EQ(to_cp437(c.utf8), c.bytes) << c.utf8;
 
@@ -501,6 +504,49 @@ TEST_F(Building, EachFromReadsTheRecordsWithThePositionsValues) {
         for (int i = 4; i <= (within ? 253 : 256); ++i) want.push_back(i);
         EXPECT_EQ(read, want);
         EXPECT_FALSE(add1_read) << "a field not asked for is left blank";
+    }
+    EXPECT_EQ(routed, 2);
+}
+
+TEST_F(Building, EachPageReadsEveryRecordFromTheFirstWhateverTheBufferHolds) {
+    int no = 0;
+    auto add = [&](const std::string& name, int count) {
+        for (int i = 0; i < count; ++i)
+            put_record(st->CLIENTS, [&](ClientsRec& c) {
+                c.CLIENT_NO = ++no;
+                c.CLIENT = name;
+                c.ADD1 = "stored";
+            });
+    };
+    add("ZULU", 3);
+    add("KEPT", 250);   // more than a page
+    add("ALPHA", 3);
+    const std::vector<int> number = {CLIENTS_FIELDS::CLIENT_NO};
+    struct Case {
+        const std::vector<int>* fields;
+        bool add1_read;   // a field the page was not asked for is left blank
+    } cases[] = {{nullptr, true}, {&number, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields ? "fields" : "whole records");
+        std::vector<int32_t> read;
+        int add1_read = 0;
+        run([&](Station& s) {
+            ReportBuild rb(s);
+            ASSERT_TRUE(rb.start({}));
+            s.CLIENTS.clear();
+            s.CLI.CLIENT = "KEPT";   // not where the reading starts
+            EXPECT_TRUE(rb.each_page(s.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, [&] {
+                read.push_back(s.CLI.CLIENT_NO);
+                add1_read += s.CLI.ADD1 == "stored" ? 1 : 0;
+                return true;
+            }, c.fields));
+            rb.finish();
+        });
+        std::vector<int32_t> want = {254, 255, 256};   // ALPHA, KEPT, ZULU
+        for (int i = 4; i <= 253; ++i) want.push_back(i);
+        for (int i = 1; i <= 3; ++i) want.push_back(i);
+        EXPECT_EQ(read, want);
+        EXPECT_EQ(add1_read, c.add1_read ? 256 : 0);
     }
     EXPECT_EQ(routed, 2);
 }

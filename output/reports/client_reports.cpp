@@ -34,6 +34,13 @@ namespace {
 constexpr int kCommentWidth = 70;
 constexpr int kClientCommentLines = 7;
 
+// The fields client_lines() shows.
+const std::vector<int> kClientLineFields = {
+    CLIENTS_FIELDS::CLIENT,    CLIENTS_FIELDS::ADD1,      CLIENTS_FIELDS::ADD2,     CLIENTS_FIELDS::CITY,
+    CLIENTS_FIELDS::STATE,     CLIENTS_FIELDS::ZIP,       CLIENTS_FIELDS::ORDEREDBY, CLIENTS_FIELDS::DAYPHONE,
+    CLIENTS_FIELDS::EXTENSION, CLIENTS_FIELDS::EVEPHONE,  CLIENTS_FIELDS::FAXPHONE, CLIENTS_FIELDS::PRICECLASS,
+};
+
 // Money in the history: two decimals, thousands grouped, a minus sign.
 Picture money(int width) { return Picture::number(width, 2).with_commas().with_sign(); }
 
@@ -116,7 +123,7 @@ void PRINT_CLIENT(Station& st) {
     block.lines.push_back(blank());
 
     print_each_record(st, {.header = &header, .footer = &footer, .body = 50},
-                      st.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, block, &day);
+                      st.CLIENTS, CLIENTS_KEYS::CLIENT_KEY, block, &day, &kClientLineFields);
 }
 
 void PRT_CLI_COM(Station& st) {
@@ -147,7 +154,10 @@ void CLIENT_LAB(Station& st) {
         .city_line = [&c] { return label_city_line(c.CITY.view(), c.STATE.view(), c.ZIP.view()); },
     });
 
-    print_each_record(st, {.body = 6}, st.CLIENTS, CLIENTS_KEYS::ZIP_KEY, label);
+    static const std::vector<int> shown = {CLIENTS_FIELDS::ORDEREDBY, CLIENTS_FIELDS::CLIENT, CLIENTS_FIELDS::ADD1,
+                                           CLIENTS_FIELDS::ADD2,      CLIENTS_FIELDS::CITY,   CLIENTS_FIELDS::STATE,
+                                           CLIENTS_FIELDS::ZIP};
+    print_each_record(st, {.body = 6}, st.CLIENTS, CLIENTS_KEYS::ZIP_KEY, label, nullptr, &shown);
 }
 
 void PRT_CLI_HIST(Station& st) {
@@ -234,8 +244,10 @@ void CLI_REP_1LN(Station& st) {
         line().at(9, Picture::text(32), &c.ORDEREDBY).at(44, Picture::text(32), &c.ADD2),
     });
 
+    static const std::vector<int> shown = {CLIENTS_FIELDS::CLIENT_NO, CLIENTS_FIELDS::CLIENT, CLIENTS_FIELDS::CITY,
+                                           CLIENTS_FIELDS::DAYPHONE,  CLIENTS_FIELDS::ORDEREDBY, CLIENTS_FIELDS::ADD2};
     print_each_record(st, {.header = &header, .footer = &footer, .body = 53},
-                      st.CLIENTS, CLIENTS_KEYS::CLI_NO_KEY, client);
+                      st.CLIENTS, CLIENTS_KEYS::CLI_NO_KEY, client, nullptr, &shown);
 }
 
 // ---------------------------------------------------------------- the menu

@@ -27,6 +27,14 @@ namespace {
 
 constexpr int kVendorCommentLines = 5;
 
+// The fields vendor_lines() shows.
+const std::vector<int> kVendorLineFields = {
+    VENDORS_FIELDS::VENDOR,   VENDORS_FIELDS::VENDOR_NUM, VENDORS_FIELDS::ADD1,      VENDORS_FIELDS::ADD2,
+    VENDORS_FIELDS::CITY,     VENDORS_FIELDS::STATE,      VENDORS_FIELDS::ZIP,       VENDORS_FIELDS::ACCTNUM,
+    VENDORS_FIELDS::CONTACT,  VENDORS_FIELDS::DAYPHONE,   VENDORS_FIELDS::EXTENSION, VENDORS_FIELDS::EVEPHONE,
+    VENDORS_FIELDS::FAXPHONE, VENDORS_FIELDS::TERMS,
+};
+
 // Lines 1 to 9 of a vendor's block in both vendor lists: labels at column
 // 5, values at column 20. The name is shown in the 35 columns before
 // "VENDOR NUMBER: ".
@@ -60,7 +68,7 @@ void PRINT_VENDOR(Station& st) {
     block.lines.push_back(line().at(3, rule('-', 76)));
 
     print_each_record(st, {.header = &header, .footer = &footer, .body = 50},
-                      st.VENDORS, VENDORS_KEYS::VEN_KEY, block, &day);
+                      st.VENDORS, VENDORS_KEYS::VEN_KEY, block, &day, &kVendorLineFields);
 }
 
 void PRT_VEN_COM(Station& st) {
@@ -93,7 +101,10 @@ void VENDOR_LAB(Station& st) {
         .name_width = 40,
     });
 
-    print_each_record(st, {.body = 6}, st.VENDORS, VENDORS_KEYS::ZIP_KEY, label);
+    static const std::vector<int> shown = {VENDORS_FIELDS::CONTACT, VENDORS_FIELDS::VENDOR, VENDORS_FIELDS::ADD1,
+                                           VENDORS_FIELDS::ADD2,    VENDORS_FIELDS::CITY,   VENDORS_FIELDS::STATE,
+                                           VENDORS_FIELDS::ZIP};
+    print_each_record(st, {.body = 6}, st.VENDORS, VENDORS_KEYS::ZIP_KEY, label, nullptr, &shown);
 }
 
 void VEN_RPT_MNU(Station& st) {

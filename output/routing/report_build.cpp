@@ -154,6 +154,18 @@ bool ReportBuild::each_from(KeyedFile& file, int key, int within, const std::fun
                             const std::vector<int>* fields, std::initializer_list<KeyedFile*> also) {
     if (phase_ != Phase::Building) return false;
     if (!file.set_from(key)) return read_failed(file);
+    return read_pages(file, within, each, fields, also);
+}
+
+bool ReportBuild::each_page(KeyedFile& file, int key, const std::function<bool()>& each,
+                            const std::vector<int>* fields) {
+    if (phase_ != Phase::Building) return false;
+    if (!file.set(key)) return read_failed(file);
+    return read_pages(file, 0, each, fields, {});
+}
+
+bool ReportBuild::read_pages(KeyedFile& file, int within, const std::function<bool()>& each,
+                             const std::vector<int>* fields, std::initializer_list<KeyedFile*> also) {
     // A page of records, each blank to begin with: the fields a page leaves
     // unread stay blank.
     const Layout& layout = file.layout();
@@ -252,15 +264,15 @@ int memo_last_line(std::string_view memo, int lines, int width) {
 }
 
 void print_each_record(Station& st, const PageLayout& layout, KeyedFile& file, int key, const Band& block,
-                       int32_t* day) {
+                       int32_t* day, const std::vector<int>* fields) {
     if (day) *day = today(*st.clock);
     ReportBuild rb(st);
     if (!rb.start(layout)) return;
-    const bool done = rb.each(file, key, [&] {
+    const bool done = rb.each_page(file, key, [&] {
         const bool ok = rb.print(block);
         if (day) *day = today(*st.clock);
         return ok;
-    });
+    }, fields);
     if (done) rb.finish();
 }
 

@@ -80,6 +80,13 @@ public:
     // Every record of FILE in the order of KEY, from its first: EACH (false:
     // the build is over) and then poll().
     bool each(KeyedFile& file, int key, const std::function<bool()>& each);
+    // Every record of FILE in the order of KEY, from its first, read a page
+    // at a time as each_from() reads them: each is put into the file's
+    // buffer (its recno() is not set) for EACH, then poll(). FIELDS, when
+    // given, are the only fields read besides KEY's components; the others
+    // are blank.
+    bool each_page(KeyedFile& file, int key, const std::function<bool()>& each,
+                   const std::vector<int>* fields = nullptr);
     // The records of FILE in the order of KEY from the buffer's key value on
     // (as set_from() positions) whose first WITHIN components of KEY have
     // the buffer's values (0: to the end of the file), read a page at a
@@ -106,6 +113,8 @@ private:
     bool write_failed(const std::string& error);
     void plus_off();
     bool read_pass(KeyedFile& file, const std::function<bool()>& each);
+    bool read_pages(KeyedFile& file, int within, const std::function<bool()>& each, const std::vector<int>* fields,
+                    std::initializer_list<KeyedFile*> also);
 
     Station& st_;
     std::optional<Report> report_;
@@ -118,9 +127,11 @@ private:
 
 // The whole build of a report that prints every record of FILE, in the order
 // of KEY, as BLOCK. DAY, when given, is today's date for the page headers:
-// read when the report starts and again after every record.
+// read when the report starts and again after every record. The records are
+// read a page at a time (each_page()); FIELDS, when given, are the fields
+// BLOCK shows, the only ones read besides KEY's components.
 void print_each_record(Station& st, const PageLayout& layout, KeyedFile& file, int key, const Band& block,
-                       int32_t* day = nullptr);
+                       int32_t* day = nullptr, const std::vector<int>* fields = nullptr);
 
 // The line " DATE : " with DAY at column 9 and "PAGE # : " with the page
 // number at column 77.

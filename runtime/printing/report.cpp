@@ -22,8 +22,45 @@ constexpr size_t kFlushAt = 64 * 1024;
 
 // ---------------------------------------------------------------- bands
 
+namespace {
+
+constexpr uint64_t kOnes = ~uint64_t{0} / 255;   // 0x0101...01
+
+uint64_t word_at(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+bool is_ascii(std::string_view s) {
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    uint64_t high = 0;
+    for (; end - p >= 8; p += 8) high |= word_at(p);
+    for (; p < end; ++p) high |= static_cast<unsigned char>(*p);
+    return (high & kOnes * 0x80) == 0;
+}
+
+// How many bytes from the start are printable ASCII (0x20 to 0x7E), the
+// same bytes in code page 437.
+size_t printable_run(std::string_view s) {
+    size_t i = 0;
+    for (; s.size() - i >= 8; i += 8) {
+        const uint64_t w = word_at(s.data() + i);
+        // A byte below 0x20, or one above 0x7E (0x80 and up included).
+        const uint64_t below = (w - kOnes * 0x20) & ~w;
+        const uint64_t above = (w + kOnes * (0x7F - 0x7E)) | w;
+        if ((below | above) & kOnes * 0x80) break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) < 0x7F) ++i;
+    return i;
+}
+
+}  // namespace
+
 BandLine& BandLine::at(int col, std::string_view text) {
-    pieces_.push_back(Piece{.col = col, .width = -1, .kind = Kind::Text, .text = std::string(text)});
+    pieces_.push_back(
+        Piece{.col = col, .width = -1, .kind = Kind::Text, .ascii = is_ascii(text), .text = std::string(text)});
     return *this;
 }
 
@@ -48,25 +85,21 @@ BandLine& BandLine::when(std::function<bool()> cond) {
     return *this;
 }
 
-namespace {
-bool is_ascii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-}  // namespace
-
-void BandLine::value_into(const Piece& it, int page, std::string& out) {
+bool BandLine::value_into(const Piece& it, int page, std::string& out) {
     if (it.kind == Kind::Page) {
         out = it.width > 0 ? Picture::number(it.width).format_scaled(page) : std::to_string(page);
-        return;
+        return true;
     }
     if (it.kind == Kind::Shown) it.pic.show(it.var, out);
     else out = it.value();
     // Cut or padded to the width: by bytes while they are plain ASCII.
     const size_t w = static_cast<size_t>(it.width);
-    if (is_ascii(std::string_view(out).substr(0, std::min(out.size(), w)))) out.resize(w, ' ');
-    else out = fit(out, it.width);
+    if (is_ascii(std::string_view(out).substr(0, std::min(out.size(), w)))) {
+        out.resize(w, ' ');
+        return true;
+    }
+    out = fit(out, it.width);
+    return is_ascii(out);
 }
 
 std::string BandLine::render(int page) const {
@@ -79,17 +112,19 @@ void BandLine::render_into(std::string& out, int page, std::string& scratch) con
     // Plain ASCII (nearly every line): characters are bytes, laid out in place.
     out.clear();
     for (const Piece& it : pieces_) {
-        if (it.kind != Kind::Text) value_into(it, page, scratch);
-        const std::string& text = it.kind == Kind::Text ? it.text : scratch;
-        if (!is_ascii(text)) {
+        const bool value = it.kind != Kind::Text;
+        if (!(value ? value_into(it, page, scratch) : it.ascii)) {
             out = render_wide(page);
             return;
         }
+        const std::string& text = value ? scratch : it.text;
         const size_t from = static_cast<size_t>(it.col < 1 ? 0 : it.col - 1);
         if (out.size() < from + text.size()) out.resize(from + text.size(), ' ');
-        out.replace(from, text.size(), text);
+        if (!text.empty()) std::memcpy(out.data() + from, text.data(), text.size());
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    size_t end = out.size();
+    while (end > 0 && out[end - 1] == ' ') --end;
+    out.resize(end);
 }
 
 std::string BandLine::render_wide(int page) const {
@@ -117,10 +152,7 @@ void append_cp437(std::string& out, std::string_view utf8) {
     // Printable ASCII is the same byte in code page 437: runs of it are
     // copied as they are.
     for (size_t i = 0; i < utf8.size();) {
-        size_t plain = i;
-        while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) >= 0x20 &&
-               static_cast<unsigned char>(utf8[plain]) < 0x7F)
-            ++plain;
+        const size_t plain = i + printable_run(utf8.substr(i));
         out.append(utf8.data() + i, plain - i);
         i = plain;
         if (i == utf8.size()) break;

@@ -102,13 +102,15 @@ private:
         int col = 1;
         int width = -1;                    // -1: the text as long as it is
         Kind kind = Kind::Text;
+        bool ascii = true;                 // the fixed text is plain ASCII
         std::string text{};                // fixed text
         Picture pic{};                     // Shown
         Binding var{};                     // Shown
         std::function<std::string()> value{};   // Worked
     };
-    // The text a value piece shows, cut or padded to its width, into OUT.
-    static void value_into(const Piece& it, int page, std::string& out);
+    // The text a value piece shows, cut or padded to its width, into OUT;
+    // whether it is plain ASCII.
+    static bool value_into(const Piece& it, int page, std::string& out);
     std::string render_wide(int page) const;
 
     std::vector<Piece> pieces_;
