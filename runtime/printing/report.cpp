@@ -109,22 +109,46 @@ std::string BandLine::render(int page) const {
 }
 
 void BandLine::render_into(std::string& out, int page, std::string& scratch) const {
-    // Plain ASCII (nearly every line): characters are bytes, laid out in place.
     out.clear();
+    if (!lay_out_ascii(out, 0, page, scratch)) out = render_wide(page);
+}
+
+bool BandLine::lay_out_ascii(std::string& out, size_t at, int page, std::string& scratch) const {
+    // Plain ASCII (nearly every line): characters are bytes, laid out in place.
+    out.resize(at);
     for (const Piece& it : pieces_) {
+        const size_t from = at + static_cast<size_t>(it.col < 1 ? 0 : it.col - 1);
+        if (it.kind == Kind::Shown && it.width >= 0 && it.pic.style() == Picture::Style::Text && !it.pic.upper() &&
+            it.var.holds() == Binding::Holds::Text) {
+            // A text variable (most values): its bytes cut or padded to the
+            // width right where they go, as the picture shows them.
+            const std::string_view v = it.var.text_view();
+            const size_t w = static_cast<size_t>(it.width);
+            const size_t take = std::min(v.size(), w);
+            if (!is_ascii(v.substr(0, take))) {
+                out.resize(at);
+                return false;
+            }
+            if (out.size() < from + w) out.resize(from + w, ' ');
+            if (take > 0) std::memcpy(out.data() + from, v.data(), take);
+            std::memset(out.data() + from + take, ' ', w - take);
+            continue;
+        }
         const bool value = it.kind != Kind::Text;
         if (!(value ? value_into(it, page, scratch) : it.ascii)) {
-            out = render_wide(page);
-            return;
+            out.resize(at);
+            return false;
         }
         const std::string& text = value ? scratch : it.text;
-        const size_t from = static_cast<size_t>(it.col < 1 ? 0 : it.col - 1);
         if (out.size() < from + text.size()) out.resize(from + text.size(), ' ');
         if (!text.empty()) std::memcpy(out.data() + from, text.data(), text.size());
     }
+    // Trailing blanks dropped, a word at a time through the padding.
     size_t end = out.size();
-    while (end > 0 && out[end - 1] == ' ') --end;
+    while (end >= at + 8 && word_at(out.data() + end - 8) == kOnes * ' ') end -= 8;
+    while (end > at && out[end - 1] == ' ') --end;
     out.resize(end);
+    return true;
 }
 
 std::string BandLine::render_wide(int page) const {
@@ -227,8 +251,19 @@ bool Report::emit_raw(std::string_view bytes) {
 }
 
 bool Report::emit_line(const BandLine& l) {
-    l.render_into(line_text_, page_, scratch_);
-    append_cp437(out_, line_text_);
+    // Laid out where its bytes go; a line with other characters than
+    // printable ASCII is converted to the code page.
+    const size_t at = out_.size();
+    if (l.lay_out_ascii(out_, at, page_, scratch_)) {
+        const std::string_view laid(out_.data() + at, out_.size() - at);
+        if (printable_run(laid) != laid.size()) {
+            line_text_.assign(laid);
+            out_.resize(at);
+            append_cp437(out_, line_text_);
+        }
+    } else {
+        append_cp437(out_, l.render_wide(page_));
+    }
     return line_done();
 }
 

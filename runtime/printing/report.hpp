@@ -111,7 +111,12 @@ private:
     // The text a value piece shows, cut or padded to its width, into OUT;
     // whether it is plain ASCII.
     static bool value_into(const Piece& it, int page, std::string& out);
+    // The line laid out byte for byte after the first AT bytes of OUT
+    // (trailing blanks removed); false, OUT cut back to AT, when a text is
+    // not plain ASCII: the line must then be laid out by characters.
+    bool lay_out_ascii(std::string& out, size_t at, int page, std::string& scratch) const;
     std::string render_wide(int page) const;
+    friend class Report;   // lays its lines out straight into its output
 
     std::vector<Piece> pieces_;
     std::function<bool()> cond_{};
@@ -197,7 +202,7 @@ private:
     std::filesystem::path path_;
     int fd_ = -1;
     std::string out_;          // bytes not yet written
-    std::string line_text_;    // the line being laid out (its room kept)
+    std::string line_text_;    // a line being converted to the code page (its room kept)
     std::string scratch_;      // a value being shown (its room kept)
     std::string error_;
     bool failed_ = false;
