@@ -203,6 +203,27 @@ TEST(ReportBands, ALaterItemWritesOverAnEarlierOneAndValuesAreReadWhenPrinted) {
     EXPECT_EQ(l.render(12), "012X  6712");
 }
 
+TEST(ReportBands, ATextIsCutOrPaddedToItsWidthInCharactersNotBytes) {
+    struct Case {
+        const char* value;
+        int width;
+        const char* line;   // the value from column 1, "|" after its width
+    } cases[] = {
+        {"ABCDé", 4, "ABCD|"},    // what is cut off may be any character
+        {"ABCé", 4, "ABCé|"},     // a letter of two bytes takes one column
+        {"éABCD", 4, "éABC|"},
+        {"AB", 4, "AB  |"},
+        {"", 3, "   |"},
+    };
+    for (const Case& c : cases) {
+        Str<10> v = c.value;
+        const BandLine l = line().at(1, Picture::text(c.width), &v).at(c.width + 1, "|");
+        EXPECT_EQ(l.render(1), c.line) << c.value;
+    }
+    Str<10> v = "abc";
+    EXPECT_EQ(line().at(1, Picture::text(4).upper_case(), &v).at(5, "|").render(1), "ABC |");
+}
+
 TEST(ReportBands, LinesPrintOnlyWhileTheirConditionHolds) {
     bool on = false;
     const Band b = band({line().at(1, "a"), line().at(1, "b").when([&] { return on; }), blank()});
