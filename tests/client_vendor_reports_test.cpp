@@ -69,7 +69,7 @@ struct Reports : ScreenTest {
         item(1, "NAIL-BOX", 12, "Box of nails", 2.5);
         item(2, "DRILL-X", 1, "Cordless drill", 99.00);
         for (int k = 1; k <= 48; ++k) {
-            char part[8];
+            char part[16];
             std::snprintf(part, sizeof part, "P-%03d", k);
             item(3, part, k, "Widget size " + std::to_string(k), k * 1.25);
         }
