@@ -61,10 +61,19 @@ constexpr int kSlots = 4096;
 constexpr const char* kHoldsFile = "ORBHOLDS.DB";
 constexpr const char* kStationsFile = "ORBSTATN.LCK";
 
+// A random 63-bit id (a session, a hold's token). The generator is seeded
+// from the system's entropy once per process: a forked station seeds its
+// own, so that parent and child never draw the same ids.
 int64_t random_id() {
-    std::random_device rd;
-    uint64_t v = (static_cast<uint64_t>(rd()) << 32) ^ rd() ^ (static_cast<uint64_t>(getpid()) << 17);
-    v &= 0x7FFFFFFFFFFFFFFFull;
+    thread_local std::mt19937_64 gen;
+    thread_local pid_t seeded_for = 0;
+    if (seeded_for != getpid()) {
+        std::random_device rd;
+        std::seed_seq seed{rd(), rd(), rd(), rd(), static_cast<unsigned>(getpid())};
+        gen.seed(seed);
+        seeded_for = getpid();
+    }
+    uint64_t v = gen() & 0x7FFFFFFFFFFFFFFFull;
     return v == 0 ? 1 : static_cast<int64_t>(v);
 }
 
