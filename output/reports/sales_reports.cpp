@@ -177,7 +177,7 @@ Picture money(int width) { return Picture::number(width, 2).with_commas().with_s
 
 // An amount of cents worked out when the band is printed, WIDTH wide.
 BandLine& amount_at(BandLine& l, int col, int width, std::function<int64_t()> amount) {
-    return l.at(col, width, [width, amount = std::move(amount)] { return money(width).format_scaled(amount()); });
+    return l.at(col, width, [pic = money(width), amount = std::move(amount)] { return pic.format_scaled(amount()); });
 }
 
 // The margin: profit over sales, in percent to a tenth (half a tenth away
@@ -186,7 +186,8 @@ std::string margin_text(const Figures& f) {
     if (f.total == 0) return {};
     const __int128 scaled = static_cast<__int128>(f.profit()) * 2000 / f.total;   // twentieths of a percent
     const __int128 tenths = (scaled + (scaled < 0 ? -1 : 1)) / 2;
-    return Picture::number(6, 1).with_sign().format_scaled(static_cast<int64_t>(tenths)) + "%";
+    static const Picture percent = Picture::number(6, 1).with_sign();
+    return percent.format_scaled(static_cast<int64_t>(tenths)) + "%";
 }
 
 BandLine& margin_at(BandLine& l, int col, const Figures* f) {
