@@ -177,7 +177,7 @@ struct InventoryLong : InventoryRouted {
     InventoryLong() {
         for (const char* g : {"A", "B"})
             for (int k = 1; k <= (*g == 'A' ? 40 : 60); ++k) {
-                char part[8], desc[32];
+                char part[24], desc[48];
                 std::snprintf(part, sizeof part, "%s-%02d", g, k);
                 std::snprintf(desc, sizeof desc, "ITEM %d OF GROUP %s", k, g);
                 const double price = k + k / 100.0;
