@@ -255,12 +255,17 @@ TEST(Pictures, TextCutsAtTheVariableCapacityOnACharacterBoundary) {
 }
 
 TEST(Pictures, PhoneHeldAsText) {
-    Str<14> t;
-    Binding b(&t);
-    EXPECT_TRUE(Picture::phone().store(utf8_decode("5551234567"), b, kToday));
-    EXPECT_EQ(t, "(555) 123-4567");
-    EXPECT_EQ(Picture::phone().show(b), "(555) 123-4567");
-    EXPECT_EQ(utf8_encode(Picture::phone().edit_text(b)), "5551234567");
+    // A short number puts the '-' before every digit; it is no minus.
+    struct Case { const char* typed; const char* held; };
+    for (const Case& c : {Case{"5551234567", "(555) 123-4567"}, Case{"1234", "(   )    -1234"},
+                          Case{"517", "(   )    - 517"}}) {
+        Str<14> t;
+        Binding b(&t);
+        EXPECT_TRUE(Picture::phone().store(utf8_decode(c.typed), b, kToday));
+        EXPECT_EQ(t, c.held);
+        EXPECT_EQ(Picture::phone().show(b), c.held);
+        EXPECT_EQ(utf8_encode(Picture::phone().edit_text(b)), c.typed);
+    }
 }
 
 }  // namespace

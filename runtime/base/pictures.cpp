@@ -47,6 +47,17 @@ void upper_in_place(std::string& s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
+// The digits of a phone number as a number. A phone held as text is read by
+// its digits alone: the '-' of "(   )    -1234" is no minus.
+int64_t phone_digits(const Binding& b) {
+    if (b.holds() != Binding::Holds::Text) return b.scaled(0);
+    int64_t v = 0;
+    int n = 0;
+    for (char c : b.text_view())
+        if (c >= '0' && c <= '9' && n++ < 18) v = v * 10 + (c - '0');
+    return v;
+}
+
 std::string upper_ascii(std::string s) {
     upper_in_place(s);
     return s;
@@ -258,7 +269,7 @@ void Picture::show(const Binding& b, std::string& out) const {
             if (b.holds() == Binding::Holds::Text) {
                 bool any = false;
                 for (char c : b.text_view()) any |= c >= '1' && c <= '9';
-                out = any ? format_phone(b.scaled(0)) : std::string(static_cast<size_t>(width_), ' ');
+                out = any ? format_phone(phone_digits(b)) : std::string(static_cast<size_t>(width_), ' ');
                 return;
             }
             out = format_phone(b.scaled(0));
@@ -291,7 +302,7 @@ std::u32string Picture::edit_text(const Binding& b) const {
             return d > 0 ? utf8_decode(orb::format_date(d)) : std::u32string();
         }
         case Style::Phone: {
-            int64_t d = b.scaled(0);
+            int64_t d = phone_digits(b);
             return d > 0 ? utf8_decode(std::to_string(d)) : std::u32string();
         }
     }
