@@ -32,8 +32,10 @@ inline std::string check_file_name(Station& st, std::string_view typed) {
     if (full.empty()) return {};
     const fs::path p(full);
     if (!p.is_absolute() || p.lexically_normal().string() != full) return "a full form that is not absolute and normal: " + shown;
-    // "//" alone is a root of its own to the path rules; it names no file
-    if (full.find("//") != std::string::npos && (error == 0 || full != "//")) return "a doubled '/': " + shown;
+    // a full form of nothing but '/'s ("//" is a root of its own to the path
+    // rules) names no file and is refused; any other has no doubled '/'
+    const bool root_alone = full.find_first_not_of('/') == std::string::npos;
+    if (full.find("//") != std::string::npos && (error == 0 || !root_alone)) return "a doubled '/': " + shown;
     for (const fs::path& part : p)
         if (part == "." || part == "..") return "a '.' or '..' part in a full form: " + shown;
     const std::string last = full.substr(full.rfind('/') + 1);
