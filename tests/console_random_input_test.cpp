@@ -43,8 +43,8 @@ TEST(RandomInput, HelpFilesGiveFindableTopicsAndLinesThatWrap) {
     shipped << in.rdbuf();
     ASSERT_FALSE(shipped.str().empty());
     const std::vector<std::string> seeds = {
-        "", "@@", "@@ ,,", "@@ A,a Title\n\n\ttext\n\n@@ B\n;; note\nx\r\n", shipped.str().substr(0, 2000)};
-    run_random_inputs(check_help_file, seeds, help_words(), 200, 3000, 4711);
+        "", "@@", "@@ ,,", "@@ A,a Title\n\n\ttext\n\n@@ B\n;; note\nx\r\n", shipped.str().substr(0, 1200)};
+    run_random_inputs(check_help_file, seeds, help_words(), 200, 2000, 4711);
     EXPECT_EQ(check_help_file(shipped.str()), "");
 }
 

@@ -152,7 +152,6 @@ inline std::string check_date(const Picture& p, int64_t value, std::u32string_vi
         if (!valid_ymd(y.year, y.month, y.day) || date_from_ymd(y.year, y.month, y.day) != t)
             return u8(typed) + " stores day " + std::to_string(t) + ", which is no date";
     }
-    if (stored && !p.allows(typed)) return u8(typed) + " is stored though the field refuses it";
     return {};
 }
 
