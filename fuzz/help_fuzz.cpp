@@ -1,5 +1,6 @@
 // The help file reader on any file (support/help_checks.hpp). The shipped
-// help file makes a good start: fuzz/run.sh gives it as the first input.
+// help file makes a good start: tools/fuzz.sh gives each of its topics as an
+// input.
 #include <cstdio>
 #include <cstdlib>
 

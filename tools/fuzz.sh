@@ -20,10 +20,12 @@ cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
 for t in "${targets[@]}"; do
   corpus="build-fuzz/corpus/$t"
   mkdir -p "$corpus"
-  # the shipped help file is the first input of the help reader
-  if [ "$t" = help_fuzz ] && [ ! -e "$corpus/ORBHELP.HLP" ]; then cp help/ORBHELP.HLP "$corpus/"; fi
+  # the help reader starts from the topics of the shipped help file, one
+  # input each (the whole file is too slow an input to mutate)
+  if [ "$t" = help_fuzz ] && [ ! -e "$corpus/topic-1" ]; then
+    awk -v dir="$corpus" '/^@@/ { n++ } { print > (dir "/topic-" (n ? n : 0)) }' help/ORBHELP.HLP
+  fi
   max_len=4096
-  [ "$t" = help_fuzz ] && max_len=$(( $(wc -c < help/ORBHELP.HLP) + 4096 ))
   echo "== $t for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "build-fuzz/$t" -max_total_time="$seconds" -max_len="$max_len" -artifact_prefix=build-fuzz/ "$corpus"
