@@ -65,7 +65,7 @@ void open_files(Station& st) {
     G_OPENFILES(st);
 }
 
-// A station on a storage that fails once armed. Every stop message it shows
+// A station on a storage that fails once armed. Every error message it shows
 // is answered with Enter (the user going on) and its screen kept; any other
 // wait for a key takes the next of the keys given to drive(), and once they
 // are used up (or a stop message has been shown) Esc, a few times at most,
@@ -108,11 +108,13 @@ struct FailingStation {
     FailingBackend backend;
     HeadlessTerminal* term = nullptr;
     std::unique_ptr<Station> st;
-    std::vector<std::string> messages;   // the screens of the stop messages shown
+    std::vector<std::string> messages;   // the screens of the error messages shown
 
 private:
     void answer() {
-        if (term->shows("Press Esc to quit program, Enter to continue")) {
+        // A stop message ("Press Esc to quit program, Enter to continue") or
+        // a list's notice of a failed read ("Press Enter to continue").
+        if (term->shows("Error: ") && term->shows("Enter to continue")) {
             messages.push_back(term->screen_text());
             next_key = planned.size();   // the user leaves what failed
             term->key(K_ENTER).then([this] { answer(); });
@@ -335,6 +337,153 @@ TEST(StorageFailure, AnInvoiceSaveFailingAtAnyStorageCallIsToldAndEndsWholeOrNot
             EXPECT_TRUE(whole_invoice(resaved));
             expect_whole_or_none(resaved);
             if (::testing::Test::HasFailure()) return;   // the first case that fails is the one to read
+        }
+    }
+}
+
+// ---------------------------------------------------------------- a payment posted
+// Invoice 1 of 100.00 with a deposit of 20.00 paid, and a payment of 30.00
+// posted on its payment screen: Ins, the date as proposed, the reference,
+// the amount, saved; Esc leaves the screen.
+constexpr int32_t kInvoiceOrder = 1;
+constexpr double kInvoiceTotal = 100, kPaidBefore = 20;
+
+int64_t fill_receivables(const std::filesystem::path& dir) {
+    auto st = plain_station(dir);
+    G_OPENFILES(*st);
+    EXPECT_TRUE(st->COMPANY.get_recno(1)) << st->COMPANY.error();
+    st->COM.NETWORKED = "Y";
+    EXPECT_TRUE(st->COMPANY.put()) << st->COMPANY.error();
+    const int64_t recno = put_record(st->ORDERS, [](OrdersRec& o) {
+        o.ORDER_NUM = kInvoiceOrder;
+        o.INVOICE_NUM = 1001;
+        o.INV_ADJUSTED = "Y";
+        o.TYPE = kInvoice;
+        o.CLIENT = "ACME TOOLS";
+        o.CLIENT_NO = 1;
+        o.DATE = date_from_ymd(2026, 12, 1);
+        o.TOTAL = kInvoiceTotal;
+        o.PAYMENTS = kPaidBefore;
+        o.BALANCE = kInvoiceTotal - kPaidBefore;
+        o.OPEN = "OPEN";
+    });
+    put_record(st->PAYMENTS, [](PaymentsRec& p) {
+        p.ORDER_NUM = kInvoiceOrder;
+        p.INVOICE_NUM = 1001;
+        p.DATE = date_from_ymd(2026, 12, 1);
+        p.REFERENCE = "DEPOSIT";
+        p.PAYMENT = kPaidBefore;
+    });
+    return recno;
+}
+
+std::vector<int> payment_keys(const std::string& ref, const std::string& amount) {
+    std::vector<int> keys{K_INS, K_ENTER};
+    for (char c : ref) keys.push_back(c);
+    keys.push_back(K_ENTER);
+    for (char c : amount) keys.push_back(c);
+    keys.push_back(K_ENTER);
+    return keys;
+}
+
+// The payment screen of invoice RECNO, on the keys; ARM is called once the
+// invoice is in ORDERS.
+bool post_payment(FailingStation& f, int64_t recno, const std::string& ref, const std::string& amount,
+                  const std::function<void()>& arm = [] {}) {
+    return f.drive(payment_keys(ref, amount), [&] {
+        ASSERT_TRUE(f.st->ORDERS.get_recno(recno)) << f.st->ORDERS.error();
+        arm();
+        VIEW_PAYMENT(*f.st);
+    });
+}
+
+struct Posted {
+    OrdersRec invoice{};
+    std::map<std::string, int> by_reference;   // how many payments of each reference
+    int64_t paid = 0;                          // their sum, in cents
+    int count(const std::string& reference) const {
+        const auto n = by_reference.find(reference);
+        return n == by_reference.end() ? 0 : n->second;
+    }
+};
+
+Posted read_posted(Station& st, int64_t recno) {
+    Posted p;
+    p.invoice = stored_record(st.ORDERS, recno);
+    each_record<PaymentsRec>(st.PAYMENTS, [&](const PaymentsRec& r) {
+        if (r.ORDER_NUM != kInvoiceOrder) return;
+        ++p.by_reference[r.REFERENCE.str()];
+        p.paid += cents(r.PAYMENT);
+    });
+    return p;
+}
+
+// The invoice owes what its payments say.
+void expect_restated(const Posted& p) {
+    EXPECT_EQ(cents(p.invoice.PAYMENTS), p.paid) << "ORD:PAYMENTS against the payment records";
+    EXPECT_EQ(cents(p.invoice.BALANCE), cents(kInvoiceTotal) - p.paid) << "ORD:BALANCE";
+    EXPECT_EQ(p.invoice.OPEN.str(), "OPEN");
+}
+
+TEST(StorageFailure, APaymentFailingAtAnyStorageCallIsToldAndPostedOnceOrNotAtAll) {
+    TempDir filled;
+    const int64_t recno = fill_receivables(filled.path());
+    ASSERT_GT(recno, 0);
+
+    int calls = 0;
+    {
+        TempDir dir;
+        copy_files(filled.path(), dir.path());
+        FailingStation f(dir.path());
+        ASSERT_TRUE(post_payment(f, recno, "CHK 9", "30", [&] { f.plan().arm(0); }));
+        calls = f.plan().disarm();
+        EXPECT_TRUE(f.messages.empty());
+        const Posted p = read_posted(*f.st, recno);
+        EXPECT_EQ(p.count("CHK 9"), 1);
+        EXPECT_EQ(p.paid, cents(kPaidBefore + 30));
+        expect_restated(p);
+        RecordProperty("storage_calls", calls);
+        ASSERT_GT(calls, 0);
+    }
+
+    for (const Failure& failure : kFailures) {
+        for (int n = 1; n <= calls; ++n) {
+            TempDir dir;
+            copy_files(filled.path(), dir.path());
+            FailingStation f(dir.path());
+            ASSERT_TRUE(post_payment(f, recno, "CHK 9", "30", [&] { f.plan().arm(n, failure.kind); }));
+            f.plan().disarm();
+            SCOPED_TRACE(std::string(failure_name(failure.kind)) + " at call " + std::to_string(n) + " of " +
+                         std::to_string(calls) + ": " + f.plan().failed_call());
+
+            const Posted after = read_posted(*f.st, recno);
+            const int posted = after.count("CHK 9");
+            EXPECT_LE(posted, 1) << "the payment posted twice";
+            EXPECT_EQ(after.count("DEPOSIT"), 1);
+            if (posted == 0) {
+                ASSERT_FALSE(f.messages.empty()) << "the payment was not posted, and nothing said so";
+            }
+            if (!f.messages.empty()) {
+                EXPECT_TRUE(f.told(failure.message)) << f.messages.front();
+            }
+            expect_restated(after);
+            EXPECT_EQ(f.st->ORDERS.held_recno(), 0) << "the invoice still held";
+            EXPECT_EQ(f.st->PAYMENTS.held_recno(), 0) << "a payment still held";
+            {
+                auto other = plain_station(dir.path());
+                other->session.set_write_wait_ms(0);
+                open_files(*other);
+                expect_order_free(*other, kInvoiceOrder);
+            }
+
+            // The station goes on: the next payment is posted and counted.
+            ASSERT_TRUE(post_payment(f, recno, "CHK 10", "10"));
+            EXPECT_TRUE(f.messages.empty()) << f.messages.front();
+            const Posted next = read_posted(*f.st, recno);
+            EXPECT_EQ(next.count("CHK 10"), 1);
+            EXPECT_EQ(next.paid, after.paid + cents(10));
+            expect_restated(next);
+            if (::testing::Test::HasFailure()) return;
         }
     }
 }
