@@ -140,6 +140,15 @@ void expect_order_free(Station& other, int32_t order) {
     other.ORDERS.release();
 }
 
+// Another station writes record RECNO of F (as it is) at once: the failed
+// work left no transaction open on the file.
+void expect_writable(KeyedFile& f, int64_t recno) {
+    f.hold(0);
+    ASSERT_TRUE(f.get_recno(recno)) << f.name() << " " << recno << ": " << f.error();
+    EXPECT_TRUE(f.put()) << f.name() << " not writable after the failure: " << f.error();
+    if (f.held_recno()) f.release();
+}
+
 // A fresh data directory as TEMPLATE holds it (no station open on either).
 void copy_files(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::filesystem::copy(from, to, std::filesystem::copy_options::recursive |
@@ -323,6 +332,9 @@ TEST(StorageFailure, AnInvoiceSaveFailingAtAnyStorageCallIsToldAndEndsWholeOrNot
                 next->session.set_write_wait_ms(0);
                 open_files(*next);
                 expect_order_free(*next, kOrder);
+                expect_writable(next->COMPANY, 1);
+                expect_writable(next->INVNTORY, 1);
+                expect_writable(next->ITEM_ORD, 1);
                 finish_invoicing(*next);
                 const Books started = read_books(*next);
                 expect_whole_or_none(started);
@@ -474,6 +486,8 @@ TEST(StorageFailure, APaymentFailingAtAnyStorageCallIsToldAndPostedOnceOrNotAtAl
                 other->session.set_write_wait_ms(0);
                 open_files(*other);
                 expect_order_free(*other, kInvoiceOrder);
+                expect_writable(other->ORDERS, recno);
+                expect_writable(other->PAYMENTS, 1);
             }
 
             // The station goes on: the next payment is posted and counted.
