@@ -4,6 +4,7 @@
 #include "runtime/base/money.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,34 +72,47 @@ struct Line {
     int32_t qty = 0;
 };
 
-std::vector<Line> lines_of(Station& st, int32_t order) {
+// A pass over a file that ended at the end of what it looked for, not at a
+// read that failed: a failed read is never "no more records", or a save
+// would take out no stock for lines it could not read, and record a deposit
+// again for payments it could not read.
+bool read_to_the_end(KeyedFile& f) { return f.errorcode() == ERR_NONE || f.errorcode() == ERR_NOT_AVAILABLE; }
+
+// The lines of ORDER; nullopt when they could not be read (the error is
+// ITEM_ORD's).
+std::optional<std::vector<Line>> lines_of(Station& st, int32_t order) {
     std::vector<Line> lines;
     st.ITEM_ORD.clear();
     st.ITE.ORDER_NUM = order;
     st.ITEM_ORD.set_from(ITEM_ORD_KEYS::ORD_KEY);
     while (st.ITEM_ORD.next() && st.ITE.ORDER_NUM == order)
         lines.push_back({st.ITEM_ORD.recno(), st.ITE.PART_NUM.str(), st.ITE.QTY});
+    if (!read_to_the_end(st.ITEM_ORD)) return std::nullopt;
     return lines;
 }
 
-// The item of PART when it keeps stock: its record number, else 0.
+// The item of PART when it keeps stock: its record number, else 0 (no such
+// item, or one that keeps no stock); -1 when it could not be read (the
+// error is INVNTORY's).
 int64_t stock_item(Station& st, const std::string& part) {
     if (part.empty()) return 0;
     st.INVNTORY.clear();
     st.INV.PARTNUM = part.c_str();
-    if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) return 0;
+    if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) return st.INVNTORY.errorcode() == ERR_RECORD_NOT_FOUND ? 0 : -1;
     return st.INV.STOCK_ADJUST.view() == "YES" ? st.INVNTORY.recno() : 0;
 }
 
 // The record numbers of ORDER's payments, those with the reference
-// "DEPOSIT" alone when DEPOSITS.
-std::vector<int64_t> payments_of(Station& st, int32_t order, bool deposits) {
+// "DEPOSIT" alone when DEPOSITS; nullopt when they could not be read (the
+// error is PAYMENTS').
+std::optional<std::vector<int64_t>> payments_of(Station& st, int32_t order, bool deposits) {
     std::vector<int64_t> found;
     st.PAYMENTS.clear();
     st.PMT.ORDER_NUM = order;
     st.PAYMENTS.set_from(PAYMENTS_KEYS::ORDER_KEY);
     while (st.PAYMENTS.next() && st.PMT.ORDER_NUM == order)
         if (!deposits || st.PMT.REFERENCE.view() == kDeposit) found.push_back(st.PAYMENTS.recno());
+    if (!read_to_the_end(st.PAYMENTS)) return std::nullopt;
     return found;
 }
 
@@ -119,15 +133,20 @@ bool finish_invoice(Station& st, int64_t number = 0) {
     if (number < 0) return failed(st, st.COMPANY, Request::Change);
     // The stock of every tracked line, in one transaction of the items' file.
     std::vector<KeyedFile::MoveItem> out;
-    for (const Line& l : lines_of(st, order)) {
+    const auto lines = lines_of(st, order);
+    if (!lines) return failed(st, st.ITEM_ORD, Request::Change);
+    for (const Line& l : *lines) {
         const int64_t item = stock_item(st, l.part);
+        if (item < 0) return failed(st, st.INVNTORY, Request::Change);
         if (item == 0) continue;
         out.push_back({item, {{INVNTORY_FIELDS::ON_HAND, -static_cast<double>(l.qty), {}}}, line_out(order, l.recno)});
     }
     if (!out.empty() && st.INVNTORY.move_all(out).empty()) return failed(st, st.INVNTORY, Request::Change);
     // The deposit the detail form took is what it left as paid; it is
     // recorded once, whatever the number of saves, and never as 0.
-    if (cents(invoice.PAYMENTS) != 0 && payments_of(st, order, true).empty()) {
+    const auto deposits = cents(invoice.PAYMENTS) != 0 ? payments_of(st, order, true) : std::vector<int64_t>{};
+    if (!deposits) return failed(st, st.PAYMENTS, Request::Add);
+    if (cents(invoice.PAYMENTS) != 0 && deposits->empty()) {
         st.PAYMENTS.clear();
         st.PMT.ORDER_NUM = order;
         st.PMT.INVOICE_NUM = static_cast<int32_t>(number);
@@ -175,7 +194,9 @@ bool convert_back(Station& st) {
 // back; then the note of the deletion is given up.
 bool delete_lines(Station& st, int32_t order) {
     const BuffersKept kept{st};
-    for (const Line& l : lines_of(st, order)) {
+    const auto lines = lines_of(st, order);
+    if (!lines) return failed(st, st.ITEM_ORD, Request::Delete);
+    for (const Line& l : *lines) {
         if (st.INVNTORY.move_back(line_out(order, l.recno)) == KeyedFile::Moved::FAILED)
             return failed(st, st.INVNTORY, Request::Change);
         if (!st.ITEM_ORD.get_recno(l.recno)) continue;   // gone meanwhile
@@ -195,10 +216,14 @@ bool undo_invoicing(Station& st, const KeyedFile::MoveSource& source) {
     const int32_t order = st.ORD.ORDER_NUM;
     const int64_t number = st.COMPANY.next_number(kCompanyRecord, COMPANY_FIELDS::INVOICE_NUM, source);
     if (number < 0) return failed(st, st.COMPANY, Request::Change);
-    for (const Line& l : lines_of(st, order))
+    const auto lines = lines_of(st, order);
+    if (!lines) return failed(st, st.ITEM_ORD, Request::Change);
+    for (const Line& l : *lines)
         if (st.INVNTORY.move_back(line_out(order, l.recno)) == KeyedFile::Moved::FAILED)
             return failed(st, st.INVNTORY, Request::Change);
-    for (const int64_t p : payments_of(st, order, true)) {
+    const auto deposits = payments_of(st, order, true);
+    if (!deposits) return failed(st, st.PAYMENTS, Request::Delete);
+    for (const int64_t p : *deposits) {
         if (!st.PAYMENTS.get_recno(p) || st.PMT.INVOICE_NUM != number) continue;
         if (!st.PAYMENTS.del()) return failed(st, st.PAYMENTS, Request::Delete);
     }
@@ -284,11 +309,15 @@ bool INV_QTE_INV(Station& st) {
     const BuffersKept buffers{st};
     const int32_t order = st.ORD.ORDER_NUM;
     const OrdersRec kept = st.ORD;
-    for (const Line& l : lines_of(st, order))
+    const auto lines = lines_of(st, order);
+    if (!lines) return failed(st, st.ITEM_ORD, Request::Change);
+    for (const Line& l : *lines)
         if (st.INVNTORY.move_back(line_out(order, l.recno)) == KeyedFile::Moved::FAILED)
             return failed(st, st.INVNTORY, Request::Change);
     // Every payment of the order, also of an order without lines.
-    for (const int64_t p : payments_of(st, order, false)) {
+    const auto paid = payments_of(st, order, false);
+    if (!paid) return failed(st, st.PAYMENTS, Request::Delete);
+    for (const int64_t p : *paid) {
         if (!st.PAYMENTS.get_recno(p)) continue;   // deleted by another station meanwhile
         if (!st.PAYMENTS.del()) return failed(st, st.PAYMENTS, Request::Delete);
     }
