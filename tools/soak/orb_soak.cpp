@@ -593,24 +593,25 @@ private:
         return "wait status " + std::to_string(status);
     }
 
-    // Every line the stations logged, in the order each wrote them.
-    std::vector<std::vector<std::string>> logged() const {
-        std::vector<std::vector<std::string>> out;
+    // Every line the stations logged, its words handed to TAKE, in the order
+    // each station wrote them; read from the files as it goes, for a long
+    // soak logs millions.
+    void each_logged(const std::function<void(const std::vector<std::string>&)>& take) const {
+        std::vector<std::string> w;
         for (const auto& e : fs::directory_iterator(logs_)) {
             std::ifstream in(e.path());
             std::string line;
             while (std::getline(in, line)) {
                 std::istringstream words(line);
-                std::vector<std::string> w;
+                w.clear();
                 for (std::string x; words >> x;) w.push_back(x);
-                if (!w.empty()) out.push_back(std::move(w));
+                if (!w.empty()) take(w);
             }
         }
-        return out;
     }
     long count_ops() const {
         long n = 0;
-        for (const auto& w : logged()) n += w[0] != "START" && w[0] != "UNPAYING";
+        each_logged([&](const std::vector<std::string>& w) { n += w[0] != "START" && w[0] != "UNPAYING"; });
         return n;
     }
 
@@ -783,14 +784,14 @@ private:
         std::set<int64_t> logged_pay, logged_unpay;
         std::map<int64_t, std::pair<int64_t, int64_t>> posted;   // payment recno: order, cents
         std::set<int64_t> unpaying;
-        for (const auto& w : logged()) {
+        each_logged([&](const std::vector<std::string>& w) {
             if (w[0] == "PAY" && w.size() >= 4) {
                 logged_pay.insert(inum(w[2]));
                 posted[inum(w[2])] = {inum(w[1]), inum(w[3])};
             }
             if (w[0] == "UNPAY" && w.size() >= 3) logged_unpay.insert(inum(w[2]));
             if (w[0] == "UNPAYING" && w.size() >= 3) unpaying.insert(inum(w[2]));
-        }
+        });
         for (const auto& r : pmt.rows("SELECT recno, ORDER_NUM, PAYMENT, REFERENCE FROM PAYMENTS")) {
             const int64_t order = inum(r[1]), c = cents(num(r[2]));
             paid[order] += c;
@@ -840,10 +841,10 @@ private:
         Sql ord(data_ / "ORDERS.DAT"), ite(data_ / "ITEM_ORD.DAT"), pmt(data_ / "PAYMENTS.DAT"),
             pur(data_ / "PURC_ORD.DAT"), itp(data_ / "ITEM_PO.DAT");
         std::set<int64_t> removed;
-        const auto lines = logged();
-        for (const auto& w : lines)
+        each_logged([&](const std::vector<std::string>& w) {
             if ((w[0] == "UNPAY" || w[0] == "UNPAYING") && w.size() >= 3) removed.insert(inum(w[2]));
-        for (const auto& w : lines) {
+        });
+        each_logged([&](const std::vector<std::string>& w) {
             const std::string& op = w[0];
             ++ops_[op];
             auto one = [&](const Sql& db, const std::string& q) { return db.rows(q); };
@@ -859,7 +860,7 @@ private:
                     findings_.add("logged invoice " + w[2] + " (order " + w[1] + ") is " +
                                   (r.empty() ? "gone" : r[0][2] + " " + r[0][0] + " adjusted '" + r[0][1] + "'"));
             } else if (op == "PAY" && w.size() >= 4) {
-                if (removed.count(inum(w[2]))) continue;
+                if (removed.count(inum(w[2]))) return;
                 const auto r = one(pmt, "SELECT ORDER_NUM, PAYMENT FROM PAYMENTS WHERE recno=" + w[2]);
                 if (r.empty() || r[0][0] != w[1] || cents(num(r[0][1])) != inum(w[3]))
                     findings_.add("logged payment " + w[2] + " of " + typed_money(inum(w[3])) + " to order " + w[1] +
@@ -879,7 +880,7 @@ private:
                 for (const auto& l : one(itp, "SELECT recno, INV_STATUS FROM ITEM_PO WHERE PO_NUM=" + w[1]))
                     if (l[1] != "T") findings_.add("line " + l[0] + " of received purchase order " + w[1] + " is '" + l[1] + "'");
             }
-        }
+        });
     }
 
     void check_leftovers() {
