@@ -1,0 +1,965 @@
+// orb_soak: stations that are killed while they work, and the books checked
+// afterwards.
+//
+//     orb_soak [--stations N] [--seconds S] [--kills K] [--ops M] [--seed X]
+//             [--tolerate-unrestated] DIR
+//
+// A demo company is made in DIR/data (DIR must be missing or empty). N
+// station processes work on it at once through the real procedures: a
+// quotation with lines made and saved as an invoice, payments posted and
+// removed through the payment form, purchase orders with lines added through
+// the line form, and whole orders received into stock. Every station begins
+// as a real station's start does, completing what stopped stations left.
+// After each operation it has completed a station appends one line to its log
+// (DIR/logs/<pid>.log) naming what it wrote; a removal is also said before
+// it begins, for a station killed in its middle may have done it.
+//
+// The driver kills a station now and then (SIGKILL mostly, sometimes SIGTERM
+// or SIGHUP), about K times over S seconds, and starts a new one in its
+// place; after S seconds (or M logged operations) it asks every station to
+// stop (SIGUSR1: the operation in hand is finished, then the station exits 0).
+// Then a fresh station starts on the directory and the files are checked
+// with plain SQL: every file sound, numbers unique, stock and payments in
+// step with their movements and records, everything logged still there, and
+// nothing left of a dead station. The exit status is 1 when anything is
+// wrong (each finding is printed), 2 on bad arguments.
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "data/records/demo.hpp"
+#include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/company.hpp"
+#include "data/records/layouts/invntory.hpp"
+#include "data/records/layouts/item_ord.hpp"
+#include "data/records/layouts/item_po.hpp"
+#include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/payments.hpp"
+#include "data/records/layouts/purc_ord.hpp"
+#include "data/station/station.hpp"
+#include "orders/invoicing.hpp"
+#include "orders/order_type.hpp"
+#include "purchasing/on_order.hpp"
+#include "purchasing/purchase_orders.hpp"
+#include "purchasing/receiving.hpp"
+#include "receivables/payments.hpp"
+#include "runtime/base/clock.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/console/term_headless.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "shell/engines/open_files.hpp"
+
+namespace fs = std::filesystem;
+using namespace orb;
+
+namespace {
+
+int64_t cents(double v) { return std::llround(v * 100.0); }
+
+std::string typed_money(int64_t c) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(c / 100), static_cast<long long>(c % 100));
+    return buf;
+}
+
+// ================================================================ plain SQL
+struct Sql {
+    sqlite3* db = nullptr;
+    explicit Sql(const fs::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        if (db) sqlite3_busy_timeout(db, 10000);
+    }
+    ~Sql() { sqlite3_close(db); }
+    Sql(const Sql&) = delete;
+    Sql& operator=(const Sql&) = delete;
+    // Every row of Q, each column as text ("" for NULL); ERR says why when
+    // the query could not run.
+    std::vector<std::vector<std::string>> rows(const std::string& q, std::string* err = nullptr) const {
+        std::vector<std::vector<std::string>> out;
+        sqlite3_stmt* s = nullptr;
+        if (!db || sqlite3_prepare_v2(db, q.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            if (err) *err = db ? sqlite3_errmsg(db) : "cannot open";
+            return out;
+        }
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                const unsigned char* t = sqlite3_column_text(s, i);
+                row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+            }
+            out.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE && err) *err = sqlite3_errmsg(db);
+        sqlite3_finalize(s);
+        return out;
+    }
+    bool has_table(const std::string& name) const {
+        return !rows("SELECT 1 FROM sqlite_schema WHERE type='table' AND name='" + name + "'").empty();
+    }
+};
+
+double num(const std::string& s) { return s.empty() ? 0 : std::strtod(s.c_str(), nullptr); }
+int64_t inum(const std::string& s) { return s.empty() ? 0 : std::strtoll(s.c_str(), nullptr, 10); }
+
+// What the files hold before any station starts: each item's stock, the
+// highest order number, and which purchase-order lines were received already.
+struct Start {
+    std::map<int64_t, std::pair<double, double>> stock;   // item recno: on hand, on order
+    int64_t last_order = 0;
+    std::set<int64_t> received_lines;                     // ITEM_PO recnos "T"
+    std::map<std::string, double> open_ordered;           // part: what open lines order
+};
+
+Start read_start(const fs::path& data) {
+    Start s;
+    Sql inv(data / "INVNTORY.DAT");
+    for (const auto& r : inv.rows("SELECT recno, ON_HAND, ON_ORDER FROM INVNTORY"))
+        s.stock[inum(r[0])] = {num(r[1]), num(r[2])};
+    Sql ord(data / "ORDERS.DAT");
+    for (const auto& r : ord.rows("SELECT MAX(ORDER_NUM) FROM ORDERS")) s.last_order = inum(r[0]);
+    Sql itp(data / "ITEM_PO.DAT");
+    for (const auto& r : itp.rows("SELECT recno, INV_STATUS, PART_NUM, QTY FROM ITEM_PO")) {
+        if (r[1] == "T")
+            s.received_lines.insert(inum(r[0]));
+        else
+            s.open_ordered[r[2]] += num(r[3]);
+    }
+    return s;
+}
+
+// ================================================================ a station
+volatile sig_atomic_t g_stop = 0;
+void on_stop(int) { g_stop = 1; }
+
+// One station process: opens the files as a station's start does, completes
+// what stopped stations left, and works until it is asked to stop.
+class Worker {
+public:
+    Worker(const fs::path& data, const fs::path& log, uint64_t seed) : rng_(seed) {
+        log_ = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        auto term = std::make_unique<HeadlessTerminal>();
+        t_ = term.get();
+        st_ = std::make_unique<Station>(data, std::move(term), system_clock());
+        Station& st = *st_;
+        st.COMPANY.get_recno(1);   // says whether COMPANY.DAT is shared
+        st.COMPANY.close();
+        G_OPENFILES(st);
+        const int finished = finish_invoicing(st) + finish_receiving(st) + finish_ordering(st);
+        note("START " + std::to_string(finished));
+        survey();
+    }
+    ~Worker() {
+        if (log_ >= 0) ::close(log_);
+    }
+
+    // Operations until asked to stop; false (said on standard error) when
+    // one went wrong.
+    bool run() {
+        while (!g_stop) {
+            const int pick = static_cast<int>(rng_() % 100);
+            bool ok;
+            if (pick < 30) ok = invoice();
+            else if (pick < 55) ok = pay();
+            else if (pick < 65) ok = unpay();
+            else if (pick < 85) ok = purchase_order();
+            else ok = receive();
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+private:
+    // The parts, clients, invoices and open orders to work on.
+    void survey() {
+        Station& st = *st_;
+        auto each = [](KeyedFile& f, const std::function<void()>& take) {
+            f.clear();
+            f.set(KeyedFile::RECORD_ORDER);
+            while (f.next()) take();
+        };
+        each(st.INVNTORY, [&] { parts_.push_back(st.INV.PARTNUM.str()); });
+        each(st.CLIENTS, [&] { clients_.push_back(st.CLIENTS.recno()); });
+        each(st.ORDERS, [&] {
+            if (is_invoice(st.ORD) && st.ORD.INV_ADJUSTED == "Y" && st.ORD.BALANCE > 0.005)
+                invoices_.push_back(st.ORD.ORDER_NUM);
+        });
+        each(st.PURC_ORD, [&] {
+            if (st.PUR.OPEN != "TRAN") open_pos_.push_back(st.PUR.PO_NUM);
+        });
+    }
+
+    // One line of the log, in one write.
+    void note(const std::string& line) {
+        const std::string l = line + "\n";
+        if (log_ < 0 || ::write(log_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) {
+            std::fprintf(stderr, "station %d: cannot write its log\n", static_cast<int>(getpid()));
+            std::_Exit(4);
+        }
+    }
+    bool failed(const std::string& what, const std::string& why) {
+        std::fprintf(stderr, "station %d: %s: %s\n", static_cast<int>(getpid()), what.c_str(), why.c_str());
+        return false;
+    }
+    template <class T>
+    const T& any(const std::vector<T>& v) {
+        return v[rng_() % v.size()];
+    }
+    int between(int lo, int hi) { return lo + static_cast<int>(rng_() % static_cast<uint64_t>(hi - lo + 1)); }
+
+    // A quotation with one to four lines, made an invoice by the order
+    // screen's save (with a deposit now and then).
+    bool invoice() {
+        Station& st = *st_;
+        if (clients_.empty() || parts_.empty()) return true;
+        if (!st.CLIENTS.get_recno(any(clients_))) return failed("client", st.CLIENTS.error());
+        const ClientsRec client = st.CLI;
+        const int64_t number = reserve_number(st.ORDERS, ORDERS_KEYS::ORDER_KEY);
+        if (number == 0) return failed("order number", st.ORDERS.error());
+        const auto order = static_cast<int32_t>(number);
+        st.ORD.TYPE = kQuotation;
+        st.ORD.CLIENT = client.CLIENT.str();
+        st.ORD.CLIENT_NO = client.CLIENT_NO;
+        st.ORD.DATE = st.clock->today();
+        st.ORD.PRICECLASS = client.PRICECLASS;
+        st.ORD.ORDERREF = "SOAK";
+        if (!st.ORDERS.put()) return failed("quotation", st.ORDERS.error());
+        note("QUOTE " + std::to_string(order));
+        int64_t total = 0;
+        for (int n = between(1, 4); n > 0; --n) {
+            st.ITEM_ORD.clear();
+            st.ITE.ORDER_NUM = order;
+            st.ITE.PART_NUM = any(parts_);
+            st.ITE.QTY = between(1, 5);
+            st.ITE.ORDERPRICE = between(100, 5000) / 100.0;
+            st.ITE.DATE = st.clock->today();
+            if (!st.ITEM_ORD.add()) return failed("quotation line", st.ITEM_ORD.error());
+            total += st.ITE.QTY * cents(st.ITE.ORDERPRICE);
+            note("QLINE " + std::to_string(order) + " " + std::to_string(st.ITEM_ORD.recno()));
+        }
+        const int64_t deposit = rng_() % 3 == 0 ? total / 4 : 0;
+        auto make_invoice = [&](OrdersRec& o) {
+            o.TYPE = kInvoice;
+            o.OPEN = "OPEN";
+            o.TOTAL = static_cast<double>(total) / 100.0;
+            o.PAYMENTS = static_cast<double>(deposit) / 100.0;
+            o.BALANCE = static_cast<double>(total - deposit) / 100.0;
+        };
+        st.ORDERS.clear();
+        st.ORD.ORDER_NUM = order;
+        if (!st.ORDERS.get(ORDERS_KEYS::ORDER_KEY)) return failed("quotation read", st.ORDERS.error());
+        const int64_t recno = st.ORDERS.recno();
+        make_invoice(st.ORD);
+        if (!save_order(st, recno, make_invoice)) return failed("invoice save", std::to_string(order));
+        st.ORDERS.clear();
+        st.ORD.ORDER_NUM = order;
+        if (!st.ORDERS.get(ORDERS_KEYS::ORDER_KEY)) return failed("invoice read", st.ORDERS.error());
+        if (st.ORD.INV_ADJUSTED != "Y") return failed("invoice", std::to_string(order) + " not adjusted");
+        note("INVOICE " + std::to_string(order) + " " + std::to_string(st.ORD.INVOICE_NUM) + " " +
+             std::to_string(deposit));
+        if (total > deposit) invoices_.push_back(order);
+        return true;
+    }
+
+    // The payment form on the invoice ORDERS holds, its keys scripted.
+    bool form(Request request, const std::function<void(HeadlessTerminal&)>& keys, const char* what) {
+        keys(*t_);
+        Request got = request;
+        try {
+            got = call_with(*st_, request, ADD_PAYMENT);
+        } catch (const ScriptEnded&) {
+            return failed(what, "the form wanted more keys:\n" + t_->screen_text());
+        }
+        if (got != Request::Done) return failed(what, "not written:\n" + t_->screen_text());
+        return true;
+    }
+
+    bool read_order(int32_t order) {
+        st_->ORDERS.clear();
+        st_->ORD.ORDER_NUM = order;
+        return st_->ORDERS.get(ORDERS_KEYS::ORDER_KEY);
+    }
+
+    // A payment of part (now and then all) of what an invoice still owes.
+    bool pay() {
+        Station& st = *st_;
+        if (invoices_.empty()) return true;
+        const size_t at = rng_() % invoices_.size();
+        const int32_t order = invoices_[at];
+        if (!read_order(order)) return failed("invoice read", st.ORDERS.error());
+        const int64_t balance = cents(st.ORD.BALANCE);
+        if (balance <= 0) {
+            invoices_.erase(invoices_.begin() + static_cast<std::ptrdiff_t>(at));
+            return true;
+        }
+        const int64_t amount = rng_() % 4 == 0 ? balance : std::min<int64_t>(balance, between(100, 5000));
+        const std::string ref = "S" + std::to_string(getpid()) + "-" + std::to_string(++posted_);
+        st.PAYMENTS.clear();
+        st.PMT.ORDER_NUM = order;
+        t_->key(K_ENTER).type(ref).key(K_ENTER).type(typed_money(amount)).key(K_ENTER);
+        Request got = Request::Add;
+        try {
+            got = call_with(st, Request::Add, ADD_PAYMENT);
+        } catch (const ScriptEnded&) {
+            // The form refuses more than is due, and other stations may
+            // have paid since the balance was read: that is no fault.
+            if (amount > still_due(order)) {
+                note("REFUSED " + std::to_string(order) + " " + std::to_string(amount));
+                return true;
+            }
+            return failed("payment", "the form wanted more keys:\n" + t_->screen_text());
+        }
+        if (got != Request::Done) return failed("payment", "not written:\n" + t_->screen_text());
+        const int64_t recno = st.PAYMENTS.recno();
+        note("PAY " + std::to_string(order) + " " + std::to_string(recno) + " " + std::to_string(amount));
+        mine_.emplace_back(order, recno);
+        return true;
+    }
+
+    // What order ORDER still owes by its payment records (its stored
+    // balance may not have caught up with them).
+    int64_t still_due(int32_t order) {
+        Station& st = *st_;
+        if (!read_order(order)) return 0;
+        int64_t due = cents(st.ORD.TOTAL);
+        st.PAYMENTS.clear();
+        st.PMT.ORDER_NUM = order;
+        st.PAYMENTS.set_from(PAYMENTS_KEYS::ORDER_KEY);
+        while (st.PAYMENTS.next() && st.PMT.ORDER_NUM == order) due -= cents(st.PMT.PAYMENT);
+        return due;
+    }
+
+    // One of the payments this station posted, removed.
+    bool unpay() {
+        Station& st = *st_;
+        if (mine_.empty()) return true;
+        const size_t at = rng_() % mine_.size();
+        const auto [order, recno] = mine_[at];
+        mine_.erase(mine_.begin() + static_cast<std::ptrdiff_t>(at));
+        if (!read_order(order)) return failed("invoice read", st.ORDERS.error());
+        if (!st.PAYMENTS.get_recno(recno)) return failed("payment read", st.PAYMENTS.error());
+        // Said before: a station killed in the middle may have removed it.
+        note("UNPAYING " + std::to_string(order) + " " + std::to_string(recno));
+        if (!form(Request::Delete, [](HeadlessTerminal& t) { t.key(K_ENTER); }, "payment removal")) return false;
+        note("UNPAY " + std::to_string(order) + " " + std::to_string(recno));
+        if (std::find(invoices_.begin(), invoices_.end(), order) == invoices_.end()) invoices_.push_back(order);
+        return true;
+    }
+
+    bool read_po(int32_t po) {
+        st_->PURC_ORD.clear();
+        st_->PUR.PO_NUM = po;
+        return st_->PURC_ORD.get(PURC_ORD_KEYS::PO_KEY);
+    }
+
+    // A purchase order with one to three lines, each through the line form.
+    bool purchase_order() {
+        Station& st = *st_;
+        if (parts_.empty()) return true;
+        const int64_t number = reserve_number(st.PURC_ORD, PURC_ORD_KEYS::PO_KEY);
+        if (number == 0) return failed("purchase order number", st.PURC_ORD.error());
+        const auto po = static_cast<int32_t>(number);
+        st.PUR.DATE = st.clock->today();
+        st.PUR.ORDERREF = "SOAK " + std::to_string(po);   // references are unique
+        st.PUR.OPEN = "OPEN";
+        if (!st.PURC_ORD.put()) return failed("purchase order", st.PURC_ORD.error());
+        note("PO " + std::to_string(po));
+        for (int n = between(1, 3); n > 0; --n) {
+            if (!read_po(po)) return failed("purchase order read", st.PURC_ORD.error());
+            const std::string part = any(parts_);
+            const int qty = between(1, 20);
+            st.ITEM_PO.clear();
+            st.ITP.PO_NUM = po;
+            t_->type(part).key(K_ENTER).key(K_ENTER).type(std::to_string(qty)).key(K_ENTER).key(K_ENTER);
+            Request got = Request::Add;
+            try {
+                got = call_with(st, Request::Add, UPDATE_ITP);
+            } catch (const ScriptEnded&) {
+                return failed("purchase order line", "the form wanted more keys:\n" + t_->screen_text());
+            }
+            if (got != Request::Done) return failed("purchase order line", "not written:\n" + t_->screen_text());
+            note("POLINE " + std::to_string(po) + " " + std::to_string(st.ITEM_PO.recno()));
+        }
+        open_pos_.push_back(po);
+        return true;
+    }
+
+    // A whole purchase order received into stock and closed.
+    bool receive() {
+        Station& st = *st_;
+        if (open_pos_.empty()) return true;
+        const size_t at = rng_() % open_pos_.size();
+        const int32_t po = open_pos_[at];
+        open_pos_.erase(open_pos_.begin() + static_cast<std::ptrdiff_t>(at));
+        if (!read_po(po)) return failed("purchase order read", st.PURC_ORD.error());
+        if (st.PUR.OPEN == "TRAN") return true;
+        PO_TRANS_ALL(st);
+        if (!read_po(po)) return failed("purchase order read", st.PURC_ORD.error());
+        if (st.PUR.OPEN != "TRAN") return failed("receipt", "order " + std::to_string(po) + " not closed");
+        note("RECV " + std::to_string(po));
+        return true;
+    }
+
+    std::mt19937_64 rng_;
+    int log_ = -1;
+    HeadlessTerminal* t_ = nullptr;
+    std::unique_ptr<Station> st_;
+    std::vector<std::string> parts_;
+    std::vector<int64_t> clients_;
+    std::vector<int32_t> invoices_;   // adjusted invoices that owe something
+    std::vector<int32_t> open_pos_;
+    std::vector<std::pair<int32_t, int64_t>> mine_;   // payments posted: order, record number
+    int posted_ = 0;
+};
+
+// The body of a station process: its exit status.
+int station_main(const fs::path& data, const fs::path& log, uint64_t seed) {
+    struct sigaction sa{};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, nullptr);
+    try {
+        Worker w(data, log, seed);
+        return w.run() ? 0 : 3;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "station %d: %s\n", static_cast<int>(getpid()), e.what());
+    } catch (const ProgramExit& e) {
+        std::fprintf(stderr, "station %d: the program was ended (%d)\n", static_cast<int>(getpid()), e.status);
+    }
+    return 3;
+}
+
+// ================================================================ the driver
+struct Options {
+    int stations = 4;
+    int seconds = 60;
+    int kills = 30;
+    long ops = 0;   // 0: no limit
+    bool tolerate_unrestated = false;
+    uint64_t seed = 0;
+    fs::path dir;
+};
+
+struct Findings {
+    std::vector<std::string> all;
+    void add(const std::string& s) {
+        if (all.size() < 200) std::printf("VIOLATION: %s\n", s.c_str());
+        all.push_back(s);
+    }
+};
+
+class Driver {
+public:
+    explicit Driver(const Options& o) : o_(o), rng_(o.seed), data_(o.dir / "data"), logs_(o.dir / "logs") {}
+
+    int run() {
+        fs::create_directories(logs_);
+        DemoScale scale;
+        scale.seed = o_.seed ? o_.seed : 19890101;
+        generate_demo(data_, scale);
+        start_ = read_start(data_);
+
+        for (int i = 0; i < o_.stations; ++i) spawn();
+
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto end = t0 + std::chrono::seconds(o_.seconds);
+        const double gap_ms = o_.kills > 0 ? 1000.0 * o_.seconds / o_.kills : 1e12;
+        auto next_kill = t0 + std::chrono::milliseconds(static_cast<int64_t>(gap_ms * uniform(0.2, 1.8)));
+        while (std::chrono::steady_clock::now() < end) {
+            if (!reap_unexpected()) {
+                findings_.add("too many stations ended by themselves: the round is cut short");
+                break;
+            }
+            if (o_.ops > 0 && count_ops() >= o_.ops) break;
+            if (std::chrono::steady_clock::now() >= next_kill && !live_.empty()) {
+                kill_one();
+                spawn();
+                next_kill = std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(static_cast<int64_t>(gap_ms * uniform(0.2, 1.8)));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        stop_all();
+        check();
+        summary();
+        return findings_.all.empty() ? 0 : 1;
+    }
+
+private:
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+
+    void spawn() {
+        const uint64_t seed = rng_();
+        std::fflush(nullptr);
+        const pid_t p = fork();
+        if (p < 0) {
+            findings_.add(std::string("fork failed: ") + std::strerror(errno));
+            return;
+        }
+        if (p == 0) {
+            const fs::path log = logs_ / (std::to_string(getpid()) + ".log");
+            std::_Exit(station_main(data_, log, seed));
+        }
+        live_.insert(p);
+        ++started_;
+    }
+
+    // A station that ended by itself before it was asked: a fault. It is
+    // replaced, unless so many ended that the round is not worth going on.
+    bool reap_unexpected() {
+        int status = 0;
+        pid_t p;
+        while ((p = waitpid(-1, &status, WNOHANG)) > 0) {
+            live_.erase(p);
+            findings_.add("station " + std::to_string(p) + " ended by itself: " + told(status));
+            if (++ended_ > 20) return false;
+            spawn();
+        }
+        return true;
+    }
+
+    void kill_one() {
+        auto it = live_.begin();
+        std::advance(it, static_cast<std::ptrdiff_t>(rng_() % live_.size()));
+        const pid_t p = *it;
+        const int roll = static_cast<int>(rng_() % 10);
+        const int sig = roll == 0 ? SIGTERM : roll == 1 ? SIGHUP : SIGKILL;
+        ::kill(p, sig);
+        int status = 0;
+        while (waitpid(p, &status, 0) < 0 && errno == EINTR) {}
+        live_.erase(p);
+        ++kills_[sig];
+        // A station that had ended already was not killed by this.
+        if (!(WIFSIGNALED(status) && WTERMSIG(status) == sig))
+            findings_.add("station " + std::to_string(p) + " was to be killed but had ended: " + told(status));
+    }
+
+    void stop_all() {
+        for (const pid_t p : live_) ::kill(p, SIGUSR1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!live_.empty()) {
+            int status = 0;
+            const pid_t p = waitpid(-1, &status, WNOHANG);
+            if (p > 0) {
+                live_.erase(p);
+                ++stopped_;
+                if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                    findings_.add("station " + std::to_string(p) + " asked to stop ended with " + told(status));
+                continue;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                for (const pid_t q : live_) {
+                    findings_.add("station " + std::to_string(q) + " did not stop within 60 s: killed");
+                    ::kill(q, SIGKILL);
+                    while (waitpid(q, &status, 0) < 0 && errno == EINTR) {}
+                }
+                live_.clear();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    static std::string told(int status) {
+        if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+        if (WIFSIGNALED(status)) return std::string("signal ") + strsignal(WTERMSIG(status));
+        return "wait status " + std::to_string(status);
+    }
+
+    // Every line the stations logged, its words handed to TAKE, in the order
+    // each station wrote them; read from the files as it goes, for a long
+    // soak logs millions.
+    void each_logged(const std::function<void(const std::vector<std::string>&)>& take) const {
+        std::vector<std::string> w;
+        for (const auto& e : fs::directory_iterator(logs_)) {
+            std::ifstream in(e.path());
+            std::string line;
+            while (std::getline(in, line)) {
+                std::istringstream words(line);
+                w.clear();
+                for (std::string x; words >> x;) w.push_back(x);
+                if (!w.empty()) take(w);
+            }
+        }
+    }
+    long count_ops() const {
+        long n = 0;
+        each_logged([&](const std::vector<std::string>& w) { n += w[0] != "START" && w[0] != "UNPAYING"; });
+        return n;
+    }
+
+    // ------------------------------------------------------------ the books afterwards
+    void check() {
+        // A fresh station's start, then closed: what it completes and sweeps
+        // is part of what a next start is for.
+        const pid_t p = fork();
+        if (p == 0) {
+            try {
+                Station st(data_, std::make_unique<HeadlessTerminal>(), system_clock());
+                st.COMPANY.get_recno(1);
+                st.COMPANY.close();
+                G_OPENFILES(st);
+                const int n = finish_invoicing(st) + finish_receiving(st) + finish_ordering(st);
+                std::printf("final start: %d orders completed\n", n);
+                std::fflush(stdout);
+                std::_Exit(0);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "final station: %s\n", e.what());
+            } catch (...) {
+                std::fprintf(stderr, "final station: ended\n");
+            }
+            std::_Exit(3);
+        }
+        int status = 0;
+        while (waitpid(p, &status, 0) < 0 && errno == EINTR) {}
+        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) findings_.add("the final station's start: " + told(status));
+
+        check_files();
+        check_numbers();
+        check_stock();
+        check_payments();
+        check_logged();
+        check_leftovers();
+    }
+
+    void check_files() {
+        for (const auto& e : fs::directory_iterator(data_)) {
+            const std::string ext = e.path().extension().string();
+            if (ext != ".DAT" && ext != ".DB") continue;
+            Sql db(e.path());
+            std::string err;
+            const auto r = db.rows("PRAGMA integrity_check", &err);
+            if (!err.empty() || r.empty() || r[0][0] != "ok")
+                findings_.add(e.path().filename().string() + " integrity: " + (err.empty() ? r.empty() ? "?" : r[0][0] : err));
+        }
+    }
+
+    void check_numbers() {
+        Sql ord(data_ / "ORDERS.DAT");
+        for (const auto& r : ord.rows("SELECT INVOICE_NUM, COUNT(*) FROM ORDERS WHERE INVOICE_NUM<>0 GROUP BY 1 HAVING COUNT(*)>1"))
+            findings_.add("invoice number " + r[0] + " on " + r[1] + " orders");
+        for (const auto& r : ord.rows("SELECT ORDER_NUM, COUNT(*) FROM ORDERS GROUP BY 1 HAVING COUNT(*)>1"))
+            findings_.add("order number " + r[0] + " on " + r[1] + " orders");
+        for (const auto& r : ord.rows("SELECT ORDER_NUM, TYPE, INVOICE_NUM, INV_ADJUSTED FROM ORDERS WHERE ORDER_NUM>" +
+                                      std::to_string(start_.last_order) +
+                                      " AND ((TYPE='INVOICE') <> (INV_ADJUSTED='Y') OR (INVOICE_NUM<>0) <> (TYPE='INVOICE'))"))
+            findings_.add("order " + r[0] + " is a " + r[1] + " numbered " + r[2] + " adjusted '" + r[3] + "'");
+        Sql pur(data_ / "PURC_ORD.DAT");
+        for (const auto& r : pur.rows("SELECT PO_NUM, COUNT(*) FROM PURC_ORD GROUP BY 1 HAVING COUNT(*)>1"))
+            findings_.add("purchase order number " + r[0] + " on " + r[1] + " orders");
+    }
+
+    void check_stock() {
+        Sql inv(data_ / "INVNTORY.DAT");
+        std::map<std::string, std::tuple<int64_t, std::string, double, double>> items;   // part: recno, keeps, on hand, on order
+        for (const auto& r : inv.rows("SELECT recno, PARTNUM, STOCK_ADJUST, ON_HAND, ON_ORDER FROM INVNTORY"))
+            items[r[1]] = {inum(r[0]), r[2], num(r[3]), num(r[4])};
+        // Movements by item and field, and by source.
+        std::map<std::pair<int64_t, std::string>, double> moved;
+        std::map<std::tuple<std::string, int64_t, int64_t, std::string>, std::vector<std::pair<int64_t, double>>> by_source;
+        if (inv.has_table("orb_moves")) {
+            for (const auto& r : inv.rows("SELECT source, record, line, way, field, recno, delta FROM orb_moves")) {
+                moved[{inum(r[5]), r[4]}] += num(r[6]);
+                if (r[4] == "ON_HAND") by_source[{r[0], inum(r[1]), inum(r[2]), r[3]}].emplace_back(inum(r[5]), num(r[6]));
+            }
+        }
+        for (const auto& [part, it] : items) {
+            const auto& [recno, keeps, on_hand, on_order] = it;
+            const auto s = start_.stock.find(recno);
+            if (s == start_.stock.end()) continue;
+            const double want = s->second.first + moved[{recno, "ON_HAND"}];
+            if (std::fabs(on_hand - want) > 1e-6)
+                findings_.add("item " + part + " on hand " + std::to_string(on_hand) + ", its start and movements say " +
+                              std::to_string(want));
+        }
+        // One OUT per stock-kept line of an adjusted invoice made here, none for the rest.
+        Sql ord(data_ / "ORDERS.DAT");
+        std::map<int64_t, bool> adjusted;
+        for (const auto& r : ord.rows("SELECT ORDER_NUM, TYPE, INV_ADJUSTED FROM ORDERS WHERE ORDER_NUM>" +
+                                      std::to_string(start_.last_order)))
+            adjusted[inum(r[0])] = r[1] == "INVOICE" && r[2] == "Y";
+        Sql ite(data_ / "ITEM_ORD.DAT");
+        std::set<std::tuple<std::string, int64_t, int64_t, std::string>> expected;
+        for (const auto& r : ite.rows("SELECT recno, ORDER_NUM, PART_NUM, QTY FROM ITEM_ORD WHERE ORDER_NUM>" +
+                                      std::to_string(start_.last_order))) {
+            const int64_t line = inum(r[0]), order = inum(r[1]);
+            const auto key = std::make_tuple(std::string("ORDERS"), order, line, std::string("OUT"));
+            const auto it = items.find(r[2]);
+            const bool kept = it != items.end() && std::get<1>(it->second) == "YES";
+            const auto m = by_source.find(key);
+            const size_t n = m == by_source.end() ? 0 : m->second.size();
+            if (adjusted[order] && kept) {
+                expected.insert(key);
+                if (n != 1)
+                    findings_.add("line " + r[0] + " of invoice " + r[1] + ": " + std::to_string(n) + " OUT movements");
+                else if (m->second[0].first != std::get<0>(it->second) || std::fabs(m->second[0].second + num(r[3])) > 1e-6)
+                    findings_.add("line " + r[0] + " of invoice " + r[1] + ": OUT of " + std::to_string(m->second[0].second) +
+                                  " on item record " + std::to_string(m->second[0].first) + " for " + r[3] + " of " + r[2]);
+            } else if (n != 0) {
+                findings_.add("line " + r[0] + " of order " + r[1] + " (not an adjusted invoice or no stock kept): " +
+                              std::to_string(n) + " OUT movements");
+            }
+        }
+        // One RECEIVED per line received here.
+        Sql itp(data_ / "ITEM_PO.DAT");
+        std::map<std::string, double> open_ordered;
+        for (const auto& r : itp.rows("SELECT recno, PO_NUM, INV_STATUS, PART_NUM, QTY FROM ITEM_PO")) {
+            const int64_t line = inum(r[0]);
+            if (r[2] != "T") open_ordered[r[3]] += num(r[4]);
+            if (start_.received_lines.count(line)) continue;
+            const auto key = std::make_tuple(std::string("ITEM_PO"), inum(r[1]), line, std::string("RECEIVED"));
+            const auto it = items.find(r[3]);
+            const bool kept = it != items.end() && std::get<1>(it->second) == "YES";
+            const auto m = by_source.find(key);
+            const size_t n = m == by_source.end() ? 0 : m->second.size();
+            const size_t want = r[2] == "T" && kept ? 1 : 0;
+            if (n != want)
+                findings_.add("purchase-order line " + r[0] + " of order " + r[1] + " status '" + r[2] + "': " +
+                              std::to_string(n) + " RECEIVED movements");
+            else if (n == 1 && std::fabs(m->second[0].second - num(r[4])) > 1e-6)
+                findings_.add("purchase-order line " + r[0] + ": RECEIVED " + std::to_string(m->second[0].second) +
+                              " for " + r[4]);
+            if (n) expected.insert(key);
+        }
+        for (const auto& [key, rows] : by_source) {
+            const auto& [file, record, line, way] = key;
+            if ((way == "OUT" && record > start_.last_order) || way == "RECEIVED")
+                if (!expected.count(key))
+                    findings_.add("a " + way + " movement of " + file + " " + std::to_string(record) + " line " +
+                                  std::to_string(line) + " that no line accounts for");
+        }
+        // On order of an item that keeps stock: what it was besides the open
+        // lines, and what they order now (an item that keeps none orders
+        // nothing).
+        for (const auto& [part, it] : items) {
+            if (std::get<1>(it) != "YES") continue;
+            const auto s = start_.stock.find(std::get<0>(it));
+            if (s == start_.stock.end()) continue;
+            const double base = s->second.second - start_.open_ordered[part];
+            const double want = std::max(0.0, base + open_ordered[part]);
+            if (std::fabs(std::get<3>(it) - want) > 1e-6)
+                findings_.add("item " + part + " on order " + std::to_string(std::get<3>(it)) + ", its open lines say " +
+                              std::to_string(want));
+        }
+    }
+
+    // Each invoice says what its payment records add up to. A station
+    // killed between writing a payment (or removing one) and restating its
+    // invoice leaves the invoice behind until its payments are next written
+    // or its payment screen opened; with --tolerate-unrestated an invoice
+    // whose stored figure is its records' sum less exactly some of those
+    // unfinished postings (and plus some unfinished removals) is counted
+    // apart, not as a violation.
+    void check_payments() {
+        Sql pmt(data_ / "PAYMENTS.DAT");
+        std::map<int64_t, int64_t> paid;
+        std::map<int64_t, std::vector<int64_t>> pending;   // by order: cents an unfinished operation may have moved
+        std::set<int64_t> logged_pay, logged_unpay;
+        std::map<int64_t, std::pair<int64_t, int64_t>> posted;   // payment recno: order, cents
+        std::set<int64_t> unpaying;
+        each_logged([&](const std::vector<std::string>& w) {
+            if (w[0] == "PAY" && w.size() >= 4) {
+                logged_pay.insert(inum(w[2]));
+                posted[inum(w[2])] = {inum(w[1]), inum(w[3])};
+            }
+            if (w[0] == "UNPAY" && w.size() >= 3) logged_unpay.insert(inum(w[2]));
+            if (w[0] == "UNPAYING" && w.size() >= 3) unpaying.insert(inum(w[2]));
+        });
+        for (const auto& r : pmt.rows("SELECT recno, ORDER_NUM, PAYMENT, REFERENCE FROM PAYMENTS")) {
+            const int64_t order = inum(r[1]), c = cents(num(r[2]));
+            paid[order] += c;
+            if (!logged_pay.count(inum(r[0])) && r[3].rfind("S", 0) == 0 && r[3].find('-') != std::string::npos)
+                pending[order].push_back(c);   // posted by a station killed before it said so
+        }
+        for (const int64_t recno : unpaying)
+            if (!logged_unpay.count(recno) && posted.count(recno))
+                pending[posted[recno].first].push_back(-posted[recno].second);   // removed, maybe
+        Sql ord(data_ / "ORDERS.DAT");
+        std::set<int64_t> invoices;
+        for (const auto& r : ord.rows("SELECT ORDER_NUM, TOTAL, PAYMENTS, BALANCE FROM ORDERS WHERE TYPE='INVOICE'")) {
+            const int64_t order = inum(r[0]);
+            invoices.insert(order);
+            const int64_t total = cents(num(r[1])), payments = cents(num(r[2])), balance = cents(num(r[3]));
+            if (payments != paid[order]) {
+                const std::string what = "invoice " + r[0] + " says paid " + typed_money(payments) +
+                                         ", its payments add up to " + typed_money(paid[order]);
+                if (o_.tolerate_unrestated && unfinished_explains(pending[order], paid[order] - payments)) {
+                    std::printf("unrestated: %s (an unfinished payment)\n", what.c_str());
+                    ++unrestated_;
+                } else {
+                    findings_.add(what);
+                }
+            }
+            if (balance != total - payments)
+                findings_.add("invoice " + r[0] + " balance " + typed_money(balance) + " of total " + typed_money(total) +
+                              " paid " + typed_money(payments));
+        }
+        for (const auto& [order, sum] : paid)
+            if (order > start_.last_order && sum != 0 && !invoices.count(order))
+                findings_.add("payments of " + typed_money(sum) + " to order " + std::to_string(order) + ", not an invoice");
+    }
+    // Whether some of the amounts AMOUNTS add up to exactly DIFF.
+    static bool unfinished_explains(const std::vector<int64_t>& amounts, int64_t diff) {
+        if (amounts.empty() || amounts.size() > 16) return false;
+        for (uint32_t pick = 1; pick < (1u << amounts.size()); ++pick) {
+            int64_t sum = 0;
+            for (size_t i = 0; i < amounts.size(); ++i)
+                if (pick & (1u << i)) sum += amounts[i];
+            if (sum == diff) return true;
+        }
+        return false;
+    }
+
+    void check_logged() {
+        Sql ord(data_ / "ORDERS.DAT"), ite(data_ / "ITEM_ORD.DAT"), pmt(data_ / "PAYMENTS.DAT"),
+            pur(data_ / "PURC_ORD.DAT"), itp(data_ / "ITEM_PO.DAT");
+        std::set<int64_t> removed;
+        each_logged([&](const std::vector<std::string>& w) {
+            if ((w[0] == "UNPAY" || w[0] == "UNPAYING") && w.size() >= 3) removed.insert(inum(w[2]));
+        });
+        each_logged([&](const std::vector<std::string>& w) {
+            const std::string& op = w[0];
+            ++ops_[op];
+            auto one = [&](const Sql& db, const std::string& q) { return db.rows(q); };
+            if (op == "QUOTE" && w.size() >= 2) {
+                if (one(ord, "SELECT 1 FROM ORDERS WHERE ORDER_NUM=" + w[1]).empty())
+                    findings_.add("logged order " + w[1] + " is not on file");
+            } else if (op == "QLINE" && w.size() >= 3) {
+                if (one(ite, "SELECT 1 FROM ITEM_ORD WHERE recno=" + w[2] + " AND ORDER_NUM=" + w[1]).empty())
+                    findings_.add("logged line " + w[2] + " of order " + w[1] + " is not on file");
+            } else if (op == "INVOICE" && w.size() >= 3) {
+                const auto r = one(ord, "SELECT INVOICE_NUM, INV_ADJUSTED, TYPE FROM ORDERS WHERE ORDER_NUM=" + w[1]);
+                if (r.empty() || r[0][0] != w[2] || r[0][1] != "Y" || r[0][2] != "INVOICE")
+                    findings_.add("logged invoice " + w[2] + " (order " + w[1] + ") is " +
+                                  (r.empty() ? "gone" : r[0][2] + " " + r[0][0] + " adjusted '" + r[0][1] + "'"));
+            } else if (op == "PAY" && w.size() >= 4) {
+                if (removed.count(inum(w[2]))) return;
+                const auto r = one(pmt, "SELECT ORDER_NUM, PAYMENT FROM PAYMENTS WHERE recno=" + w[2]);
+                if (r.empty() || r[0][0] != w[1] || cents(num(r[0][1])) != inum(w[3]))
+                    findings_.add("logged payment " + w[2] + " of " + typed_money(inum(w[3])) + " to order " + w[1] +
+                                  " is " + (r.empty() ? "gone" : "to " + r[0][0] + " of " + r[0][1]));
+            } else if (op == "UNPAY" && w.size() >= 3) {
+                if (!one(pmt, "SELECT 1 FROM PAYMENTS WHERE recno=" + w[2]).empty())
+                    findings_.add("removed payment " + w[2] + " is still on file");
+            } else if (op == "PO" && w.size() >= 2) {
+                if (one(pur, "SELECT 1 FROM PURC_ORD WHERE PO_NUM=" + w[1]).empty())
+                    findings_.add("logged purchase order " + w[1] + " is not on file");
+            } else if (op == "POLINE" && w.size() >= 3) {
+                if (one(itp, "SELECT 1 FROM ITEM_PO WHERE recno=" + w[2] + " AND PO_NUM=" + w[1]).empty())
+                    findings_.add("logged line " + w[2] + " of purchase order " + w[1] + " is not on file");
+            } else if (op == "RECV" && w.size() >= 2) {
+                const auto r = one(pur, "SELECT OPEN FROM PURC_ORD WHERE PO_NUM=" + w[1]);
+                if (r.empty() || r[0][0] != "TRAN") findings_.add("received purchase order " + w[1] + " is not closed");
+                for (const auto& l : one(itp, "SELECT recno, INV_STATUS FROM ITEM_PO WHERE PO_NUM=" + w[1]))
+                    if (l[1] != "T") findings_.add("line " + l[0] + " of received purchase order " + w[1] + " is '" + l[1] + "'");
+            }
+        });
+    }
+
+    void check_leftovers() {
+        for (const auto& e : fs::directory_iterator(data_)) {
+            if (e.path().extension() != ".DAT") continue;
+            Sql db(e.path());
+            const std::string name = e.path().filename().string();
+            if (db.has_table("orb_reserved"))
+                for (const auto& r : db.rows("SELECT recno, slot, session FROM orb_reserved"))
+                    findings_.add(name + ": reservation of record " + r[0] + " by station slot " + r[1] + " left");
+            if (name == "COMPANY.DAT" && db.has_table("orb_moves"))
+                for (const auto& r : db.rows("SELECT source, record, line, way FROM orb_moves"))
+                    findings_.add("COMPANY.DAT: note " + r[3] + " of " + r[0] + " " + r[1] + " line " + r[2] + " left");
+        }
+        Sql holds(data_ / "ORBHOLDS.DB");
+        if (holds.has_table("holds"))
+            for (const auto& r : holds.rows("SELECT file, recno, pid FROM holds"))
+                findings_.add("hold of " + r[0] + " record " + r[1] + " by process " + r[2] + " left");
+    }
+
+    void summary() {
+        long ops = 0;
+        for (const auto& [op, n] : ops_)
+            if (op != "START" && op != "UNPAYING") ops += n;
+        std::printf("soak: %d stations, %d s; %d station processes started, %ld operations logged", o_.stations,
+                    o_.seconds, started_, ops);
+        for (const auto& [op, n] : ops_) std::printf(" %s=%ld", op.c_str(), n);
+        std::printf("\nsoak: killed %d (SIGKILL %d, SIGTERM %d, SIGHUP %d), stopped cleanly %d; %zu violations, %d invoices unrestated\n",
+                    kills_[SIGKILL] + kills_[SIGTERM] + kills_[SIGHUP], kills_[SIGKILL], kills_[SIGTERM], kills_[SIGHUP],
+                    stopped_, findings_.all.size(), unrestated_);
+        std::fflush(stdout);
+    }
+
+    Options o_;
+    std::mt19937_64 rng_;
+    fs::path data_, logs_;
+    Start start_;
+    std::set<pid_t> live_;
+    int started_ = 0, stopped_ = 0, ended_ = 0, unrestated_ = 0;
+    std::map<int, int> kills_;
+    std::map<std::string, long> ops_;
+    Findings findings_;
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: orb_soak [--stations N] [--seconds S] [--kills K] [--ops M] [--seed X] [--tolerate-unrestated] DIR\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    o.seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--stations" && (v = value())) o.stations = std::atoi(v);
+        else if (a == "--seconds" && (v = value())) o.seconds = std::atoi(v);
+        else if (a == "--kills" && (v = value())) o.kills = std::atoi(v);
+        else if (a == "--ops" && (v = value())) o.ops = std::atol(v);
+        else if (a == "--seed" && (v = value())) o.seed = std::strtoull(v, nullptr, 10);
+        else if (a == "--tolerate-unrestated") o.tolerate_unrestated = true;
+        else if (!a.empty() && a[0] != '-' && o.dir.empty()) o.dir = a;
+        else return usage();
+    }
+    if (o.dir.empty() || o.stations < 1 || o.seconds < 1 || o.kills < 0) return usage();
+    std::error_code ec;
+    if (fs::exists(o.dir) && !fs::is_empty(o.dir, ec)) {
+        std::fprintf(stderr, "orb_soak: %s is not empty\n", o.dir.c_str());
+        return 2;
+    }
+    std::printf("soak: seed %llu, in %s\n", static_cast<unsigned long long>(o.seed), o.dir.c_str());
+    std::fflush(stdout);
+    try {
+        return Driver(o).run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orb_soak: %s\n", e.what());
+        return 1;
+    }
+}
