@@ -133,7 +133,7 @@ struct Documents : ScreenTest {
         line(3, "HAMMER-16", 3, "Claw hammer 16 oz", 10.00, 12, 15);
         line(4, "OTHER-4", 1, "Line of order 4", 9.99);
         for (int k = 1; k <= 35; ++k) {
-            char part[8];
+            char part[16];
             std::snprintf(part, sizeof part, "P-%03d", k);
             line(5, part, k, "Widget size " + std::to_string(k), k * 1.25, 100 + k, k);
         }

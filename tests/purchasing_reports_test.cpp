@@ -69,7 +69,7 @@ struct PurchasingReports : PurchasingRouted {
         po(4, date_from_ymd(2026, 2, 20), "", 725, 100000001, "OPEN");
         po(5, date_from_ymd(2026, 4, 1), "PO-5005", 1500, 26250, "OPEN");
         for (int k = 55; k >= 1; --k) {
-            char part[8];
+            char part[16];
             std::snprintf(part, sizeof part, "P-%03d", k);
             po_line(1, std::string(1, "BOT"[k % 3]).c_str(), k == 7 ? "P-007-LONG-PARTNUMB" : part,
                     date_from_ymd(2026, 3, 2), 3 * k, "WIDGET MODEL " + std::to_string(k) + " WITH A LONG DESCRIPTION",
@@ -231,7 +231,7 @@ TEST_F(PurchasingRouted, ManyBackOrderedLinesComeOnceEachInOrder) {
     const int32_t d = date_from_ymd(2026, 7, 1);
     for (int32_t n = 100; n >= 1; --n)
         for (int k = 0; k < 24; ++k) {
-            char part[12];
+            char part[16];
             std::snprintf(part, sizeof part, "Q%02d", k);
             po_line(n, k % 2 ? "O" : "B", part, d, n, "MANY " + std::to_string(n) + "/" + part, 1.25);
         }
