@@ -1,6 +1,7 @@
 // Summing an invoice's payments and restating the invoice from them.
 #include "receivables/invoice_balance.hpp"
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,34 @@ bool restate_invoice(Station& st, int64_t recno) {
     });
     if (written && unread) stop_message(st, "Error: " + *unread + " Reading PAYMENTS");
     return written && !unread;
+}
+
+namespace {
+constexpr int64_t kCompanyRecord = 1;
+KeyedFile::MoveSource payment_work(int64_t recno, int64_t tag) { return {"ORDERS", recno, tag, "RESTATE"}; }
+}  // namespace
+
+bool note_payment_work(Station& st, int64_t recno, int64_t& tag) {
+    // A tag of its own for every posting: two stations posting to one
+    // invoice at once each keep their note until their own restatement.
+    std::random_device rd;
+    tag = static_cast<int64_t>(((static_cast<uint64_t>(rd()) << 31) ^ rd()) & 0x3FFFFFFFFFFFFFFFull) + 1;
+    return st.COMPANY.note(kCompanyRecord, payment_work(recno, tag)) != KeyedFile::Moved::FAILED;
+}
+
+void payment_work_done(Station& st, int64_t recno, int64_t tag) { st.COMPANY.forget(payment_work(recno, tag)); }
+
+int finish_payments(Station& st) {
+    const auto works = st.COMPANY.sources("RESTATE");
+    if (!works) return 0;
+    int finished = 0;
+    for (const KeyedFile::MoveSource& s : *works) {
+        if (s.file != "ORDERS") continue;
+        if (!restate_invoice(st, s.record)) continue;   // said; the note stays for the next start
+        payment_work_done(st, s.record, s.line);
+        ++finished;
+    }
+    return finished;
 }
 
 }  // namespace orb

@@ -53,4 +53,17 @@ void put_money(Station& st, const InvoiceMoney& money);
 // stop message has said so).
 bool restate_invoice(Station& st, int64_t recno);
 
+// A payment and its invoice are two files: the posting (or correction, or
+// removal) of a payment of invoice RECNO is noted in COMPANY.DAT before the
+// payment is written ("ORDERS", RECNO, a tag of the posting, "RESTATE"), and
+// the note given up once the invoice is restated. False when the note could
+// not be made (COMPANY's error): nothing is written then.
+bool note_payment_work(Station& st, int64_t recno, int64_t& tag);
+void payment_work_done(Station& st, int64_t recno, int64_t tag);
+
+// Invoices whose payment a stopped station wrote and whose paid sum and
+// balance it did not restate: restated from their payments, and the notes
+// given up. The number of invoices restated.
+int finish_payments(Station& st);
+
 }  // namespace orb

@@ -45,6 +45,7 @@ struct PaymentRun {
     int32_t order = 0;
     int64_t payment = 0;  // this payment's record number; 0 for a new one
     double was = 0;       // its amount as the form found it
+    int64_t tag = 0;      // the posting's note (see note_payment_work)
 
     // The most this payment may be, in cents: the invoice's total less every
     // other payment as stored now (for a new one that is the balance due,
@@ -104,7 +105,16 @@ FormDef payment_form(PaymentRun& run) {
             if (cents(st.PMT.PAYMENT) > run.bound(st)) return Check::go(F::Amount, false, true);
             return Check::pass();
         },
-        .after_save = [&run](Station& st, FormCtx&) { restate_invoice(st, run.invoice); },
+        // The posting noted before the payment is written: a stop before the
+        // invoice is restated is finished at the next start.
+        .before_write = [&run](Station& st, FormCtx&) {
+            if (note_payment_work(st, run.invoice, run.tag)) return true;
+            stop_on_error(st, st.COMPANY, Request::Change, {&st.PAYMENTS});
+            return false;
+        },
+        .after_save = [&run](Station& st, FormCtx&) {
+            if (restate_invoice(st, run.invoice)) payment_work_done(st, run.invoice, run.tag);
+        },
     };
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <exception>
 #include <string>
 #include <vector>
@@ -20,12 +21,16 @@
 #include "data/records/layouts/orders.hpp"
 #include "data/records/layouts/payments.hpp"
 #include "data/station/station.hpp"
+#include "receivables/invoice_balance.hpp"
 #include "receivables/payments.hpp"
 #include "runtime/base/money.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/term_headless.hpp"
 #include "shell/engines/open_files.hpp"
+#include "runtime/storage/store.hpp"
+#include "support/forked_station.hpp"
 #include "support/keyed.hpp"
+#include "support/stopping_store.hpp"
 #include "support/tempdir.hpp"
 
 namespace orb {
@@ -299,6 +304,88 @@ TEST_F(PaymentsAtOnce, TheInvoiceEndsAsItsPaymentsSayWhateverTheInterleaving) {
         EXPECT_EQ(st.ORD.PAYMENTS, amount_of(sum)) << "stored to the cent, no residue";
         EXPECT_EQ(cents(st.ORD.BALANCE), total - sum) << st.ORD.BALANCE;
         EXPECT_EQ(st.ORD.OPEN.str(), c.short_by ? "OPEN" : "");
+    }
+}
+
+}  // namespace
+}  // namespace orb
+
+namespace orb {
+namespace {
+
+// A payment posted, and one removed, by a station killed at each write point
+// in turn: once the next station has started, the invoice's paid sum and
+// balance are what its payment records say, and no note is left.
+TEST_F(PaymentsAtOnce, APaymentWrittenByAStationKilledAtAnyWritePointIsCountedAfterTheNextStart) {
+    constexpr int kMostPoints = 200;
+    struct Work {
+        const char* what;
+        Request request;
+        std::function<void(HeadlessTerminal&)> keys;
+    };
+    const std::vector<Work> works = {
+        {"a payment posted", Request::Add,
+         [](HeadlessTerminal& t) { t.key(K_ENTER).type("CHEQUE 12").key(K_ENTER).type("25.50").key(K_ENTER); }},
+        {"the deposit removed", Request::Delete, [](HeadlessTerminal& t) { t.key(K_ENTER); }},
+    };
+    for (const Work& w : works) {
+        SCOPED_TRACE(w.what);
+        int stop_at = 1;
+        for (;; ++stop_at) {
+            SCOPED_TRACE("killed at write point " + std::to_string(stop_at));
+            const std::filesystem::path d = dir.path() / (std::string(w.what) + std::to_string(stop_at));
+            std::filesystem::create_directories(d);
+            const int64_t invoice = make_invoice(d, 10000);
+            {
+                Till till(d);   // the files shared, as the stations share them
+                ASSERT_TRUE(till.st->COMPANY.get_recno(1));
+                till.st->COM.NETWORKED = "Y";
+                ASSERT_TRUE(till.st->COMPANY.put());
+            }
+            const std::optional<int> status = testing::wait_child(testing::fork_station([&] {
+                testing::StoppingBackend stopping(store_backend_for(d), stop_at);
+                auto term = std::make_unique<HeadlessTerminal>();
+                HeadlessTerminal* t = term.get();
+                Station st(d, std::move(term), system_clock(), &stopping);
+                G_OPENFILES(st);
+                if (!st.ORDERS.get_recno(invoice)) return false;
+                st.PAYMENTS.clear();
+                st.PMT.ORDER_NUM = kOrder;
+                if (w.request != Request::Add) {
+                    st.PAYMENTS.set_from(PAYMENTS_KEYS::ORDER_KEY);
+                    if (!st.PAYMENTS.next()) return false;
+                }
+                w.keys(*t);
+                return call_with(st, w.request, ADD_PAYMENT) == Request::Done && t->keys_left() == 0;
+            }));
+            ASSERT_TRUE(status.has_value());
+            const bool finished = WIFEXITED(*status);
+            ASSERT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) ||
+                        (finished && WEXITSTATUS(*status) == 0))
+                << testing::told(*status);
+
+            Till next(d);
+            Station& st = *next.st;
+            finish_payments(st);
+            int64_t sum = 0;
+            st.PAYMENTS.clear();
+            st.PMT.ORDER_NUM = kOrder;
+            st.PAYMENTS.set_from(PAYMENTS_KEYS::ORDER_KEY);
+            while (st.PAYMENTS.next() && st.PMT.ORDER_NUM == kOrder) sum += cents(st.PMT.PAYMENT);
+            ASSERT_TRUE(st.ORDERS.get_recno(invoice));
+            EXPECT_EQ(cents(st.ORD.PAYMENTS), sum);
+            EXPECT_EQ(cents(st.ORD.BALANCE), 10000 - sum);
+            const auto notes = st.COMPANY.sources("RESTATE");
+            ASSERT_TRUE(notes.has_value());
+            EXPECT_TRUE(notes->empty()) << "a note left in COMPANY.DAT";
+            if (finished) {
+                EXPECT_EQ(sum, w.request == Request::Add ? 1000 + 2550 : 0) << "the work that ran to its end";
+                break;
+            }
+            if (::testing::Test::HasFatalFailure()) return;
+            ASSERT_LT(stop_at, kMostPoints) << "the work never ran to its end";
+        }
+        EXPECT_GT(stop_at, 2) << "never stopped: the station was not on the stopping storage";
     }
 }
 

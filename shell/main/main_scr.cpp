@@ -7,6 +7,7 @@
 
 #include "orders/invoicing.hpp"
 #include "purchasing/on_order.hpp"
+#include "receivables/invoice_balance.hpp"
 #include "purchasing/receiving.hpp"
 
 #include <string>
@@ -84,8 +85,8 @@ void MAIN_SCR(Station& st) {
     // or number not all written) is finished before anyone works on, and so
     // are a purchase order's transfer into stock and the quantities on order
     // of lines being written (after the transfers: a line received orders
-    // nothing).
-    const int finished = finish_invoicing(st) + finish_receiving(st) + finish_ordering(st);
+    // nothing), and the paid sums of invoices whose payment was being posted.
+    const int finished = finish_invoicing(st) + finish_receiving(st) + finish_ordering(st) + finish_payments(st);
 
     // Draw the screen again over whatever the opening wrote; the pause
     // field shows from now on, when there is something to continue to.

@@ -64,6 +64,7 @@
 #include "orders/invoicing.hpp"
 #include "orders/order_type.hpp"
 #include "purchasing/on_order.hpp"
+#include "receivables/invoice_balance.hpp"
 #include "purchasing/purchase_orders.hpp"
 #include "purchasing/receiving.hpp"
 #include "receivables/payments.hpp"
@@ -172,7 +173,7 @@ public:
         st.COMPANY.get_recno(1);   // says whether COMPANY.DAT is shared
         st.COMPANY.close();
         G_OPENFILES(st);
-        const int finished = finish_invoicing(st) + finish_receiving(st) + finish_ordering(st);
+        const int finished = finish_invoicing(st) + finish_receiving(st) + finish_ordering(st) + finish_payments(st);
         note("START " + std::to_string(finished));
         survey();
     }
@@ -626,7 +627,7 @@ private:
                 st.COMPANY.get_recno(1);
                 st.COMPANY.close();
                 G_OPENFILES(st);
-                const int n = finish_invoicing(st) + finish_receiving(st) + finish_ordering(st);
+                const int n = finish_invoicing(st) + finish_receiving(st) + finish_ordering(st) + finish_payments(st);
                 std::printf("final start: %d orders completed\n", n);
                 std::fflush(stdout);
                 std::_Exit(0);
