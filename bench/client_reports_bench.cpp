@@ -14,6 +14,7 @@
 #include <string>
 
 #include "demo_dirs.hpp"
+#include "report_bench.hpp"
 #include "shell/engines/open_files.hpp"
 #include "data/station/station.hpp"
 #include "output/reports/client_reports.hpp"
@@ -27,15 +28,7 @@ std::filesystem::path bench_dir() { return orb::bench::many_clients(100000); }
 void BM_PrintClient(benchmark::State& state) {
     orb::Station st(bench_dir(), std::make_unique<orb::HeadlessTerminal>(), orb::system_clock());
     orb::G_OPENFILES(st);
-    st.GLO.REPORTFILE = "RP39999.TMP";
-    uintmax_t bytes = 0;
-    orb::RouteOverride keep([&](orb::Station& s, const std::string& name) {
-        bytes = std::filesystem::file_size(s.dir / name);
-    });
-    for (auto _ : state) orb::PRINT_CLIENT(st);
-    std::filesystem::remove(st.dir / "RP39999.TMP");
-    state.counters["pages"] = st.GLO.PAGES;
-    state.counters["bytes"] = static_cast<double>(bytes);
+    orb::bench::report_to_file(state, st, "RP39999.TMP", [&] { orb::PRINT_CLIENT(st); });
 }
 BENCHMARK(BM_PrintClient)->Unit(benchmark::kMillisecond);
 

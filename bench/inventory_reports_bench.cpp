@@ -14,6 +14,7 @@
 #include <string>
 
 #include "demo_dirs.hpp"
+#include "report_bench.hpp"
 #include "shell/engines/open_files.hpp"
 #include "data/station/station.hpp"
 #include "output/reports/inventory_reports.hpp"
@@ -27,15 +28,7 @@ std::filesystem::path bench_dir() { return orb::bench::purchasing_company(); }
 void BM_PrintInvnty(benchmark::State& state) {
     orb::Station st(bench_dir(), std::make_unique<orb::HeadlessTerminal>(), orb::system_clock());
     orb::G_OPENFILES(st);
-    st.GLO.REPORTFILE = "RP39998.TMP";
-    uintmax_t bytes = 0;
-    orb::RouteOverride keep([&](orb::Station& s, const std::string& name) {
-        bytes = std::filesystem::file_size(s.dir / name);
-    });
-    for (auto _ : state) orb::PRINT_INVNTY(st);
-    std::filesystem::remove(st.dir / "RP39998.TMP");
-    state.counters["pages"] = st.GLO.PAGES;
-    state.counters["bytes"] = static_cast<double>(bytes);
+    orb::bench::report_to_file(state, st, "RP39998.TMP", [&] { orb::PRINT_INVNTY(st); });
 }
 BENCHMARK(BM_PrintInvnty)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "demo_dirs.hpp"
+#include "report_bench.hpp"
 #include "data/station/station.hpp"
 #include "output/reports/sales_reports.hpp"
 #include "output/routing/report_build.hpp"
@@ -38,18 +39,10 @@ void BM_InvoiceTotalsOfAYear(benchmark::State& state) {
     orb::HeadlessTerminal& keys = *term;
     orb::Station st(bench_dir(), std::move(term), orb::system_clock());
     orb::G_OPENFILES(st);
-    st.GLO.REPORTFILE = "RP39997.TMP";
-    uintmax_t bytes = 0;
-    orb::RouteOverride measured([&](orb::Station& s, const std::string& name) {
-        bytes = std::filesystem::file_size(s.dir / name);
-    });
-    for (auto _ : state) {
+    orb::bench::report_to_file(state, st, "RP39997.TMP", [&] {
         keys.type("01/01/26").key(orb::K_ENTER).type("12/31/26").key(orb::K_ENTER).key(orb::K_ENTER);
         orb::INV_ALL(st);
-    }
-    std::filesystem::remove(st.dir / "RP39997.TMP");
-    state.counters["pages"] = st.GLO.PAGES;
-    state.counters["bytes"] = static_cast<double>(bytes);
+    });
 }
 BENCHMARK(BM_InvoiceTotalsOfAYear)->Unit(benchmark::kMillisecond);
 
