@@ -45,6 +45,25 @@ void read_line_item(Station& st) {
     if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) st.INVNTORY.clear();
 }
 
+// Purchase order PO held and read into PURC_ORD (its buffer as the caller
+// had it when the order is gone, which is no closed order); false when it
+// could not be read (the stop message has said so).
+bool hold_order(Station& st, int32_t po) {
+    const PurcOrdRec kept = st.PUR;
+    st.PURC_ORD.clear();
+    st.PUR.PO_NUM = po;
+    if (!st.PURC_ORD.get(PURC_ORD_KEYS::PO_KEY)) {
+        const bool gone = st.PURC_ORD.errorcode() == ERR_RECORD_NOT_FOUND;
+        st.PUR = kept;
+        if (gone) return true;
+        stop_on_error(st, st.PURC_ORD, Request::Change, {&st.ITEM_PO});
+        return false;
+    }
+    if (hold_record(st, st.PURC_ORD, st.PURC_ORD.recno())) return true;
+    stop_on_error(st, st.PURC_ORD, Request::Change, {&st.ITEM_PO});
+    return false;
+}
+
 // What one run of the line form knows beside the record.
 //
 // The unit price is the item's cost until it is typed over. A line opened
@@ -115,16 +134,30 @@ FormDef line_form(PoLineRun& run) {
         },
         // The work on the line noted before it is written: a stop between
         // the line and its item is finished at the next start.
+        //
+        // The order is held from here until the line is written and in step,
+        // and looked at as it is stored: a whole order's transfer (which
+        // holds it too) either comes after the line, and receives it, or
+        // before it, and the line is refused on a closed order.
         .before_write = [&run](Station& st, FormCtx& c) {
             run.po = st.ITP.PO_NUM;
             run.line = c.recno;
+            if (!hold_order(st, run.po)) return false;
+            if (st.PUR.OPEN == kClosed) {
+                st.PURC_ORD.release();
+                st.con.beep();
+                call_with(st, st.GLO.REQUEST, PO_WARN);
+                return false;
+            }
             if (note_line_work(st, run.po, run.line)) return true;
-            stop_on_error(st, st.COMPANY, Request::Change, {&st.ITEM_PO});
+            stop_on_error(st, st.COMPANY, Request::Change, {&st.ITEM_PO, &st.PURC_ORD});
             return false;
         },
         .after_save = [&run](Station& st, FormCtx& c) {
             const int64_t line = c.action == Request::Add ? st.ITEM_PO.recno() : c.recno;
-            if (!line_on_order_in_step(st, line)) {
+            const bool in_step = line_on_order_in_step(st, line);
+            if (st.PURC_ORD.held_recno()) st.PURC_ORD.release();
+            if (!in_step) {
                 // The note stays: the next start brings the item in step.
                 stop_on_error(st, st.INVNTORY, Request::Change);
                 return;
@@ -157,6 +190,8 @@ void UPDATE_ITP(Station& st) {
     PoLineRun run;
     const FormDef form = line_form(run);
     run_form(st, form);
+    // The order's hold from the line's write, however the form ended.
+    if (st.PURC_ORD.held_recno()) st.PURC_ORD.release();
 }
 
 }  // namespace orb

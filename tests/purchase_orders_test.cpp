@@ -13,6 +13,7 @@
 #include "data/records/layouts/purc_ord.hpp"
 #include "purchasing/on_order.hpp"
 #include "purchasing/purchase_orders.hpp"
+#include "purchasing/receiving.hpp"
 #include "runtime/base/money.hpp"
 #include "support/forms.hpp"
 #include "support/keyed.hpp"
@@ -342,6 +343,41 @@ TEST_F(PurchaseOrders, AClosedOrderTakesNoLineWorkUntilItsHeaderIsSaved) {
     drive(a, VIEW_PURCHS);
     EXPECT_EQ(stored_record(a->PURC_ORD, order).OPEN.str(), "OPEN");
     EXPECT_EQ(stored_record(a->ITEM_PO, line).INV_STATUS.str(), "T") << "a received line stays received";
+}
+
+// A line saved on an order another station closed while the form was open
+// is refused (the bell and the warning): the order stays closed with every
+// line received, and the refused quantity is not on order.
+TEST_F(PurchaseOrders, ALineOnAnOrderClosedMeanwhileIsRefused) {
+    add_item("A100", 2.5);
+    add_order(kPo);
+    add_line(kPo, "A100", 5, 2.5);
+    Desk b(dir.path());
+    a->PURC_ORD.clear();
+    a->PUR.PO_NUM = kPo;
+    ASSERT_TRUE(a->PURC_ORD.get(PURC_ORD_KEYS::PO_KEY));
+    a->ITEM_PO.clear();
+    a->ITP.PO_NUM = kPo;
+    pick("A100").type("3").key(K_ENTER)
+        .then([&] {
+            b->PURC_ORD.clear();
+            b->PUR.PO_NUM = kPo;
+            ASSERT_TRUE(b->PURC_ORD.get(PURC_ORD_KEYS::PO_KEY));
+            PO_TRANS_ALL(*b);
+            ASSERT_EQ(b->PUR.OPEN.str(), "TRAN");
+        })
+        .key(K_ENTER)   // the price: the save, refused
+        .then([&] {
+            EXPECT_EQ(t.beeps(), 1);
+            EXPECT_EQ(lines_of(kPo).size(), 1u);
+        })
+        .key(K_ESC);   // back on the first field: Esc leaves the form
+    a->GLO.REQUEST = Request::Add;
+    drive(a, UPDATE_ITP);
+    EXPECT_NE(a->GLO.REQUEST, Request::Done);
+    EXPECT_DOUBLE_EQ(on_order("A100"), 0);
+    for (const ItemPoRec& l : lines_of(kPo)) EXPECT_EQ(l.INV_STATUS.str(), "T");
+    EXPECT_FALSE(a->PURC_ORD.held_recno()) << "the order let go";
 }
 
 // ---------------------------------------------------------------- receiving from the screen

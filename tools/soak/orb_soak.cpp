@@ -400,11 +400,19 @@ private:
             st.ITP.PO_NUM = po;
             t_->type(part).key(K_ENTER).key(K_ENTER).type(std::to_string(qty)).key(K_ENTER).key(K_ENTER);
             Request got = Request::Add;
+            bool ended = false;
             try {
                 got = call_with(st, Request::Add, UPDATE_ITP);
             } catch (const ScriptEnded&) {
-                return failed("purchase order line", "the form wanted more keys:\n" + t_->screen_text());
+                ended = true;
             }
+            // Another station received the order meanwhile (a station's start
+            // takes every open order to receive): the line is refused.
+            if (got != Request::Done && t_->keys_left() == 0 && read_po(po) && st.PUR.OPEN == "TRAN") {
+                note("REFUSED POLINE " + std::to_string(po));
+                return true;
+            }
+            if (ended) return failed("purchase order line", "the form wanted more keys:\n" + t_->screen_text());
             if (got != Request::Done) return failed("purchase order line", "not written:\n" + t_->screen_text());
             note("POLINE " + std::to_string(po) + " " + std::to_string(st.ITEM_PO.recno()));
         }
