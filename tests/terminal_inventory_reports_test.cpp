@@ -69,13 +69,7 @@ TEST_F(TerminalInventoryReports, TheItemsBelowMinimumByVendorAreSavedToDiskAsThe
         EXPECT_TRUE(saved == want) << testing::first_difference(saved, want);
     }
 
-    tm.keys({"Escape"});          // done with it
-    ASSERT_TRUE(tm.wait_text(" INVENTORY REPORTS ")) << tm.last();
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" INVENTORY REPORTS ")) << tm.last();
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" REPORTS ")) << tm.last();
-    tm.keys({"C-q"});
+    ASSERT_TRUE(back_out_of_reports(" INVENTORY REPORTS "));
     EXPECT_EQ(testing::recorded_status(ended), 0) << tm.last();
 }
 

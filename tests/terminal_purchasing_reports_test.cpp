@@ -52,13 +52,7 @@ TEST_F(TerminalPurchasingReports, APurchaseOrderIsSavedToDiskAsItsLayout) {
     const std::string want = testing::golden("pur_ord_rpt_short.txt");
     EXPECT_TRUE(saved == want) << testing::first_difference(saved, want);
 
-    tm.keys({"Escape"});          // done with it
-    ASSERT_TRUE(tm.wait_text(" PURCHASING REPORTS ")) << tm.last();
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" PURCHASING REPORTS ")) << tm.last();
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" REPORTS ")) << tm.last();
-    tm.keys({"C-q"});
+    ASSERT_TRUE(back_out_of_reports(" PURCHASING REPORTS "));
     EXPECT_EQ(testing::recorded_status(ended), 0) << tm.last();
 }
 

@@ -67,13 +67,7 @@ TEST_F(TerminalReceivablesReports, AClientsStatementIsSavedToDiskAsItsLayout) {
     const std::string want = testing::golden("client_stmnt.txt");
     EXPECT_TRUE(saved == want) << testing::first_difference(saved, want);
 
-    tm.keys({"Escape"});          // done with it
-    ASSERT_TRUE(tm.wait_text(" RECEIVABLES REPORTS ")) << tm.last();
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" RECEIVABLES REPORTS ")) << tm.last();
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" REPORTS ")) << tm.last();
-    tm.keys({"C-q"});
+    ASSERT_TRUE(back_out_of_reports(" RECEIVABLES REPORTS "));
     EXPECT_EQ(testing::recorded_status(ended), 0) << tm.last();
 }
 

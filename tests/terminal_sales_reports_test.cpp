@@ -62,13 +62,7 @@ TEST_F(TerminalSalesReports, TheQuotationTotalsAreSavedToDiskAsTheirLayout) {
     const std::string want = testing::golden("quote_all.txt");
     EXPECT_TRUE(saved == want) << testing::first_difference(saved, want);
 
-    tm.keys({"Escape"});   // done with it
-    ASSERT_TRUE(tm.wait_text(" SALES REPORTS ")) << tm.last();
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" SALES REPORTS ")) << tm.last();
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" REPORTS ")) << tm.last();
-    tm.keys({"C-q"});
+    ASSERT_TRUE(back_out_of_reports(" SALES REPORTS "));
     EXPECT_EQ(testing::recorded_status(ended), 0) << tm.last();
 }
 

@@ -221,6 +221,19 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // From the routing window of a report of FAMILY's menu (" SALES REPORTS
+    // "): Esc back through that menu and the reports menu, then Ctrl-Q.
+    ::testing::AssertionResult back_out_of_reports(const std::string& family) {
+        tm.keys({"Escape"});   // done with the report
+        if (!tm.wait_text(family)) return ::testing::AssertionFailure() << "not back at " << family << ": " << tm.last();
+        tm.keys({"Escape"});
+        if (!tm.wait_gone(family)) return ::testing::AssertionFailure() << family << " stays: " << tm.last();
+        tm.keys({"Escape"});
+        if (!tm.wait_gone(" REPORTS ")) return ::testing::AssertionFailure() << "the reports menu stays: " << tm.last();
+        tm.keys({"C-q"});
+        return ::testing::AssertionSuccess();
+    }
+
     TempDir tmp;
     const std::filesystem::path data = tmp.path() / "data";
     const std::filesystem::path ended = tmp.path() / "orb.status";
