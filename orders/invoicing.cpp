@@ -199,8 +199,11 @@ bool delete_lines(Station& st, int32_t order) {
     for (const Line& l : *lines) {
         if (st.INVNTORY.move_back(line_out(order, l.recno)) == KeyedFile::Moved::FAILED)
             return failed(st, st.INVNTORY, Request::Change);
-        if (!st.ITEM_ORD.get_recno(l.recno)) continue;   // gone meanwhile
-        if (!st.ITEM_ORD.del()) return failed(st, st.ITEM_ORD, Request::Delete);
+        // Gone meanwhile: a station starting while this one deletes takes
+        // the deletion for one a stopped station left, and completes it too.
+        if (!st.ITEM_ORD.get_recno(l.recno)) continue;
+        if (!st.ITEM_ORD.del() && st.ITEM_ORD.errorcode() != ERR_RECORD_NOT_FOUND)
+            return failed(st, st.ITEM_ORD, Request::Delete);
     }
     if (st.COMPANY.forget(number_of(order)) == KeyedFile::Moved::FAILED ||
         st.COMPANY.forget(deletion_of(order)) == KeyedFile::Moved::FAILED)
@@ -319,7 +322,8 @@ bool INV_QTE_INV(Station& st) {
     if (!paid) return failed(st, st.PAYMENTS, Request::Delete);
     for (const int64_t p : *paid) {
         if (!st.PAYMENTS.get_recno(p)) continue;   // deleted by another station meanwhile
-        if (!st.PAYMENTS.del()) return failed(st, st.PAYMENTS, Request::Delete);
+        if (!st.PAYMENTS.del() && st.PAYMENTS.errorcode() != ERR_RECORD_NOT_FOUND)
+            return failed(st, st.PAYMENTS, Request::Delete);
     }
     st.ORD = kept;
     return true;

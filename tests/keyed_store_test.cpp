@@ -40,6 +40,7 @@ struct MemFile {
     bool exists = false;
     std::map<int64_t, std::vector<char>> recs;
     std::map<int64_t, StoreMark> marks;
+    std::map<int, int64_t> given;   // the highest number reserved, by key
     std::map<std::string, KeyedFile::PassProgress, std::less<>> passes;
     // Movements by source (file, record, line, way): each field's record
     // number and what was added.
@@ -255,6 +256,15 @@ public:
     int remove(int64_t recno) override { return file().recs.erase(recno) ? 1 : 0; }
 
     bool ready_marks() override { return true; }
+    int64_t given(int key) override {
+        const auto it = file().given.find(key);
+        return it == file().given.end() ? 0 : it->second;
+    }
+    bool give(int key, int64_t number) override {
+        int64_t& high = file().given[key];
+        high = std::max(high, number);
+        return true;
+    }
     bool mark(int64_t recno, int64_t slot, int64_t session) override {
         file().marks[recno] = StoreMark{recno, slot, session};
         return true;
@@ -604,6 +614,48 @@ TEST_P(StoreSeam, PutDeleteAndTheirErrors) {
     EXPECT_FALSE(cli.get_recno(a));
     EXPECT_EQ(cli.errorcode(), ERR_RECORD_NOT_FOUND);
     EXPECT_EQ(cli.records(), 1);
+}
+
+TEST_P(StoreSeam, ADeletedRecordLeavesItsNumberAndAGivenUpReservationDoesNot) {
+    const int key = CLIENTS_KEYS::CLI_NO_KEY;
+    cli.keep_numbers(key);
+    theirs.keep_numbers(key);
+    EXPECT_EQ(cli.highest_given(key), 0);   // a file that never lost a record
+    const int64_t seven = add("Seven", 7);
+    add("Three", 3);
+    ASSERT_TRUE(cli.get_recno(seven));
+    cli.rec.CLIENT_NO = 99;   // the buffer changed: the stored number is what is left
+    ASSERT_TRUE(cli.del()) << cli.error();
+    EXPECT_EQ(cli.highest_given(key), 7);
+    EXPECT_EQ(theirs.highest_given(key), 7);   // kept in the file, for every station
+    // Reserving a number left behind is refused as a number on file is.
+    theirs.clear();
+    theirs.rec.CLIENT_NO = 7;
+    EXPECT_FALSE(theirs.add_reserved());
+    EXPECT_EQ(theirs.errorcode(), ERR_DUPLICATE_KEY);
+    // A lower number deleted later leaves the highest as it was.
+    cli.clear();
+    cli.rec.CLIENT_NO = 3;
+    ASSERT_TRUE(cli.get(key));
+    ASSERT_TRUE(cli.del());
+    EXPECT_EQ(cli.highest_given(key), 7);
+    // A reservation given up is no number given.
+    cli.clear();
+    cli.rec.CLIENT_NO = 12;
+    ASSERT_TRUE(cli.add_reserved()) << cli.error();
+    ASSERT_TRUE(cli.del()) << cli.error();
+    EXPECT_EQ(theirs.highest_given(key), 7);
+    // Another station's deletion raises it; a file not told to keep its
+    // numbers leaves nothing.
+    const int64_t twenty = add("Twenty", 20);
+    ASSERT_TRUE(theirs.get_recno(twenty));
+    ASSERT_TRUE(theirs.del()) << theirs.error();
+    EXPECT_EQ(cli.highest_given(key), 20);
+    cli.keep_numbers(-1);
+    const int64_t forty = add("Forty", 40);
+    ASSERT_TRUE(cli.get_recno(forty));
+    ASSERT_TRUE(cli.del());
+    EXPECT_EQ(cli.highest_given(key), 20);
 }
 
 TEST_P(StoreSeam, AHeldRecordIsRefusedToAnotherStation) {

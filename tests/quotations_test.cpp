@@ -3,6 +3,9 @@
 // an existing quotation, and the order pick list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include <sqlite3.h>
 
 #include <optional>
@@ -88,11 +91,14 @@ struct Quotes : DeskTest {
         return a->ITEM_ORD.recno();
     }
     // No orders and no lines.
+    // The order files as a new company has them: no orders, and no
+    // numbers given before.
     void wipe() {
         a->ITEM_ORD.set(KeyedFile::RECORD_ORDER);
         while (a->ITEM_ORD.next()) ASSERT_TRUE(a->ITEM_ORD.del());
-        a->ORDERS.set(KeyedFile::RECORD_ORDER);
-        while (a->ORDERS.next()) ASSERT_TRUE(a->ORDERS.del());
+        ASSERT_TRUE(a->ORDERS.close());
+        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(a->dir / (std::string("ORDERS.DAT") + end));
+        ASSERT_TRUE(a->ORDERS.create()) << a->ORDERS.error();
     }
     void remove_order(int32_t no) {
         a->ORDERS.clear();
@@ -220,7 +226,8 @@ TEST_F(Quotes, TheNewNumberIsTheHighestPlusOneAndACancelledFormLeavesNoRecord) {
     };
     const std::vector<Case> cases = {
         {"empty file, Esc", {}, {}, 1, {K_ESC}},
-        {"1..7 with 7 deleted, Ctrl-Esc", {1, 2, 3, 4, 5, 6, 7}, {7}, 7, {K_CTRL_ESC}},
+        // A deleted order's number stays given: its payments keep it.
+        {"1..7 with 7 deleted, Ctrl-Esc", {1, 2, 3, 4, 5, 6, 7}, {7}, 8, {K_CTRL_ESC}},
         {"a gap below the highest is not reused", {1, 2, 3, 4, 5, 6, 7}, {3}, 8, {K_ESC}},
         {"cancelled after the client was chosen", {1}, {}, 2, {K_ENTER, 'A', K_ENTER, K_ENTER, K_ESC, K_ESC, K_ESC}},
     };

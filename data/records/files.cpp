@@ -40,7 +40,16 @@ DataFiles::DataFiles(const std::filesystem::path& dir, Clock& clock, StoreBacken
       TER(TERMS.rec),
       VEN(VENDORS.rec),
       SAL(SALESPER.rec),
-      PMT(PAYMENTS.rec) {}
+      PMT(PAYMENTS.rec) {
+    // The numbered files: a number once given is never given to another
+    // record, for it outlives its record on paper and in other files (a
+    // deleted invoice's payments keep its order number, orders keep their
+    // client's number).
+    ORDERS.keep_numbers(ORDERS_KEYS::ORDER_KEY);
+    CLIENTS.keep_numbers(CLIENTS_KEYS::CLI_NO_KEY);
+    PURC_ORD.keep_numbers(PURC_ORD_KEYS::PO_KEY);
+    VENDORS.keep_numbers(VENDORS_KEYS::VEN_NUM_KEY);
+}
 
 DataFiles::~DataFiles() = default;
 

@@ -96,6 +96,10 @@ enum class FieldType : uint8_t { LONG, REAL, BYTE, STRING, DECIMAL };
 
 // One field of a record struct. STRING and DECIMAL values are templates
 // (Str<N>, Decimal<D,P>); the function pointers reach them.
+struct FieldDef;
+// The whole number in a number field of REC (LONG, REAL, BYTE, DECIMAL; 0 for a STRING).
+int64_t whole_number(const void* rec, const FieldDef& f);
+
 struct FieldDef {
     const char* name = "";
     FieldType kind = FieldType::LONG;
@@ -382,6 +386,14 @@ public:
     // every reservation, and wherever a list is filled. A reservation of a
     // station that is alive is never removed.
     bool add_reserved();
+    // Numbers never given twice: after keep_numbers(KEY), every record
+    // deleted (a reservation given up aside) leaves its number in KEY
+    // behind in the file, in the deletion's transaction, and
+    // highest_given(KEY) tells the highest so left (0 none, -1 with the
+    // error set). A numbered file's next number is above both it and the
+    // highest on file.
+    void keep_numbers(int number_key) { kept_numbers_ = number_key; }
+    int64_t highest_given(int number_key);
     bool reserved(int64_t recno);            // true while RECNO is a reservation (of any station)
     // Removes every reservation whose station has gone, rechecking each in
     // one write transaction; returns how many went (-1 with the error set).
@@ -538,6 +550,8 @@ private:
     bool keys_ok_ = true;
     int64_t cur_recno_ = 0;
     int64_t held_recno_ = 0;
+    bool leave_number(int64_t recno);
+    int kept_numbers_ = -1;       // keep_numbers()' key
     int64_t held_token_ = 0;
     bool hold_armed_ = false;
     double hold_secs_ = 0;

@@ -268,6 +268,14 @@ bool KeyedFile::write(int kind) {
         }
         WriteTxn txn(st);
         if (!txn.begin()) return fail_store();
+        // A number left behind by a deleted record is taken, as a number on
+        // file is: the caller tries the next one.
+        if (kind == W_RESERVE && kept_numbers_ >= 0) {
+            const int64_t given = st.given(kept_numbers_);
+            if (given < 0) return fail_store();
+            const KeyDef& key = layout_.key(kept_numbers_);
+            if (whole_number(buf_, layout_.field(key.parts.at(0))) <= given) return session_.fail(ERR_DUPLICATE_KEY);
+        }
         int64_t r = 0;
         if (!st.insert(buf_, r)) return fail_store();
         // The mark goes in with the record: no crash can leave an unmarked
@@ -284,6 +292,7 @@ bool KeyedFile::write(int kind) {
     const int64_t r = cur_recno_;
     if (r <= 0) return session_.fail(ERR_NOT_AVAILABLE);
     const bool written = write_record(r, kind != W_PUT_HELD, [&] {
+        if (kind == W_DEL && kept_numbers_ >= 0 && !leave_number(r)) return false;
         const int done = kind == W_DEL ? st.remove(r) : st.update(r, buf_);
         if (done < 0) return fail_store();
         if (done == 0) return session_.fail(ERR_RECORD_NOT_FOUND);
@@ -357,6 +366,30 @@ bool KeyedFile::write_records(const std::vector<int64_t>& rs, bool release, cons
 // the station (holds slot and session) that made it.
 
 bool KeyedFile::add_reserved() { return write(W_RESERVE); }
+
+// Inside the deletion's write: the number of record R as stored, unless R
+// is a reservation.
+bool KeyedFile::leave_number(int64_t r) {
+    FileStore& st = *impl_->store;
+    const int mark = st.marked(r);
+    if (mark < 0) return fail_store();
+    if (mark > 0) return true;
+    std::vector<uint64_t> rec((layout_.size + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+    const int got = st.fetch(r, rec.data());
+    if (got < 0) return fail_store();
+    if (got == 0) return true;   // gone already: the deletion says so
+    const KeyDef& key = layout_.key(kept_numbers_);
+    const int64_t number = whole_number(rec.data(), layout_.field(key.parts.at(0)));
+    return st.give(kept_numbers_, number) || fail_store();
+}
+
+int64_t KeyedFile::highest_given(int number_key) {
+    if (refuse_damaged() || !ensure_open()) return -1;
+    session_.ok();
+    const int64_t high = impl_->store->given(number_key);
+    if (high < 0) return fail_store(), -1;
+    return high;
+}
 
 bool KeyedFile::reserved(int64_t recno) {
     if (!ensure_open()) return false;

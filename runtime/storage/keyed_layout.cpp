@@ -32,6 +32,30 @@ int cmp(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 }  // namespace
 
+int64_t whole_number(const void* rec, const FieldDef& f) {
+    const char* at = static_cast<const char*>(rec) + f.offset;
+    switch (f.kind) {
+        case FieldType::LONG: {
+            int32_t v;
+            std::memcpy(&v, at, sizeof v);
+            return v;
+        }
+        case FieldType::REAL: {
+            double v;
+            std::memcpy(&v, at, sizeof v);
+            return static_cast<int64_t>(v);
+        }
+        case FieldType::BYTE: return static_cast<uint8_t>(*at);
+        case FieldType::DECIMAL: {
+            int64_t p = 1;
+            for (int i = 0; i < f.places; ++i) p *= 10;
+            return f.get_scaled(at) / p;
+        }
+        case FieldType::STRING: break;
+    }
+    return 0;
+}
+
 int Layout::field_index(std::string_view n) const {
     for (size_t i = 0; i < fields.size(); ++i)
         if (n == fields[i].name) return static_cast<int>(i);

@@ -117,7 +117,7 @@ void SqliteStore::close() {
     for (auto& s : rec_stmts) s = sql::Stmt();
     for (sql::Stmt* s : {&insert_, &update_, &remove_, &by_recno, &next_recno, &count_, &data_version, &begin,
                          &commit_, &rollback_, &pass_read, &begin_read, &end_read, &resv_mark,
-                         &resv_drop, &resv_list, &resv_one})
+                         &resv_drop, &resv_list, &resv_one, &given_one, &give_one})
         *s = sql::Stmt();
     moves_stmts_.clear();
     moves_ready_ = false;
@@ -127,6 +127,7 @@ void SqliteStore::close() {
         lck_fd = -1;
     }
     has_resv = false;
+    has_given = false;
 }
 
 // Closes an open that did not get through: the file's connection and its

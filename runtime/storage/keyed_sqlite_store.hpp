@@ -101,6 +101,8 @@ public:
     int remove(int64_t recno) override;
 
     bool ready_marks() override;
+    int64_t given(int key) override;
+    bool give(int key, int64_t number) override;
     bool mark(int64_t recno, int64_t slot, int64_t session) override;
     bool unmark(int64_t recno) override;
     int marked(int64_t recno) override;
@@ -161,6 +163,8 @@ private:
     // The side table of reservation marks is known to exist.
     bool has_resv = false;
     sql::Stmt resv_mark, resv_drop, resv_list, resv_one;
+    bool has_given = false;
+    sql::Stmt given_one, give_one;
 
     sql::Stmt& fields_stmt(int key, int within, Q q, const std::vector<int>& fields);
     // The statements over the keys' indexes, and the pass's write (a rebuild

@@ -1,7 +1,8 @@
 // The writes of the SQLite storage: transactions, add/put/del of a record,
-// and the reservation marks in the side table orb_reserved (record number,
-// holds slot and session of the station). Old files get the table when they
-// are first opened.
+// the reservation marks in the side table orb_reserved (record number,
+// holds slot and session of the station), and the highest number reserved
+// by each key in orb_numbers (key number, highest). Old files get the
+// tables when they are first opened, or first given a number.
 #include "runtime/storage/keyed_sqlite_store.hpp"
 
 namespace orb {
@@ -22,6 +23,9 @@ constexpr const char* kResvTable = "orb_reserved";
 constexpr const char* kResvCreate =
     "CREATE TABLE IF NOT EXISTS orb_reserved(recno INTEGER PRIMARY KEY, slot INTEGER NOT NULL,"
     " session INTEGER NOT NULL)";
+constexpr const char* kGivenTable = "orb_numbers";
+constexpr const char* kGivenCreate =
+    "CREATE TABLE IF NOT EXISTS orb_numbers(key INTEGER PRIMARY KEY, high INTEGER NOT NULL)";
 }  // namespace
 
 // ---------------------------------------------------------------- transactions
@@ -37,6 +41,7 @@ void SqliteStore::rollback() {
     // The movements' table may have been made by the transaction just undone
     // (the file's first movement): it is looked for again by the next one.
     moves_ready_ = false;
+    has_given = false;
 }
 
 // ---------------------------------------------------------------- records
@@ -153,6 +158,33 @@ bool SqliteStore::marks(std::vector<StoreMark>& out) {
     int rc;
     while ((rc = q->step()) == SQLITE_ROW) out.push_back({q->int64(0), q->int64(1), q->int64(2)});
     return rc == SQLITE_DONE || fail_db();
+}
+
+// ---------------------------------------------------------------- numbers given
+int64_t SqliteStore::given(int key) {
+    if (!has_given && !(has_given = table_exists(db.get(), kGivenTable))) return 0;
+    sql::Stmt* q = prep(given_one, "SELECT high FROM orb_numbers WHERE key=?");
+    if (!q) return fail_db(), -1;
+    sql::Use u(*q);
+    q->bind(1, static_cast<int64_t>(key));
+    const int rc = q->step();
+    if (rc == SQLITE_DONE) return 0;
+    if (rc != SQLITE_ROW) return fail_db(), -1;
+    return q->int64(0);
+}
+
+bool SqliteStore::give(int key, int64_t number) {
+    // Made inside the caller's transaction, which may be undone: looked for
+    // again until given() finds it.
+    if (!has_given && db.exec(kGivenCreate) != SQLITE_OK) return fail_db();
+    sql::Stmt* s = prep(give_one,
+                        "INSERT INTO orb_numbers(key, high) VALUES(?1, ?2)"
+                        " ON CONFLICT(key) DO UPDATE SET high=MAX(high, excluded.high)");
+    if (!s) return fail_db();
+    sql::Use u(*s);
+    s->bind(1, static_cast<int64_t>(key));
+    s->bind(2, number);
+    return s->step() == SQLITE_DONE || fail_db();
 }
 
 bool SqliteStore::drop_marked(int64_t session) {

@@ -132,6 +132,11 @@ public:
     virtual bool marks(std::vector<StoreMark>& out) = 0;
     // Deletes the records of SESSION's marks and the marks (in a write).
     virtual bool drop_marked(int64_t session) = 0;
+    // The highest number reserved in key KEY (see KeyedFile::add_reserved),
+    // kept when its record goes: 0 none, -1 failed.
+    virtual int64_t given(int key) = 0;
+    // Raises it to NUMBER (in a write; a lower NUMBER changes nothing).
+    virtual bool give(int key, int64_t number) = 0;
 
     // ---- passes over the whole file (see KeyedFile::rewrite_each)
     // Up to LIMIT records after record number AFTER in record-number order.

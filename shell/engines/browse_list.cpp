@@ -14,7 +14,6 @@ namespace orb {
 namespace {
 
 char* field_at(void* rec, const FieldDef& f) { return static_cast<char*>(rec) + f.offset; }
-const char* field_at(const void* rec, const FieldDef& f) { return static_cast<const char*>(rec) + f.offset; }
 
 int64_t pow10i(int n) {
     int64_t p = 1;
@@ -23,24 +22,7 @@ int64_t pow10i(int n) {
 }
 
 // A whole number in a number field (the number of a numbered file, a numeric locator).
-int64_t get_number(const void* rec, const FieldDef& f) {
-    switch (f.kind) {
-        case FieldType::LONG: {
-            int32_t v;
-            std::memcpy(&v, field_at(rec, f), sizeof v);
-            return v;
-        }
-        case FieldType::REAL: {
-            double v;
-            std::memcpy(&v, field_at(rec, f), sizeof v);
-            return static_cast<int64_t>(v);
-        }
-        case FieldType::BYTE: return static_cast<uint8_t>(*field_at(rec, f));
-        case FieldType::DECIMAL: return f.get_scaled(field_at(rec, f)) / pow10i(f.places);
-        case FieldType::STRING: break;
-    }
-    return 0;
-}
+int64_t get_number(const void* rec, const FieldDef& f) { return whole_number(rec, f); }
 
 void set_number(void* rec, const FieldDef& f, int64_t n) {
     switch (f.kind) {
@@ -87,12 +69,18 @@ int64_t reserve_number(KeyedFile& file, int number_key) {
     const FieldDef& num = L.fields.at(static_cast<size_t>(L.keys.at(static_cast<size_t>(number_key)).parts.at(0)));
     // Another station adding at the same moment takes the number first: the
     // add then fails on the unique key and the next number is tried.
+    // A number once given is never given again, also when its record has
+    // been deleted since: an order's payments and a client's orders stay
+    // behind with the number.
     for (int tries = 0; tries < 1000; ++tries) {
         file.clear(1);
         file.set_from(number_key);
         int64_t n = 1;
         if (file.previous()) n = get_number(file.buffer(), num) + 1;
         else if (file.errorcode() != ERR_NOT_AVAILABLE) return 0;
+        const int64_t given = file.highest_given(number_key);
+        if (given < 0) return 0;
+        n = std::max(n, given + 1);
         file.clear(0);
         set_number(file.buffer(), num, n);
         // Marked as this station's reservation until its form saves it: if

@@ -138,6 +138,8 @@ public:
     int marked(int64_t n) override { return due("marked") ? failed_int() : pass(in_->marked(n)); }
     bool marks(std::vector<StoreMark>& o) override { return due("marks") ? failed() : pass(in_->marks(o)); }
     bool drop_marked(int64_t s) override { return due("drop_marked") ? failed() : pass(in_->drop_marked(s)); }
+    int64_t given(int k) override { return due("given") ? failed_int() : pass(in_->given(k)); }
+    bool give(int k, int64_t n) override { return due("give") ? failed() : pass(in_->give(k, n)); }
     int read_after(int64_t a, int l, void* r, size_t s, int64_t* n) override {
         return due("read_after") ? failed_int() : pass(in_->read_after(a, l, r, s, n));
     }

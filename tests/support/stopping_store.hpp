@@ -122,6 +122,8 @@ public:
     int marked(int64_t n) override { return pass(in_->marked(n)); }
     bool marks(std::vector<StoreMark>& o) override { return pass(in_->marks(o)); }
     bool drop_marked(int64_t s) override { return pass(in_->drop_marked(s)); }
+    int64_t given(int k) override { return pass(in_->given(k)); }
+    bool give(int k, int64_t n) override { return pass(in_->give(k, n)); }
     int read_after(int64_t a, int l, void* r, size_t s, int64_t* n) override { return pass(in_->read_after(a, l, r, s, n)); }
     int any_after(int64_t a) override { return pass(in_->any_after(a)); }
     bool prepare_fields(const std::vector<int>& f) override { return pass(in_->prepare_fields(f)); }

@@ -67,11 +67,15 @@
 #include "receivables/invoice_balance.hpp"
 #include "purchasing/purchase_orders.hpp"
 #include "purchasing/receiving.hpp"
+#include "inventory/items.hpp"
+#include "inventory/mass_update.hpp"
+#include "parties/clients.hpp"
 #include "receivables/payments.hpp"
 #include "runtime/base/clock.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/term_headless.hpp"
 #include "shell/engines/browse_list.hpp"
+#include "shell/engines/update_form.hpp"
 #include "shell/engines/open_files.hpp"
 
 namespace fs = std::filesystem;
@@ -185,13 +189,21 @@ public:
     // one went wrong.
     bool run() {
         while (!g_stop) {
+            // Every operation scripts exactly the keys its screens take.
+            if (t_->keys_left() != 0) return failed("keys", "the last operation left keys unread");
             const int pick = static_cast<int>(rng_() % 100);
             bool ok;
-            if (pick < 30) ok = invoice();
-            else if (pick < 55) ok = pay();
-            else if (pick < 65) ok = unpay();
-            else if (pick < 85) ok = purchase_order();
-            else ok = receive();
+            if (pick < 22) ok = invoice();
+            else if (pick < 40) ok = pay();
+            else if (pick < 47) ok = unpay();
+            else if (pick < 60) ok = purchase_order();
+            else if (pick < 66) ok = receive();
+            else if (pick < 71) ok = receive_line();
+            else if (pick < 75) ok = turn_back();
+            else if (pick < 78) ok = delete_made();
+            else if (pick < 87) ok = client_work();
+            else if (pick < 99) ok = item_work();
+            else ok = reprice();
             if (!ok) return false;
         }
         return true;
@@ -206,8 +218,15 @@ private:
             f.set(KeyedFile::RECORD_ORDER);
             while (f.next()) take();
         };
-        each(st.INVNTORY, [&] { parts_.push_back(st.INV.PARTNUM.str()); });
-        each(st.CLIENTS, [&] { clients_.push_back(st.CLIENTS.recno()); });
+        // Clients and items of other stations' own come and go, and so do
+        // the blank clients a list reserves for its form: not these.
+        each(st.INVNTORY, [&] {
+            if (st.INV.GROUPNAME != "SOAK") parts_.push_back(st.INV.PARTNUM.str());
+        });
+        each(st.CLIENTS, [&] {
+            if (!st.CLI.CLIENT.blank() && st.CLI.CLIENT.view().rfind("SOAK-", 0) != 0)
+                clients_.push_back(st.CLIENTS.recno());
+        });
         each(st.ORDERS, [&] {
             if (is_invoice(st.ORD) && st.ORD.INV_ADJUSTED == "Y" && st.ORD.BALANCE > 0.005)
                 invoices_.push_back(st.ORD.ORDER_NUM);
@@ -286,6 +305,175 @@ private:
         note("INVOICE " + std::to_string(order) + " " + std::to_string(st.ORD.INVOICE_NUM) + " " +
              std::to_string(deposit));
         if (total > deposit) invoices_.push_back(order);
+        made_.push_back(order);
+        return true;
+    }
+
+    // A procedure run with the keys scripted for it. A stop message asks
+    // for a key the script does not have: "held" when the message says
+    // another station held a record (no fault: NOTE is logged), a failure
+    // otherwise.
+    enum class Ran { Done, Held, Failed };
+    Ran attempt(const std::function<void()>& run, const std::string& what, const std::string& held_note) {
+        try {
+            run();
+            return Ran::Done;
+        } catch (const ScriptEnded&) {
+            // Another station held the record, or changed it since the
+            // form read it: the user is told, and nothing is written.
+            if (t_->shows("HELD") || t_->shows(kChangedElsewhere)) {
+                note(held_note);
+                return Ran::Held;
+            }
+            failed(what, "a message asked for a key:\n" + t_->screen_text());
+            return Ran::Failed;
+        }
+    }
+
+    // One of the invoices this station made turned back into a quotation:
+    // its stock back and its payments gone. Said before, as a station
+    // killed in its middle leaves it for the next start to complete.
+    bool turn_back() {
+        Station& st = *st_;
+        if (made_.empty()) return true;
+        const size_t at = rng_() % made_.size();
+        const int32_t order = made_[at];
+        made_.erase(made_.begin() + static_cast<std::ptrdiff_t>(at));
+        std::erase(invoices_, order);
+        if (!read_order(order)) return failed("invoice read", st.ORDERS.error());
+        const std::string o = std::to_string(order);
+        note("UNINVOICING " + o);
+        bool ok = false;
+        const Ran r = attempt([&] { ok = invoice_to_quotation(st); }, "turning back " + o, "HELD UNINVOICE " + o);
+        if (r == Ran::Failed) return false;
+        if (r == Ran::Held) return true;
+        if (!ok) return failed("turning back " + o, st.ORDERS.error());
+        note("UNINVOICE " + o);
+        return true;
+    }
+
+    // One of the invoices this station made deleted with its lines: their
+    // stock comes back, the payments stay.
+    bool delete_made() {
+        Station& st = *st_;
+        if (made_.empty()) return true;
+        const size_t at = rng_() % made_.size();
+        const int32_t order = made_[at];
+        made_.erase(made_.begin() + static_cast<std::ptrdiff_t>(at));
+        std::erase(invoices_, order);
+        if (!read_order(order)) return failed("invoice read", st.ORDERS.error());
+        const std::string o = std::to_string(order);
+        note("DELINVING " + o);
+        bool ok = false;
+        const Ran r = attempt([&] { ok = delete_invoice(st); }, "deleting " + o, "HELD DELINV " + o);
+        if (r == Ran::Failed) return false;
+        if (r == Ran::Held) return true;
+        if (!ok) return failed("deleting " + o, st.ORDERS.error());
+        note("DELINV " + o);
+        return true;
+    }
+
+    // Clients of this station's own: added through the client list (the
+    // list reserves the number), renamed and deleted through the form.
+    bool client_work() {
+        Station& st = *st_;
+        const std::string me = "SOAK-" + std::to_string(getpid()) + "-";
+        if (my_clients_.empty() || rng_() % 3 == 0) {
+            const std::string name = me + "C" + std::to_string(++named_);
+            t_->key(K_INS).key(K_ENTER).type(name).key(K_ENTER);
+            for (int f = 0; f < 10; ++f) t_->key(K_ENTER);   // addresses and phones left blank
+            t_->type("2").key(K_ENTER).key(K_CTRL_ENTER).keys({K_ESC, K_ESC});   // a price class is needed
+            const Ran ran = attempt([&] { VIEW_CLI(st); }, "client add", "HELD CLIENT");
+            if (ran != Ran::Done) return ran == Ran::Held;
+            st.CLIENTS.clear();
+            st.CLI.CLIENT = name;
+            if (!st.CLIENTS.get(CLIENTS_KEYS::CLIENT_KEY)) return failed("client add", name + ": " + st.CLIENTS.error());
+            note("CLIENT " + std::to_string(st.CLIENTS.recno()) + " " + std::to_string(st.CLI.CLIENT_NO) + " " + name);
+            my_clients_.push_back(st.CLIENTS.recno());
+            return true;
+        }
+        const size_t at = rng_() % my_clients_.size();
+        const int64_t recno = my_clients_[at];
+        if (!st.CLIENTS.get_recno(recno)) return failed("client read", st.CLIENTS.error());
+        const std::string r = std::to_string(recno);
+        if (rng_() % 2 == 0) {
+            const std::string name = me + "R" + std::to_string(++named_);
+            t_->key(K_ENTER).type(name).key(K_CTRL_ENTER);
+            Request got = Request::Change;
+            const Ran ran = attempt([&] { got = call_with(st, Request::Change, UPD_CLI); }, "client change", "HELD CLIENT " + r);
+            if (ran != Ran::Done) return ran == Ran::Held;
+            if (got != Request::Done) return failed("client change", "not written:\n" + t_->screen_text());
+            note("CLIENTNAME " + r + " " + name);
+            return true;
+        }
+        note("CLIENTDELING " + r);
+        t_->key(K_ENTER);
+        Request got = Request::Delete;
+        const Ran ran = attempt([&] { got = call_with(st, Request::Delete, UPD_CLI); }, "client delete", "HELD CLIENT " + r);
+        if (ran != Ran::Done) return ran == Ran::Held;
+        if (got != Request::Done) return failed("client delete", "not deleted:\n" + t_->screen_text());
+        note("CLIENTDEL " + r);
+        my_clients_.erase(my_clients_.begin() + static_cast<std::ptrdiff_t>(at));
+        return true;
+    }
+
+    // Items: one of this station's own added or deleted through the item
+    // form, or the description of any item changed there while other
+    // stations move its stock.
+    bool item_work() {
+        Station& st = *st_;
+        const std::string me = "S" + std::to_string(getpid()) + "-";
+        const int roll = static_cast<int>(rng_() % 4);
+        if (roll == 0 || (roll == 1 && my_items_.empty())) {
+            const std::string part = me + std::to_string(++named_);
+            st.INVNTORY.clear();
+            // The vendor is chosen from its list, which the save opens.
+            t_->type(part).key(K_ENTER).type("SOAK").key(K_ENTER).type("SOAK ITEM").key(K_CTRL_ENTER).key(K_ENTER);
+            Request got = Request::Add;
+            const Ran ran = attempt([&] { got = call_with(st, Request::Add, UPD_INV); }, "item add", "HELD ITEM");
+            if (ran != Ran::Done) return ran == Ran::Held;
+            if (got != Request::Done) return failed("item add", "not written:\n" + t_->screen_text());
+            note("ITEM " + std::to_string(st.INVNTORY.recno()) + " " + part);
+            my_items_.push_back(st.INVNTORY.recno());
+            return true;
+        }
+        if (roll == 1) {
+            const size_t at = rng_() % my_items_.size();
+            const int64_t recno = my_items_[at];
+            if (!st.INVNTORY.get_recno(recno)) return failed("item read", st.INVNTORY.error());
+            const std::string r = std::to_string(recno);
+            note("ITEMDELING " + r);
+            t_->key(K_ENTER);
+            Request got = Request::Delete;
+            const Ran ran = attempt([&] { got = call_with(st, Request::Delete, UPD_INV); }, "item delete", "HELD ITEM " + r);
+            if (ran != Ran::Done) return ran == Ran::Held;
+            if (got != Request::Done) return failed("item delete", "not deleted:\n" + t_->screen_text());
+            note("ITEMDEL " + r);
+            my_items_.erase(my_items_.begin() + static_cast<std::ptrdiff_t>(at));
+            return true;
+        }
+        if (parts_.empty()) return true;
+        st.INVNTORY.clear();
+        st.INV.PARTNUM = any(parts_);
+        if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) return failed("item read", st.INVNTORY.error());
+        const std::string r = std::to_string(st.INVNTORY.recno());
+        const std::string desc = "SOAK " + std::to_string(getpid()) + " " + std::to_string(++named_);
+        // The save passes the vendor list, which stands at the item's vendor.
+        t_->key(K_ENTER).key(K_ENTER).type(desc).key(K_CTRL_ENTER).key(K_ENTER);
+        Request got = Request::Change;
+        const Ran ran = attempt([&] { got = call_with(st, Request::Change, UPD_INV); }, "item change", "HELD ITEM " + r);
+        if (ran != Ran::Done) return ran == Ran::Held;
+        if (got != Request::Done) return failed("item change", "not written:\n" + t_->screen_text());
+        note("ITEMDESC " + r + " " + std::to_string(getpid()) + " " + std::to_string(named_));
+        return true;
+    }
+
+    // The mass price update, now and then.
+    bool reprice() {
+        Station& st = *st_;
+        note("REPRICING");
+        if (attempt([&] { reprice_all_items(st); }, "price update", "HELD REPRICE") == Ran::Failed) return false;
+        if (!t_->shows("HELD")) note("REPRICE");
         return true;
     }
 
@@ -314,8 +502,10 @@ private:
         if (invoices_.empty()) return true;
         const size_t at = rng_() % invoices_.size();
         const int32_t order = invoices_[at];
-        if (!read_order(order)) return failed("invoice read", st.ORDERS.error());
-        const int64_t balance = cents(st.ORD.BALANCE);
+        if (!read_order(order) && st.ORDERS.errorcode() != ERR_RECORD_NOT_FOUND)
+            return failed("invoice read", st.ORDERS.error());
+        const bool gone = st.ORDERS.errorcode() == ERR_RECORD_NOT_FOUND;   // deleted by another station
+        const int64_t balance = gone || !is_invoice(st.ORD) ? 0 : cents(st.ORD.BALANCE);
         if (balance <= 0) {
             invoices_.erase(invoices_.begin() + static_cast<std::ptrdiff_t>(at));
             return true;
@@ -337,7 +527,14 @@ private:
             }
             return failed("payment", "the form wanted more keys:\n" + t_->screen_text());
         }
-        if (got != Request::Done) return failed("payment", "not written:\n" + t_->screen_text());
+        if (got != Request::Done) {
+            // Turned back or deleted by another station while the form was open.
+            if (!read_order(order) || !is_invoice(st.ORD)) {
+                note("REFUSED " + std::to_string(order) + " " + std::to_string(amount));
+                return true;
+            }
+            return failed("payment", "not written:\n" + t_->screen_text());
+        }
         const int64_t recno = st.PAYMENTS.recno();
         note("PAY " + std::to_string(order) + " " + std::to_string(recno) + " " + std::to_string(amount));
         mine_.emplace_back(order, recno);
@@ -364,8 +561,17 @@ private:
         const size_t at = rng_() % mine_.size();
         const auto [order, recno] = mine_[at];
         mine_.erase(mine_.begin() + static_cast<std::ptrdiff_t>(at));
-        if (!read_order(order)) return failed("invoice read", st.ORDERS.error());
-        if (!st.PAYMENTS.get_recno(recno)) return failed("payment read", st.PAYMENTS.error());
+        // Its invoice deleted (its payments stay, and are left alone) or
+        // turned back (its payments went with it) by another station.
+        if (!read_order(order)) {
+            if (st.ORDERS.errorcode() == ERR_RECORD_NOT_FOUND) return true;
+            return failed("invoice read", st.ORDERS.error());
+        }
+        if (!st.PAYMENTS.get_recno(recno)) {
+            if (st.PAYMENTS.errorcode() == ERR_RECORD_NOT_FOUND && !is_invoice(st.ORD)) return true;
+            return failed("payment read", st.PAYMENTS.error());
+        }
+        if (!is_invoice(st.ORD)) return true;
         // Said before: a station killed in the middle may have removed it.
         note("UNPAYING " + std::to_string(order) + " " + std::to_string(recno));
         if (!form(Request::Delete, [](HeadlessTerminal& t) { t.key(K_ENTER); }, "payment removal")) return false;
@@ -420,6 +626,33 @@ private:
         return true;
     }
 
+    // One line of an open purchase order received into stock.
+    bool receive_line() {
+        Station& st = *st_;
+        if (open_pos_.empty()) return true;
+        const int32_t po = any(open_pos_);
+        std::vector<int64_t> lines;
+        st.ITEM_PO.clear();
+        st.ITP.PO_NUM = po;
+        st.ITEM_PO.set_from(ITEM_PO_KEYS::ITP_PO_KEY);
+        while (st.ITEM_PO.next() && st.ITP.PO_NUM == po)
+            if (st.ITP.INV_STATUS != "T") lines.push_back(st.ITEM_PO.recno());
+        if (lines.empty()) return true;
+        const int64_t line = any(lines);
+        if (!st.ITEM_PO.get_recno(line)) {
+            if (st.ITEM_PO.errorcode() == ERR_RECORD_NOT_FOUND) return true;
+            return failed("purchase-order line read", st.ITEM_PO.error());
+        }
+        const std::string l = std::to_string(po) + " " + std::to_string(line);
+        const Ran r = attempt([&] { ADJ_INV_PO(st); }, "line receipt", "HELD RECVLINE " + l);
+        if (r == Ran::Failed) return false;
+        if (r == Ran::Held) return true;
+        if (!st.ITEM_PO.get_recno(line)) return failed("purchase-order line read", st.ITEM_PO.error());
+        if (st.ITP.INV_STATUS != "T") return failed("line receipt", "line " + l + " not received");
+        note("RECVLINE " + l);
+        return true;
+    }
+
     // A whole purchase order received into stock and closed.
     bool receive() {
         Station& st = *st_;
@@ -445,7 +678,9 @@ private:
     std::vector<int32_t> invoices_;   // adjusted invoices that owe something
     std::vector<int32_t> open_pos_;
     std::vector<std::pair<int32_t, int64_t>> mine_;   // payments posted: order, record number
-    int posted_ = 0;
+    std::vector<int32_t> made_;                        // invoices this station made, still invoices
+    std::vector<int64_t> my_clients_, my_items_;       // record numbers of this station's own
+    int posted_ = 0, named_ = 0;
 };
 
 // The body of a station process: its exit status.
@@ -466,6 +701,11 @@ int station_main(const fs::path& data, const fs::path& log, uint64_t seed) {
 }
 
 // ================================================================ the driver
+// The lines said before an operation begins (or at a start): not operations.
+bool said_before(const std::string& op) {
+    return op == "START" || (op.size() > 3 && op.compare(op.size() - 3, 3, "ING") == 0);
+}
+
 struct Options {
     int stations = 4;
     int seconds = 60;
@@ -620,8 +860,41 @@ private:
     }
     long count_ops() const {
         long n = 0;
-        each_logged([&](const std::vector<std::string>& w) { n += w[0] != "START" && w[0] != "UNPAYING"; });
+        each_logged([&](const std::vector<std::string>& w) { n += !said_before(w[0]); });
         return n;
+    }
+
+    // What the logs say of orders, clients and items that stations turned
+    // back, deleted or changed: "maybe" for work said before it began and
+    // not said done (the station was killed in its middle, or a record was
+    // held), "done" for work said done.
+    struct Said {
+        std::set<int64_t> back_maybe, back_done, deleted_maybe, deleted_done;
+        std::map<int64_t, std::string> client_name;   // client recno: its name as last logged
+        std::set<int64_t> client_gone_maybe, client_gone;
+        std::map<int64_t, std::string> item_part;
+        std::set<int64_t> item_gone_maybe, item_gone;
+        bool repriced = false;
+    };
+    Said said() const {
+        Said a;
+        each_logged([&](const std::vector<std::string>& w) {
+            const std::string& op = w[0];
+            const int64_t x = w.size() >= 2 ? inum(w[1]) : 0;
+            if (op == "UNINVOICING") a.back_maybe.insert(x);
+            else if (op == "UNINVOICE") a.back_done.insert(x);
+            else if (op == "DELINVING") a.deleted_maybe.insert(x);
+            else if (op == "DELINV") a.deleted_done.insert(x);
+            else if (op == "CLIENT" && w.size() >= 4) a.client_name[x] = w[3];
+            else if (op == "CLIENTNAME" && w.size() >= 3) a.client_name[x] = w[2];
+            else if (op == "CLIENTDELING") a.client_gone_maybe.insert(x);
+            else if (op == "CLIENTDEL") a.client_gone.insert(x);
+            else if (op == "ITEM" && w.size() >= 3) a.item_part[x] = w[2];
+            else if (op == "ITEMDELING") a.item_gone_maybe.insert(x);
+            else if (op == "ITEMDEL") a.item_gone.insert(x);
+            else if (op == "REPRICE") a.repriced = true;
+        });
+        return a;
     }
 
     // ------------------------------------------------------------ the books afterwards
@@ -650,11 +923,15 @@ private:
         while (waitpid(p, &status, 0) < 0 && errno == EINTR) {}
         if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) findings_.add("the final station's start: " + told(status));
 
+        said_ = said();
         check_files();
         check_numbers();
         check_stock();
         check_payments();
         check_logged();
+        check_turned_back();
+        check_parties_and_items();
+        check_prices();
         check_leftovers();
     }
 
@@ -830,8 +1107,11 @@ private:
                 findings_.add("invoice " + r[0] + " balance " + typed_money(balance) + " of total " + typed_money(total) +
                               " paid " + typed_money(payments));
         }
+        std::set<int64_t> on_file;
+        for (const auto& r : ord.rows("SELECT ORDER_NUM FROM ORDERS")) on_file.insert(inum(r[0]));
         for (const auto& [order, sum] : paid)
-            if (order > start_.last_order && sum != 0 && !invoices.count(order))
+            if (order > start_.last_order && sum != 0 && !invoices.count(order) &&
+                !(said_.deleted_maybe.count(order) && !on_file.count(order)))   // a deleted invoice's payments stay
                 findings_.add("payments of " + typed_money(sum) + " to order " + std::to_string(order) + ", not an invoice");
     }
     // Whether some of the amounts AMOUNTS add up to exactly DIFF.
@@ -857,6 +1137,16 @@ private:
             const std::string& op = w[0];
             ++ops_[op];
             auto one = [&](const Sql& db, const std::string& q) { return db.rows(q); };
+            const int64_t order = w.size() >= 2 ? inum(w[1]) : 0;
+            const bool order_op = op == "QUOTE" || op == "QLINE" || op == "INVOICE" || op == "PAY";
+            // An order deleted, or turned back (its payments gone with it),
+            // is checked by check_turned_back.
+            if (order_op && (said_.deleted_maybe.count(order) || said_.back_maybe.count(order))) {
+                const auto r = one(ord, "SELECT TYPE FROM ORDERS WHERE ORDER_NUM=" + w[1]);
+                if (r.empty() && said_.deleted_maybe.count(order)) return;
+                if (!r.empty() && r[0][0] != "INVOICE" && said_.back_maybe.count(order) && op != "QUOTE" && op != "QLINE")
+                    return;
+            }
             if (op == "QUOTE" && w.size() >= 2) {
                 if (one(ord, "SELECT 1 FROM ORDERS WHERE ORDER_NUM=" + w[1]).empty())
                     findings_.add("logged order " + w[1] + " is not on file");
@@ -892,6 +1182,99 @@ private:
         });
     }
 
+    // Invoices turned back are quotations with nothing paid, owed or taken
+    // from stock (the stock is checked with the rest); deleted ones are gone
+    // with all their lines, or there whole when the deletion never began.
+    void check_turned_back() {
+        Sql ord(data_ / "ORDERS.DAT"), ite(data_ / "ITEM_ORD.DAT"), pmt(data_ / "PAYMENTS.DAT");
+        for (const int64_t order : said_.back_maybe) {
+            const std::string o = std::to_string(order);
+            const auto r = ord.rows("SELECT TYPE, INVOICE_NUM, INV_ADJUSTED, PAYMENTS, BALANCE FROM ORDERS WHERE ORDER_NUM=" + o);
+            if (r.empty()) {
+                if (!said_.deleted_maybe.count(order)) findings_.add("order " + o + " turned back is gone");
+                continue;
+            }
+            if (r[0][0] == "INVOICE") {
+                if (said_.back_done.count(order)) findings_.add("order " + o + " turned back is still an invoice");
+                continue;
+            }
+            if (r[0][1] != "0" || !r[0][2].empty() || cents(num(r[0][3])) != 0 || cents(num(r[0][4])) != 0)
+                findings_.add("quotation " + o + " turned back has number " + r[0][1] + " adjusted '" + r[0][2] +
+                              "' paid " + r[0][3] + " owing " + r[0][4]);
+            if (!pmt.rows("SELECT 1 FROM PAYMENTS WHERE ORDER_NUM=" + o).empty())
+                findings_.add("quotation " + o + " turned back still has payments");
+        }
+        std::map<int64_t, long> logged_lines;
+        each_logged([&](const std::vector<std::string>& w) {
+            if (w[0] == "QLINE" && w.size() >= 3) ++logged_lines[inum(w[1])];
+        });
+        for (const int64_t order : said_.deleted_maybe) {
+            const std::string o = std::to_string(order);
+            const bool there = !ord.rows("SELECT 1 FROM ORDERS WHERE ORDER_NUM=" + o).empty();
+            const auto lines = ite.rows("SELECT COUNT(*) FROM ITEM_ORD WHERE ORDER_NUM=" + o);
+            const long n = lines.empty() ? 0 : static_cast<long>(inum(lines[0][0]));
+            if (there && said_.deleted_done.count(order)) findings_.add("deleted invoice " + o + " is still on file");
+            if (!there && n != 0) findings_.add("deleted invoice " + o + " left " + std::to_string(n) + " lines");
+            if (there && n != logged_lines[order])
+                findings_.add("invoice " + o + " whose deletion never began has " + std::to_string(n) + " of its " +
+                              std::to_string(logged_lines[order]) + " lines");
+        }
+    }
+
+    // Clients and items the stations added are there as last named, those
+    // deleted gone; numbers and part numbers never repeat.
+    void check_parties_and_items() {
+        Sql cli(data_ / "CLIENTS.DAT"), inv(data_ / "INVNTORY.DAT");
+        for (const auto& r : cli.rows("SELECT CLIENT_NO, COUNT(*) FROM CLIENTS GROUP BY 1 HAVING COUNT(*)>1"))
+            findings_.add("client number " + r[0] + " on " + r[1] + " clients");
+        for (const auto& r : inv.rows("SELECT PARTNUM, COUNT(*) FROM INVNTORY GROUP BY 1 COLLATE NOCASE HAVING COUNT(*)>1"))
+            findings_.add("part number " + r[0] + " on " + r[1] + " items");
+        for (const auto& [recno, name] : said_.client_name) {
+            const std::string rn = std::to_string(recno);
+            const auto r = cli.rows("SELECT CLIENT FROM CLIENTS WHERE recno=" + rn);
+            if (said_.client_gone.count(recno)) {
+                if (!r.empty()) findings_.add("deleted client " + rn + " (" + r[0][0] + ") is still on file");
+            } else if (r.empty()) {
+                if (!said_.client_gone_maybe.count(recno)) findings_.add("client " + rn + " " + name + " is gone");
+            } else if (r[0][0] != name) {
+                findings_.add("client " + rn + " is named " + r[0][0] + ", last written as " + name);
+            }
+        }
+        for (const auto& [recno, part] : said_.item_part) {
+            const std::string rn = std::to_string(recno);
+            const auto r = inv.rows("SELECT PARTNUM FROM INVNTORY WHERE recno=" + rn);
+            if (said_.item_gone.count(recno)) {
+                if (!r.empty()) findings_.add("deleted item " + rn + " (" + r[0][0] + ") is still on file");
+            } else if (r.empty()) {
+                if (!said_.item_gone_maybe.count(recno)) findings_.add("item " + rn + " " + part + " is gone");
+            } else if (r[0][0] != part) {
+                findings_.add("item " + rn + " has part number " + r[0][0] + ", written as " + part);
+            }
+        }
+    }
+
+    // Once a price update has run to its end, every item the round began
+    // with is priced from its cost and the margins: no station changes
+    // either, and a later update, even one cut short, writes the same.
+    void check_prices() {
+        if (!said_.repriced) return;
+        Sql com(data_ / "COMPANY.DAT"), inv(data_ / "INVNTORY.DAT");
+        const auto m = com.rows("SELECT C1MARGIN, C2MARGIN, C3MARGIN FROM COMPANY WHERE recno=1");
+        if (m.empty()) return findings_.add("COMPANY.DAT: no company record");
+        const double m1 = num(m[0][0]), m2 = num(m[0][1]), m3 = num(m[0][2]);
+        for (const auto& r : inv.rows("SELECT recno, PARTNUM, COST, CLASS1, CLASS2, CLASS3 FROM INVNTORY")) {
+            if (!start_.stock.count(inum(r[0]))) continue;
+            const double cost = num(r[2]);
+            const double want[3] = {cost * (1 + m1 / 100), cost * (1 + m2 / 100), cost * (1 + m3 / 100)};
+            for (int c = 0; c < 3; ++c)
+                if (std::fabs(num(r[static_cast<size_t>(3 + c)]) - want[c]) > 0.006) {
+                    findings_.add("item " + r[1] + " class " + std::to_string(c + 1) + " price " + r[static_cast<size_t>(3 + c)] +
+                                  " after the price update; its cost and margin make " + std::to_string(want[c]));
+                    break;
+                }
+        }
+    }
+
     void check_leftovers() {
         for (const auto& e : fs::directory_iterator(data_)) {
             if (e.path().extension() != ".DAT") continue;
@@ -913,7 +1296,7 @@ private:
     void summary() {
         long ops = 0;
         for (const auto& [op, n] : ops_)
-            if (op != "START" && op != "UNPAYING") ops += n;
+            if (!said_before(op)) ops += n;
         std::printf("soak: %d stations, %d s; %d station processes started, %ld operations logged", o_.stations,
                     o_.seconds, started_, ops);
         for (const auto& [op, n] : ops_) std::printf(" %s=%ld", op.c_str(), n);
@@ -931,6 +1314,7 @@ private:
     int started_ = 0, stopped_ = 0, ended_ = 0, unrestated_ = 0;
     std::map<int, int> kills_;
     std::map<std::string, long> ops_;
+    Said said_;
     Findings findings_;
 };
 
