@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/records/layouts/orders.hpp"
+#include "orders/order_type.hpp"
 #include "data/records/layouts/payments.hpp"
 #include "data/station/station.hpp"
 #include "runtime/base/money.hpp"
@@ -108,6 +109,9 @@ bool restate_invoice(Station& st, int64_t recno) {
     // station that stored it, which restates the invoice after this one.
     std::optional<std::string> unread;
     const bool written = store_into(st, f, recno, [&] {
+        // Turned back into a quotation meanwhile (its payments went with
+        // it): a quotation owes nothing and is no open invoice.
+        if (!is_invoice(st.ORD)) return;
         const std::optional<PaymentSums> sums = payment_sums(st, st.ORD.ORDER_NUM);
         if (!sums) {
             unread = st.PAYMENTS.error();   // the invoice is written back as it was read

@@ -15,6 +15,7 @@
 #include "data/records/layouts/payments.hpp"
 #include "data/station/station.hpp"
 #include "orders/order_documents.hpp"
+#include "orders/order_type.hpp"
 #include "receivables/invoice_balance.hpp"
 #include "runtime/base/money.hpp"
 #include "runtime/console/windows.hpp"
@@ -105,11 +106,29 @@ FormDef payment_form(PaymentRun& run) {
             if (cents(st.PMT.PAYMENT) > run.bound(st)) return Check::go(F::Amount, false, true);
             return Check::pass();
         },
-        // The posting noted before the payment is written: a stop before the
-        // invoice is restated is finished at the next start.
-        .before_write = [&run](Station& st, FormCtx&) {
+        // The invoice is held from here until it is restated (ADD_PAYMENT
+        // lets it go if the payment is not written): a station turning it
+        // back into a quotation, which takes its payments with it, waits, and
+        // one that did so already has the payment refused. The posting is
+        // noted before the payment is written: a stop before the invoice is
+        // restated is finished at the next start.
+        .before_write = [&run](Station& st, FormCtx& c) {
+            if (c.action != Request::Delete) {
+                const RecordCopy payment = copy_record(st.PAYMENTS);
+                if (!hold_record(st, st.ORDERS, run.invoice)) {
+                    stop_on_error(st, st.ORDERS, Request::Change, {&st.PAYMENTS});
+                    return false;
+                }
+                if (!is_invoice(st.ORD)) {
+                    st.ORDERS.release();
+                    c.message(kNotAnInvoice);
+                    st.con.beep();
+                    return false;
+                }
+                restore_record(st.PAYMENTS, payment);
+            }
             if (note_payment_work(st, run.invoice, run.tag)) return true;
-            stop_on_error(st, st.COMPANY, Request::Change, {&st.PAYMENTS});
+            stop_on_error(st, st.COMPANY, Request::Change, {&st.PAYMENTS, &st.ORDERS});
             return false;
         },
         .after_save = [&run](Station& st, FormCtx&) {
@@ -226,6 +245,7 @@ void ADD_PAYMENT(Station& st) {
     PaymentRun run;
     const FormDef form = payment_form(run);
     run_form(st, form);
+    if (run.invoice > 0 && st.ORDERS.held_recno() == run.invoice) st.ORDERS.release();
 }
 
 }  // namespace orb

@@ -28,7 +28,10 @@ void VIEW_PAYMENT(Station& st);
 // GLO:REQUEST 0 when the payment was written, and the invoice restated from
 // its payments (ORDERS then holds it as written). A new payment proposes
 // the whole balance due (GLO:BALANCE_DUE) and may not exceed it; a changed
-// one may be as much as the balance due plus what it was.
+// one may be as much as the balance due plus what it was. A payment whose
+// invoice was turned back into a quotation since the form opened is
+// refused with the bell and kNotAnInvoice; the form stays.
 void ADD_PAYMENT(Station& st);
+inline constexpr const char* kNotAnInvoice = "NOT AN INVOICE ANY MORE";
 
 }  // namespace orb

@@ -508,6 +508,39 @@ TEST_F(Receivables, APaymentAnotherStationPostsMeanwhileIsCounted) {
     EXPECT_EQ(payments(1).size(), 3u);
 }
 
+// Another station turns the invoice back into a quotation while the payment
+// form is open: the payment is refused, and neither it nor the restatement
+// when the screen is left gives the quotation a payment, a balance or the
+// mark of an open invoice.
+TEST_F(Receivables, APaymentToAnInvoiceTurnedBackMeanwhileIsRefused) {
+    Desk b{dir.path()};
+    const int64_t rn = add_invoice(1, "ACME TOOLS", 100, 20);
+    add_payment(1, 20, "DEPOSIT");
+    int beeps = 0;
+    t.key(K_INS).key(K_ENTER).type("CHK 9").key(K_ENTER).type("30")
+        .then([&] {
+            ASSERT_TRUE(b->ORDERS.get_recno(rn));
+            ASSERT_TRUE(invoice_to_quotation(*b)) << b->error();
+            beeps = t.beeps();
+        })
+        .key(K_ENTER)
+        .then([&] {
+            EXPECT_EQ(t.beeps(), beeps + 1);
+            EXPECT_TRUE(t.shows(kNotAnInvoice));
+            EXPECT_TRUE(form_open()) << "the form stays";
+            EXPECT_TRUE(payments(1).empty());
+        })
+        .keys({K_ESC, K_ESC});   // the form, then the screen
+    run_payments(rn);
+    EXPECT_TRUE(payments(1).empty());
+    const OrdersRec q = stored(rn);
+    EXPECT_EQ(q.TYPE.str(), "QUOTATION");
+    EXPECT_EQ(cents(q.PAYMENTS), 0);
+    EXPECT_EQ(cents(q.BALANCE), 0);
+    EXPECT_TRUE(q.OPEN.blank());
+    EXPECT_EQ(a->ORDERS.held_recno(), 0) << "the invoice is let go";
+}
+
 // A payment stored without the invoice being restated (another station that
 // stopped between the two writes) is counted when the screen is left, by Esc
 // or by Ctrl-Esc alike.

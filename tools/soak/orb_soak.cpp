@@ -70,6 +70,10 @@
 #include "inventory/items.hpp"
 #include "inventory/mass_update.hpp"
 #include "parties/clients.hpp"
+#include "output/reports/client_reports.hpp"
+#include "output/reports/inventory_reports.hpp"
+#include "output/routing/report_build.hpp"
+#include "output/routing/report_file.hpp"
 #include "receivables/payments.hpp"
 #include "runtime/base/clock.hpp"
 #include "runtime/console/keys.hpp"
@@ -174,6 +178,9 @@ public:
         t_ = term.get();
         st_ = std::make_unique<Station>(data, std::move(term), system_clock());
         Station& st = *st_;
+        // The report file of the run, as the program claims it.
+        report_ = ReportFileClaim::claim(data);
+        st.GLO.REPORTFILE = report_.name();
         st.COMPANY.get_recno(1);   // says whether COMPANY.DAT is shared
         st.COMPANY.close();
         G_OPENFILES(st);
@@ -202,7 +209,8 @@ public:
             else if (pick < 75) ok = turn_back();
             else if (pick < 78) ok = delete_made();
             else if (pick < 87) ok = client_work();
-            else if (pick < 99) ok = item_work();
+            else if (pick < 98) ok = item_work();
+            else if (pick < 99) ok = report();
             else ok = reprice();
             if (!ok) return false;
         }
@@ -468,6 +476,23 @@ private:
         return true;
     }
 
+    // A report built into the station's report file (the routing step only
+    // looks at the file): a station killed meanwhile leaves it behind.
+    bool report() {
+        Station& st = *st_;
+        uintmax_t bytes = 0;
+        RouteOverride measured([&](Station& s, const std::string& name) {
+            std::error_code ec;
+            bytes = fs::file_size(s.dir / name, ec);
+        });
+        const bool clients = rng_() % 2 == 0;
+        if (attempt([&] { clients ? PRINT_CLIENT(st) : PRINT_INVNTY(st); }, "report", "HELD REPORT") == Ran::Failed)
+            return false;
+        if (bytes == 0) return failed("report", "an empty report file");
+        note(std::string("REPORT ") + (clients ? "PRINT_CLIENT " : "PRINT_INVNTY ") + std::to_string(st.GLO.PAGES));
+        return true;
+    }
+
     // The mass price update, now and then.
     bool reprice() {
         Station& st = *st_;
@@ -520,8 +545,9 @@ private:
             got = call_with(st, Request::Add, ADD_PAYMENT);
         } catch (const ScriptEnded&) {
             // The form refuses more than is due, and other stations may
-            // have paid since the balance was read: that is no fault.
-            if (amount > still_due(order)) {
+            // have paid since the balance was read; and a payment to an
+            // invoice turned back meanwhile: that is no fault.
+            if (t_->shows(kNotAnInvoice) || amount > still_due(order)) {
                 note("REFUSED " + std::to_string(order) + " " + std::to_string(amount));
                 return true;
             }
@@ -670,6 +696,7 @@ private:
     }
 
     std::mt19937_64 rng_;
+    ReportFileClaim report_;
     int log_ = -1;
     HeadlessTerminal* t_ = nullptr;
     std::unique_ptr<Station> st_;
@@ -905,12 +932,16 @@ private:
         if (p == 0) {
             try {
                 Station st(data_, std::make_unique<HeadlessTerminal>(), system_clock());
+                // Its claim removes the report files of dead stations, as
+                // every start does; its own goes as it ends.
+                ReportFileClaim report = ReportFileClaim::claim(data_);
                 st.COMPANY.get_recno(1);
                 st.COMPANY.close();
                 G_OPENFILES(st);
                 const int n = finish_invoicing(st) + finish_receiving(st) + finish_ordering(st) + finish_payments(st);
                 std::printf("final start: %d orders completed\n", n);
                 std::fflush(stdout);
+                report.release();
                 std::_Exit(0);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "final station: %s\n", e.what());
@@ -1277,6 +1308,9 @@ private:
 
     void check_leftovers() {
         for (const auto& e : fs::directory_iterator(data_)) {
+            const std::string file = e.path().filename().string();
+            if (file.rfind("RP3", 0) == 0 && e.path().extension() == ".TMP")
+                findings_.add("report file " + file + " left");
             if (e.path().extension() != ".DAT") continue;
             Sql db(e.path());
             const std::string name = e.path().filename().string();
