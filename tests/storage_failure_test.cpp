@@ -1,7 +1,8 @@
 // Work that spans files when the storage fails part-way: an invoice saved
 // and a payment posted, with each storage call of the work in turn failing
 // as a full disk, an I/O error or another station's lock held past the wait
-// make it fail. Whichever call fails, the user is told (the stop message
+// make it fail, or done and then reported failed (a commit on the disk whose
+// reply was lost). Whichever call fails, the user is told (the stop message
 // with the storage's own words), the station lets go of the order and goes
 // on working, and the files hold the whole work or none of it: for an
 // invoice once the next station's start has finished or undone what the
@@ -51,6 +52,8 @@ const Failure kFailures[] = {
     {StoreFailure::DiskFull, "Error: DISK IS FULL: NEED 64 KB, 12 KB FREE"},
     {StoreFailure::IoError, "Error: disk I/O error"},
     {StoreFailure::Busy, "Error: database is locked"},
+    // Done all the same: a commit that reached the disk is reported failed.
+    {StoreFailure::Lost, "Error: disk I/O error"},
 };
 
 std::unique_ptr<Station> plain_station(const std::filesystem::path& dir) {

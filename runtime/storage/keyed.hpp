@@ -230,6 +230,12 @@ public:
     // The holds of this directory (opened on first use); nullptr with the
     // session's error set when they cannot be opened.
     HoldRegistry* holds();
+    // Gives up this station's hold TOKEN on (DISK, RECNO). When the holds
+    // cannot be written it is tried once more at once, and then again each
+    // time the holds are next used, until it goes: no other station is left
+    // waiting for a record this one has let go. False (the session's error
+    // set) when it is still held.
+    bool release_hold(const std::string& disk, int64_t recno, int64_t token);
     // The name of the network file system the directory is on, or "" (checked once).
     const std::string& network_fs();
 
@@ -266,6 +272,11 @@ private:
     int code_ = 0;
     std::string text_;
     std::unique_ptr<HoldRegistry> holds_;
+    struct Unreleased {
+        std::string disk;
+        int64_t recno, token;
+    };
+    std::vector<Unreleased> unreleased_;   // holds whose release failed
     std::optional<std::string> netfs_;
     std::vector<std::pair<std::string, std::string>> damaged_;   // (disk name, error text)
     FreeSpaceProbe free_space_;

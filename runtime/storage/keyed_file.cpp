@@ -43,7 +43,7 @@ KeyedFile::KeyedFile(KeyedSession& session, const Layout& layout, void* buffer)
 
 KeyedFile::~KeyedFile() {
     drop_own_reservations();
-    if (held_recno_ && session_.holds()) session_.holds()->release(layout_.disk, held_recno_, held_token_);
+    if (held_recno_) session_.release_hold(layout_.disk, held_recno_, held_token_);
     impl_->close_all();
 }
 
@@ -211,10 +211,9 @@ bool KeyedFile::acquire_hold(int64_t recno, double seconds) {
 
 bool KeyedFile::release() {
     if (held_recno_) {
-        HoldRegistry* h = session_.holds();
         int64_t r = held_recno_;
         held_recno_ = 0;
-        if (h && !h->release(layout_.disk, r, held_token_)) return session_.fail(ERR_DATABASE, h->last_error());
+        if (!session_.release_hold(layout_.disk, r, held_token_)) return false;
     }
     hold_armed_ = false;
     session_.ok();
@@ -348,15 +347,14 @@ bool KeyedFile::write_records(const std::vector<int64_t>& rs, bool release, cons
         if (!txn.commit()) return fail_store();
         const int64_t held = held_recno_;
         const bool drop = release && held != 0 && std::find(rs.begin(), rs.end(), held) != rs.end();
+        bool dropped = false;
         if (drop) {
-            h->release(layout_.disk, held, held_token_);
+            dropped = h->release(layout_.disk, held, held_token_);
             held_recno_ = 0;
         }
-        if (!txn.commit_holds()) {
-            // The record is written; only dropping our hold failed. Try once more on its own.
-            h->rollback();
-            if (drop) h->release(layout_.disk, held, held_token_);
-        }
+        // The record is written; only dropping our hold failed: again on its own.
+        if (!txn.commit_holds()) dropped = false;
+        if (drop && !dropped) session_.release_hold(layout_.disk, held, held_token_);
         return true;
     }
 }

@@ -75,12 +75,16 @@ public:
     WriteTxn(const WriteTxn&) = delete;
     WriteTxn& operator=(const WriteTxn&) = delete;
 
-    // Ends a pass of reads and begins the write.
-    bool begin() { return file_ = s_.begin_write(); }
+    // Ends a pass of reads and begins the write. A begin reported failed
+    // is rolled back all the same, in case it began: a transaction left
+    // open would keep every other station out of the file.
+    bool begin() {
+        file_ = true;
+        return s_.begin_write();
+    }
     bool begin_holds(HoldRegistry& h) {
-        if (!h.begin()) return false;
-        holds_ = &h;
-        return true;
+        holds_ = &h;   // rolled back even when the begin says it failed, as above
+        return h.begin();
     }
     // Commits the file's transaction; when that fails it stays open, to be
     // rolled back.
@@ -89,12 +93,13 @@ public:
         file_ = false;
         return true;
     }
-    // Commits the holds' transaction; what a failed commit leaves is the
-    // caller's.
+    // Commits the holds' transaction; a failed commit is rolled back.
     bool commit_holds() {
         HoldRegistry* h = holds_;
         holds_ = nullptr;
-        return h->commit();
+        if (h->commit()) return true;
+        h->rollback();
+        return false;
     }
     void rollback() {
         if (holds_) holds_->rollback();

@@ -39,7 +39,18 @@ HoldRegistry* KeyedSession::holds() {
         holds_ = backend_->open_holds(dir_, code, text);
         if (!holds_) fail(code, "HOLDS: " + text);
     }
+    if (holds_ && !unreleased_.empty()) {
+        std::erase_if(unreleased_, [&](const Unreleased& u) { return holds_->release(u.disk, u.recno, u.token); });
+    }
     return holds_.get();
+}
+
+bool KeyedSession::release_hold(const std::string& disk, int64_t recno, int64_t token) {
+    HoldRegistry* h = holds();
+    if (!h) return false;
+    if (h->release(disk, recno, token) || h->release(disk, recno, token)) return true;
+    unreleased_.push_back({disk, recno, token});
+    return fail(ERR_DATABASE, h->last_error());
 }
 
 bool KeyedSession::damaged(std::string_view disk) const { return !damage_text(disk).empty(); }
