@@ -3,6 +3,13 @@
 // paging, writing the bytes), beside a streaming SELECT of the same rows and
 // columns in the same order, the floor any report over the file stands on.
 //
+// Then the whole report where it goes (20,000 pages at the default size):
+//   BM_PrintClient_ToDiskFile  built and routed to "Disk": the file copied
+//                              to a file the user names
+//   BM_PrintClient_ToPdf       built and routed to "Printer" on a PDF port
+//                              (ORB_LPT1=pdf:DIR): every page drawn into
+//                              one PDF file, which is then named
+//
 // The data directory holds ORB_BENCH_CLIENTS clients (default 100,000), see
 // bench/demo_dirs.hpp.
 #include <benchmark/benchmark.h>
@@ -19,6 +26,7 @@
 #include "data/station/station.hpp"
 #include "output/reports/client_reports.hpp"
 #include "output/routing/report_build.hpp"
+#include "runtime/console/keys.hpp"
 #include "runtime/console/term_headless.hpp"
 
 namespace {
@@ -31,6 +39,75 @@ void BM_PrintClient(benchmark::State& state) {
     orb::bench::report_to_file(state, st, "RP39999.TMP", [&] { orb::PRINT_CLIENT(st); });
 }
 BENCHMARK(BM_PrintClient)->Unit(benchmark::kMillisecond);
+
+// A station on the bench directory with its headless terminal, for keys.
+struct RoutedStation {
+    orb::HeadlessTerminal* term = new orb::HeadlessTerminal();
+    orb::Station st{bench_dir(), std::unique_ptr<orb::HeadlessTerminal>(term), orb::system_clock()};
+    RoutedStation() {
+        orb::G_OPENFILES(st);
+        st.GLO.REPORTFILE = "RP39998.TMP";
+    }
+    ~RoutedStation() { std::filesystem::remove(st.dir / st.GLO.REPORTFILE.str()); }
+};
+
+void BM_PrintClient_ToDiskFile(benchmark::State& state) {
+    RoutedStation r;
+    const std::filesystem::path out = r.st.dir / "CLIBENCH.TXT";
+    for (auto _ : state) {
+        r.term->then([] {})
+            .key('D')   // Disk
+            .key(orb::K_ENTER)
+            .type("CLIBENCH.TXT")
+            .key(orb::K_ENTER)
+            .key(orb::K_ENTER)   // "Press ENTER to continue"
+            .key(orb::K_ESC);    // done
+        orb::PRINT_CLIENT(r.st);
+        if (r.term->keys_left() != 0 || !std::filesystem::exists(out)) {
+            state.SkipWithError("the report did not reach the disk file");
+            break;
+        }
+    }
+    state.counters["pages"] = r.st.GLO.PAGES;
+    state.counters["bytes"] = std::filesystem::exists(out) ? static_cast<double>(std::filesystem::file_size(out)) : 0;
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_PrintClient_ToDiskFile)->Unit(benchmark::kMillisecond);
+
+void BM_PrintClient_ToPdf(benchmark::State& state) {
+    RoutedStation r;
+    const std::filesystem::path pdfs = r.st.dir / "PDFBENCH";
+    std::filesystem::remove_all(pdfs);
+    std::filesystem::create_directory(pdfs);
+    setenv("ORB_LPT1", ("pdf:" + pdfs.string()).c_str(), 1);
+    uintmax_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& e : std::filesystem::directory_iterator(pdfs)) {
+            bytes = std::filesystem::file_size(e.path());
+            std::filesystem::remove(e.path());
+        }
+        r.st.GLO.PORT = "LPT1";
+        r.term->then([] {})
+            .key('P')            // Printer
+            .key(orb::K_ENTER)
+            .key(orb::K_ENTER)   // one copy
+            .key(orb::K_ENTER)   // LPT1
+            .key(orb::K_ENTER);  // "Press ENTER to Continue": printed, and done
+        state.ResumeTiming();
+        orb::PRINT_CLIENT(r.st);
+        if (r.term->keys_left() != 0 || std::filesystem::is_empty(pdfs)) {
+            state.SkipWithError("the report did not become a PDF file");
+            break;
+        }
+    }
+    for (const auto& e : std::filesystem::directory_iterator(pdfs)) bytes = std::filesystem::file_size(e.path());
+    state.counters["pages"] = r.st.GLO.PAGES;
+    state.counters["bytes"] = static_cast<double>(bytes);
+    std::filesystem::remove_all(pdfs);
+    unsetenv("ORB_LPT1");
+}
+BENCHMARK(BM_PrintClient_ToPdf)->Unit(benchmark::kMillisecond);
 
 void BM_StreamingSelectOfTheSameRows(benchmark::State& state) {
     sqlite3* db = nullptr;
