@@ -433,3 +433,11 @@ std::unique_ptr<PortOutput> open_pdf_job(const std::string& dir, Paper paper, st
 }
 
 }  // namespace orb
+
+// fontconfig keeps a few hundred bytes of its configuration that it frees
+// only in FcFini(), which the program never calls while cairo may hold its
+// fonts: not a leak of ours, so the leak checker of the sanitizer builds is
+// told to pass over it.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
