@@ -9,6 +9,9 @@
 //   BM_PrintClient_ToPdf       built and routed to "Printer" on a PDF port
 //                              (ORB_LPT1=pdf:DIR): every page drawn into
 //                              one PDF file, which is then named
+// and the port's part alone, on the report file built once:
+//   BM_ClientListJob/file      the bytes written to a file port
+//   BM_ClientListJob/pdf       the bytes made into a PDF file
 //
 // The data directory holds ORB_BENCH_CLIENTS clients (default 100,000), see
 // bench/demo_dirs.hpp.
@@ -16,7 +19,10 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -27,6 +33,7 @@
 #include "output/reports/client_reports.hpp"
 #include "output/routing/report_build.hpp"
 #include "runtime/console/keys.hpp"
+#include "runtime/printing/printer_port.hpp"
 #include "runtime/console/term_headless.hpp"
 
 namespace {
@@ -134,6 +141,49 @@ void BM_StreamingSelectOfTheSameRows(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_StreamingSelectOfTheSameRows)->Unit(benchmark::kMillisecond);
+
+// The client list's bytes, built once.
+const std::string& client_list_bytes() {
+    static const std::string bytes = [] {
+        RoutedStation r;
+        std::string got;
+        orb::RouteOverride keep([&](orb::Station& s, const std::string& name) {
+            std::ifstream in(s.dir / name, std::ios::binary);
+            got.assign(std::istreambuf_iterator<char>(in), {});
+        });
+        orb::PRINT_CLIENT(r.st);
+        return got;
+    }();
+    return bytes;
+}
+
+void BM_ClientListJob(benchmark::State& state) {
+    const std::string& bytes = client_list_bytes();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orb-bench-port";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    const bool pdf = state.range(0) == 1;
+    const orb::PortTarget target =
+        orb::parse_port_setting(pdf ? "pdf:" + dir.string() : "file:" + (dir / "LPT.PRN").string());
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+        state.ResumeTiming();
+        std::string err;
+        std::unique_ptr<orb::PortOutput> out = orb::open_port(target, err);
+        bool ok = out != nullptr;
+        for (size_t at = 0; ok && at < bytes.size(); at += 255)
+            ok = out->write(bytes.data() + at, std::min<size_t>(255, bytes.size() - at));
+        if (!ok || !out->finish()) {
+            state.SkipWithError(out ? out->error().c_str() : err.c_str());
+            break;
+        }
+    }
+    state.SetLabel(pdf ? "pdf" : "file");
+    state.counters["bytes in"] = static_cast<double>(bytes.size());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ClientListJob)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
