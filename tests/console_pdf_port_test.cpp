@@ -8,8 +8,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -182,6 +184,41 @@ TEST_F(PdfPort, JobsAtOnceNeverShareAName) {
         seen.insert(last.back());
     }
     EXPECT_EQ(seen.size(), 5u) << "every job is in a file of its own";
+}
+
+TEST_F(PdfPort, StationsPrintingAtOnceNeverOverwriteEachOther) {
+    // stations in processes of their own, let go together
+    constexpr int kStations = 6;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kStations; ++i) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(go[1]);
+            char c;
+            while (::read(go[0], &c, 1) < 0 && errno == EINTR) {}
+            _exit(print(target, sample(1) + "STATION " + std::to_string(i) + "\r\n").empty() ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);   // all of them go
+    for (pid_t pid : children) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a station's job failed";
+    }
+    std::vector<std::string> files = pdf_files(dir.path());
+    ASSERT_EQ(files.size(), static_cast<size_t>(kStations));
+    std::set<std::string> stations;
+    for (const std::string& f : files) {
+        EXPECT_TRUE(std::regex_match(f, kFileName)) << f;
+        const std::vector<std::string> last = pdf_layout_lines(dir / f, 2);
+        if (!last.empty()) stations.insert(last.back());
+    }
+    EXPECT_EQ(stations.size(), static_cast<size_t>(kStations)) << "every station's job is whole in a file of its own";
 }
 
 TEST_F(PdfPort, TheNameIsSafeWhateverTheTitleSays) {
