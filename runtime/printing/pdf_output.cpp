@@ -439,5 +439,12 @@ std::unique_ptr<PortOutput> open_pdf_job(const std::string& dir, Paper paper, st
 // fonts: not a leak of ours, so the leak checker of the sanitizer builds is
 // told to pass over it.
 #if defined(__SANITIZE_ADDRESS__)
+#define ORB_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORB_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef ORB_LEAK_CHECKED
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
