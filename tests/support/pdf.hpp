@@ -29,7 +29,8 @@ inline std::string pdf_tools_missing() {
     return {};
 }
 
-// The PDF files in DIR (their names), sorted.
+// The names of everything in DIR (the PDF files, and whatever else a job
+// may have left there), sorted.
 inline std::vector<std::string> pdf_files(const std::filesystem::path& dir) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
