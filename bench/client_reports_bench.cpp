@@ -3,13 +3,26 @@
 // paging, writing the bytes), beside a streaming SELECT of the same rows and
 // columns in the same order, the floor any report over the file stands on.
 //
+// Then the whole report where it goes (20,000 pages at the default size):
+//   BM_PrintClient_ToDiskFile  built and routed to "Disk": the file copied
+//                              to a file the user names
+//   BM_PrintClient_ToPdf       built and routed to "Printer" on a PDF port
+//                              (ORB_LPT1=pdf:DIR): every page drawn into
+//                              one PDF file, which is then named
+// and the port's part alone, on the report file built once:
+//   BM_ClientListJob/file      the bytes written to a file port
+//   BM_ClientListJob/pdf       the bytes made into a PDF file
+//
 // The data directory holds ORB_BENCH_CLIENTS clients (default 100,000), see
 // bench/demo_dirs.hpp.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -19,6 +32,8 @@
 #include "data/station/station.hpp"
 #include "output/reports/client_reports.hpp"
 #include "output/routing/report_build.hpp"
+#include "runtime/console/keys.hpp"
+#include "runtime/printing/printer_port.hpp"
 #include "runtime/console/term_headless.hpp"
 
 namespace {
@@ -31,6 +46,75 @@ void BM_PrintClient(benchmark::State& state) {
     orb::bench::report_to_file(state, st, "RP39999.TMP", [&] { orb::PRINT_CLIENT(st); });
 }
 BENCHMARK(BM_PrintClient)->Unit(benchmark::kMillisecond);
+
+// A station on the bench directory with its headless terminal, for keys.
+struct RoutedStation {
+    orb::HeadlessTerminal* term = new orb::HeadlessTerminal();
+    orb::Station st{bench_dir(), std::unique_ptr<orb::HeadlessTerminal>(term), orb::system_clock()};
+    RoutedStation() {
+        orb::G_OPENFILES(st);
+        st.GLO.REPORTFILE = "RP39998.TMP";
+    }
+    ~RoutedStation() { std::filesystem::remove(st.dir / st.GLO.REPORTFILE.str()); }
+};
+
+void BM_PrintClient_ToDiskFile(benchmark::State& state) {
+    RoutedStation r;
+    const std::filesystem::path out = r.st.dir / "CLIBENCH.TXT";
+    for (auto _ : state) {
+        r.term->then([] {})
+            .key('D')   // Disk
+            .key(orb::K_ENTER)
+            .type("CLIBENCH.TXT")
+            .key(orb::K_ENTER)
+            .key(orb::K_ENTER)   // "Press ENTER to continue"
+            .key(orb::K_ESC);    // done
+        orb::PRINT_CLIENT(r.st);
+        if (r.term->keys_left() != 0 || !std::filesystem::exists(out)) {
+            state.SkipWithError("the report did not reach the disk file");
+            break;
+        }
+    }
+    state.counters["pages"] = r.st.GLO.PAGES;
+    state.counters["bytes"] = std::filesystem::exists(out) ? static_cast<double>(std::filesystem::file_size(out)) : 0;
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_PrintClient_ToDiskFile)->Unit(benchmark::kMillisecond);
+
+void BM_PrintClient_ToPdf(benchmark::State& state) {
+    RoutedStation r;
+    const std::filesystem::path pdfs = r.st.dir / "PDFBENCH";
+    std::filesystem::remove_all(pdfs);
+    std::filesystem::create_directory(pdfs);
+    setenv("ORB_LPT1", ("pdf:" + pdfs.string()).c_str(), 1);
+    uintmax_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& e : std::filesystem::directory_iterator(pdfs)) {
+            bytes = std::filesystem::file_size(e.path());
+            std::filesystem::remove(e.path());
+        }
+        r.st.GLO.PORT = "LPT1";
+        r.term->then([] {})
+            .key('P')            // Printer
+            .key(orb::K_ENTER)
+            .key(orb::K_ENTER)   // one copy
+            .key(orb::K_ENTER)   // LPT1
+            .key(orb::K_ENTER);  // "Press ENTER to Continue": printed, and done
+        state.ResumeTiming();
+        orb::PRINT_CLIENT(r.st);
+        if (r.term->keys_left() != 0 || std::filesystem::is_empty(pdfs)) {
+            state.SkipWithError("the report did not become a PDF file");
+            break;
+        }
+    }
+    for (const auto& e : std::filesystem::directory_iterator(pdfs)) bytes = std::filesystem::file_size(e.path());
+    state.counters["pages"] = r.st.GLO.PAGES;
+    state.counters["bytes"] = static_cast<double>(bytes);
+    std::filesystem::remove_all(pdfs);
+    unsetenv("ORB_LPT1");
+}
+BENCHMARK(BM_PrintClient_ToPdf)->Unit(benchmark::kMillisecond);
 
 void BM_StreamingSelectOfTheSameRows(benchmark::State& state) {
     sqlite3* db = nullptr;
@@ -57,6 +141,49 @@ void BM_StreamingSelectOfTheSameRows(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_StreamingSelectOfTheSameRows)->Unit(benchmark::kMillisecond);
+
+// The client list's bytes, built once.
+const std::string& client_list_bytes() {
+    static const std::string bytes = [] {
+        RoutedStation r;
+        std::string got;
+        orb::RouteOverride keep([&](orb::Station& s, const std::string& name) {
+            std::ifstream in(s.dir / name, std::ios::binary);
+            got.assign(std::istreambuf_iterator<char>(in), {});
+        });
+        orb::PRINT_CLIENT(r.st);
+        return got;
+    }();
+    return bytes;
+}
+
+void BM_ClientListJob(benchmark::State& state) {
+    const std::string& bytes = client_list_bytes();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orb-bench-port";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    const bool pdf = state.range(0) == 1;
+    const orb::PortTarget target =
+        orb::parse_port_setting(pdf ? "pdf:" + dir.string() : "file:" + (dir / "LPT.PRN").string());
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+        state.ResumeTiming();
+        std::string err;
+        std::unique_ptr<orb::PortOutput> out = orb::open_port(target, err);
+        bool ok = out != nullptr;
+        for (size_t at = 0; ok && at < bytes.size(); at += 255)
+            ok = out->write(bytes.data() + at, std::min<size_t>(255, bytes.size() - at));
+        if (!ok || !out->finish()) {
+            state.SkipWithError(out ? out->error().c_str() : err.c_str());
+            break;
+        }
+    }
+    state.SetLabel(pdf ? "pdf" : "file");
+    state.counters["bytes in"] = static_cast<double>(bytes.size());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ClientListJob)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,6 +18,11 @@
 //                             form leaves it: the report built, the routing
 //                             window, "Disk", the file name, the copy, and
 //                             Esc, which empties the report file.
+//   BM_PrintInvoice_ToPdf     the same invoice printed on a PDF port
+//                             (ORB_LPT1=pdf:DIR): the report built, the
+//                             routing window, "Printer", one copy, LPT1, the
+//                             readiness check, the pages drawn and the PDF
+//                             file written and named.
 //
 // Every iteration works on a new quotation, made (with its 50 lines) while
 // the timing is paused. The data directory is the large company of
@@ -30,6 +35,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -279,6 +285,48 @@ void BM_PrintInvoice_ToDisk(benchmark::State& state) {
     std::filesystem::remove(st.dir / st.GLO.REPORTFILE.str());
 }
 BENCHMARK(BM_PrintInvoice_ToDisk)->Unit(benchmark::kMillisecond);
+
+void BM_PrintInvoice_ToPdf(benchmark::State& state) {
+    Company& c = company();
+    orb::Station& st = c.st;
+    orb::HeadlessTerminal& t = c.term();
+    const std::filesystem::path pdfs = st.dir / "PDFBENCH";
+    std::filesystem::remove_all(pdfs);
+    std::filesystem::create_directory(pdfs);
+    const char* saved = std::getenv("ORB_LPT1");
+    const std::string old = saved ? saved : "";
+    setenv("ORB_LPT1", ("pdf:" + pdfs.string()).c_str(), 1);
+    uintmax_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& e : std::filesystem::directory_iterator(pdfs)) {
+            bytes = std::filesystem::file_size(e.path());
+            std::filesystem::remove(e.path());
+        }
+        c.new_invoice_in_buffer();
+        st.GLO.PORT = "LPT1";
+        t.then([] {})
+            .key('P')            // Printer
+            .key(orb::K_ENTER)
+            .key(orb::K_ENTER)   // one copy
+            .key(orb::K_ENTER)   // LPT1
+            .key(orb::K_ENTER);  // "Press ENTER to Continue": printed, and done
+        state.ResumeTiming();
+        orb::PRINT_ORDER(st);
+        if (t.keys_left() != 0 || std::filesystem::is_empty(pdfs)) {
+            state.SkipWithError("the invoice did not become a PDF file");
+            break;
+        }
+    }
+    for (const auto& e : std::filesystem::directory_iterator(pdfs)) bytes = std::filesystem::file_size(e.path());
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["pages"] = st.GLO.PAGES;
+    std::filesystem::remove_all(pdfs);
+    std::filesystem::remove(st.dir / st.GLO.REPORTFILE.str());
+    if (saved) setenv("ORB_LPT1", old.c_str(), 1);
+    else unsetenv("ORB_LPT1");
+}
+BENCHMARK(BM_PrintInvoice_ToPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Routing a finished report: FILEVALID's name rules, the destination, copies,
 // printer-status and file-name windows on a headless station, printing to a
-// file port, and printing through a private spooler.
+// file port, to a PDF port, and through a private spooler.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/cups.hpp"
+#include "support/pdf.hpp"
 #include "data/station/station.hpp"
 #include "output/routing/route_file.hpp"
 #include "runtime/console/keys.hpp"
@@ -672,6 +673,85 @@ TEST_F(RouteToFilePort, APrinterFailureIsShownAndTheReportKept) {
         })
         .key(K_ESC);
     d.route();
+}
+
+// ---------------------------------------------------------------- printing to a PDF port
+
+// Two pages: a title line, a page break, the second page with no form feed
+// at its end.
+const std::string kTwoPages = "\r\r\n   ROUTED REPORT\r\nFIRST PAGE\r\n\fSECOND PAGE\r\n";
+
+class RouteToPdfPort : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string why = pdf_tools_missing(); !why.empty()) FAIL() << why;
+        fs::create_directory(pdfs);
+        lpt1.emplace("ORB_LPT1", "pdf:" + pdfs.string());
+    }
+    RouteDesk d;
+    fs::path pdfs = d.dir / "invoices";
+    std::optional<ScopedEnv> lpt1;
+};
+
+TEST_F(RouteToPdfPort, CopiesAreOneFileWithEveryCopysPages) {
+    d.write_report(kTwoPages);
+    d.st().GLO.PAGES = 2;
+    d.t().key(K_RIGHT).key(K_ENTER);                       // Printer
+    d.t().key('2').key(K_ENTER).key(K_ENTER).key(K_ENTER);   // 2 copies, LPT1, the pause
+    d.route();
+    std::vector<std::string> files = pdf_files(pdfs);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].substr(0, 14), "ROUTED-REPORT_") << files[0];
+    const fs::path pdf = pdfs / files[0];
+    EXPECT_EQ(pdf_page_count(pdf), 4);
+    const std::vector<std::string> first = {"ROUTED REPORT", "FIRST PAGE"}, second = {"SECOND PAGE"};
+    EXPECT_EQ(pdf_layout_lines(pdf, 1), first);
+    EXPECT_EQ(pdf_layout_lines(pdf, 2), second);
+    EXPECT_EQ(pdf_layout_lines(pdf, 3), first) << "the second copy starts on a page of its own";
+    EXPECT_EQ(pdf_layout_lines(pdf, 4), second);
+    EXPECT_EQ(fs::file_size(d.report()), 0u);
+}
+
+TEST_F(RouteToPdfPort, AMissingOrUnusableDirectoryIsNotReady) {
+    struct Case { const char* what; std::function<fs::path(const fs::path&)> make; };
+    const Case cases[] = {
+        {"missing", [](const fs::path& dir) { return dir / "no-such-dir"; }},
+        {"a file", [](const fs::path& dir) {
+             std::ofstream(dir / "a-file") << "x";
+             return dir / "a-file";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteDesk desk;
+        desk.write_report(kTwoPages);
+        const fs::path where = c.make(desk.dir.path());
+        ScopedEnv port("ORB_LPT1", "pdf:" + where.string());
+        desk.t()
+            .key(K_RIGHT).key(K_ENTER).key(K_ENTER).key(K_ENTER).key(K_ENTER)
+            .then([&] { EXPECT_EQ(desk.at(not_ready(2, 8), 24), "PRINTER (LPT1) NOT READY") << desk.t().screen_text(); })
+            .key(K_ENTER)   // Retry: still not ready
+            .then([&] { EXPECT_EQ(desk.t().beeps(), 1); })
+            .key(K_ESC)
+            .then([&] {
+                EXPECT_EQ(desk.at(dest(3, 6), 15), "Send report to:");
+                EXPECT_EQ(read_file(desk.report()), kTwoPages);
+            })
+            .key(K_ESC);
+        desk.route();
+        EXPECT_FALSE(fs::is_directory(where)) << "nothing made in its place";
+    }
+}
+
+TEST_F(RouteToPdfPort, EscWhilePrintingLeavesNoFile) {
+    std::string report;
+    for (int i = 0; i < 100; ++i) report += "LINE " + std::to_string(i) + "\r\n";
+    d.write_report(report);
+    d.t().key(K_RIGHT).key(K_ENTER).key('2').key(K_ENTER).key(K_ENTER).key(K_ENTER);
+    d.t().key('x').key(K_ESC);   // read between the blocks of the first copy
+    d.route();
+    EXPECT_TRUE(fs::is_empty(pdfs)) << "a cancelled job is thrown away";
+    EXPECT_EQ(fs::file_size(d.report()), 0u);
 }
 
 // ---------------------------------------------------------------- printing through a spooler

@@ -5,7 +5,10 @@ pkgs=(cmake g++ make pkg-config libsqlite3-dev sqlite3 libncurses-dev libgtest-d
       libbenchmark-dev tmux
       # the printing tests run a private spooler: cupsd, lp/lpstat/lpadmin, and
       # the socket backend of their test printer (in the package cups)
-      cups-daemon cups-client cups)
+      cups-daemon cups-client cups
+      # PDF files of print jobs: cairo, and the monospaced font they are drawn
+      # in; the tests read the files back with pdftotext and pdftoppm
+      libcairo2-dev fontconfig fonts-dejavu-core poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

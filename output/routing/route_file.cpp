@@ -191,10 +191,11 @@ std::string unwritable(const std::string& full) {
     return {};
 }
 
-// Sends every copy to the port. True when ROUTE_FILE is done (all copies
-// printed, or printing cancelled); false to go back to the choices with the
-// report file kept (the copies window or the not-ready window was left, or
-// the printer failed: the failure has been shown).
+// Sends every copy to the port: a job each, or all of them in one job where
+// the port's job holds copies (a PDF file). True when ROUTE_FILE is done (all
+// copies printed, or printing cancelled); false to go back to the choices
+// with the report file kept (the copies window or the not-ready window was
+// left, or the printer failed: the failure has been shown).
 bool print_report(Station& st, const fs::path& report, const std::string& name) {
     uint8_t copies = GET_CPY(st);
     if (st.con.last_key() == K_ESC) return false;
@@ -206,6 +207,7 @@ bool print_report(Station& st, const fs::path& report, const std::string& name) 
         show_failure(st, why, "Printing to", port);
         return false;
     };
+    std::unique_ptr<PortOutput> out;   // the job of the copy, or of them all
     for (int copy = 1; copy <= copies; ++copy) {
         Window w = printing_window(st, true);
         int fd = ::open(report.c_str(), O_RDONLY | O_CLOEXEC);
@@ -216,18 +218,24 @@ bool print_report(Station& st, const fs::path& report, const std::string& name) 
             return false;
         }
         std::string why;
-        std::unique_ptr<PortOutput> out = open_port(target, why);
         if (!out) {
+            out = open_port(target, why);
+            if (!out) {
+                ::close(fd);
+                w.close();
+                return failed(why);
+            }
+        } else if (!out->next_copy()) {
             ::close(fd);
             w.close();
-            return failed(why);
+            return failed(out->error());
         }
         char buf[kBlock];
         for (;;) {
             if (st.con.key_waiting()) {
                 const int k = st.con.wait_key();
                 if (k == K_ESC || k == K_CTRL_ESC) {
-                    const bool sent = out->write(kCancelBlock, kCancelSize) && out->finish();
+                    const bool sent = out->cancel(std::string_view(kCancelBlock, kCancelSize));
                     ::close(fd);
                     w.close();
                     if (!sent) failed(out->error());
@@ -252,9 +260,11 @@ bool print_report(Station& st, const fs::path& report, const std::string& name) 
             }
         }
         ::close(fd);
+        if (out->holds_copies() && copy < copies) continue;
         const bool done = out->finish();
         w.close();
         if (!done) return failed(out->error());
+        out.reset();
     }
     empty_report(report);
     return true;

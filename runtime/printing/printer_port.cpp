@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/printing/pdf_output.hpp"
+
 extern char** environ;
 
 namespace orb {
@@ -347,20 +349,36 @@ PortTarget parse_port_setting(std::string_view value) {
     struct Setting { std::string_view prefix; PortTarget::Place place; };
     static constexpr Setting settings[] = {{"device:", PortTarget::Place::Device},
                                            {"queue:", PortTarget::Place::Queue},
-                                           {"file:", PortTarget::Place::File}};
+                                           {"file:", PortTarget::Place::File},
+                                           {"pdf:", PortTarget::Place::Pdf}};
     for (const Setting& s : settings) {
         if (value.substr(0, s.prefix.size()) != s.prefix) continue;
         std::string_view rest = value.substr(s.prefix.size());
+        if (s.place == PortTarget::Place::Pdf) {
+            // "pdf:DIR;a4": the paper after the directory
+            struct Option { std::string_view text; Paper paper; };
+            for (const Option o : {Option{";a4", Paper::A4}, Option{";letter", Paper::Letter}}) {
+                if (rest.size() >= o.text.size() && equal_nocase(rest.substr(rest.size() - o.text.size()), o.text)) {
+                    rest.remove_suffix(o.text.size());
+                    t.paper = o.paper;
+                    break;
+                }
+            }
+        }
         if (rest.empty()) {
             t.why = "the setting \"" + std::string(value) + "\" names no " +
-                    (s.place == PortTarget::Place::Queue ? "queue" : s.place == PortTarget::Place::File ? "file" : "device");
+                    (s.place == PortTarget::Place::Queue  ? "queue"
+                     : s.place == PortTarget::Place::File ? "file"
+                     : s.place == PortTarget::Place::Pdf  ? "directory"
+                                                          : "device");
+            t.paper = Paper::Letter;
             return t;
         }
         t.place = s.place;
         t.where = std::string(rest);
         return t;
     }
-    t.why = "the setting \"" + std::string(value) + "\" is not device:PATH, queue:NAME or file:PATH";
+    t.why = "the setting \"" + std::string(value) + "\" is not device:PATH, queue:NAME, file:PATH or pdf:DIR";
     return t;
 }
 
@@ -467,6 +485,12 @@ uint8_t target_status(const PortTarget& target) {
     switch (target.place) {
         case PortTarget::Place::None: return LPT_NOWHERE;
         case PortTarget::Place::File: return LPT_READY;
+        case PortTarget::Place::Pdf: {
+            struct stat sb {};
+            const bool usable = ::stat(target.where.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode) &&
+                                ::access(target.where.c_str(), W_OK | X_OK) == 0;
+            return usable ? LPT_READY : LPT_NOWHERE;
+        }
         case PortTarget::Place::Device: {
             // O_NONBLOCK: the driver does not wait for the printer at open
             int fd = ::open(target.where.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -519,6 +543,7 @@ std::unique_ptr<PortOutput> open_port(const PortTarget& target, std::string& err
             std::unique_ptr<QueueOutput> q = QueueOutput::start(target.where, error);
             return q;
         }
+        case PortTarget::Place::Pdf: return open_pdf_job(target.where, target.paper, error);
     }
     error = "the port leads to no printer";
     return nullptr;

@@ -1,11 +1,14 @@
 // The printer ports LPT1 to LPT4.
 //
-// A port leads to one of three places, chosen per port by the environment
+// A port leads to one of four places, chosen per port by the environment
 // variables ORB_LPT1 .. ORB_LPT4:
 //
 //   device:/dev/usb/lp0     a printer device (parallel or USB)
 //   queue:NAME              a print queue of the spooler (CUPS)
 //   file:/path/name         a file; every job is appended to it
+//   pdf:/path/dir           a directory; every job becomes a PDF file of
+//                           its own there, on US Letter paper; "pdf:DIR;a4"
+//                           (or ";letter") chooses the paper (pdf_output.hpp)
 //
 // A port without a setting leads to /dev/lpN-1, else /dev/usb/lpN-1, when
 // that device exists, else to the system's default print queue when there is
@@ -52,12 +55,16 @@ constexpr bool lpt_ready(uint8_t status) {
 // "LPT1" .. "LPT4" (trailing blanks and case ignored) to 0 .. 3; -1 otherwise.
 int port_number(std::string_view name);
 
-// Where a port leads: which of the three places (None: nowhere), and which one.
+// The paper of the pages of a PDF file.
+enum class Paper { Letter, A4 };
+
+// Where a port leads: which of the four places (None: nowhere), and which one.
 struct PortTarget {
-    enum class Place { None, Device, Queue, File };
+    enum class Place { None, Device, Queue, File, Pdf };
     Place place = Place::None;
-    std::string where;   // the device, the queue's name or the file
+    std::string where;   // the device, the queue's name, the file or the directory of PDF files
     std::string why;     // Place::None: why the port leads nowhere
+    Paper paper = Paper::Letter;   // Place::Pdf
 };
 
 // The value of a port's setting read ("device:/dev/lp0"); a value that cannot
@@ -84,9 +91,10 @@ constexpr uint8_t bios_from_lp_status(int lp_status, bool timeout) {
 // a queue that lpstat does not know, or a failed lpstat, 0x09.
 uint8_t queue_status_from_lpstat(std::string_view queue, std::string_view output, int exit_status);
 
-// The status byte of a target: a file is always ready; a device from its
-// driver (a device that cannot be opened or asked: 0x09; one that another
-// program holds open: busy); a queue from the spooler.
+// The status byte of a target: a file is always ready; a directory of PDF
+// files when it is a directory the program may write in (else 0x09); a
+// device from its driver (a device that cannot be opened or asked: 0x09; one
+// that another program holds open: busy); a queue from the spooler.
 uint8_t target_status(const PortTarget& target);
 uint8_t port_status(int port);
 
@@ -97,8 +105,20 @@ public:
     // Writes all SIZE bytes; false with error() set.
     virtual bool write(const char* data, size_t size) = 0;
     // Ends the job: the device or file is closed, a queue job is handed over
-    // and lp's verdict awaited. False with error() set.
+    // and lp's verdict awaited, a PDF file put in its place. False with
+    // error() set.
     virtual bool finish() = 0;
+    // Whether the copies of a report go into this one job, one after the
+    // other (a PDF file holds them all), rather than into a job each.
+    virtual bool holds_copies() const { return false; }
+    // In a job that holds copies: the copy before is complete and the next
+    // starts on a page of its own. False with error() set.
+    virtual bool next_copy() { return true; }
+    // Ends a job that the user cancelled part-way. A printer is given NOTICE
+    // (the words that say so) after what it had, and the job is ended as
+    // finish() ends it; a PDF job is thrown away instead, leaving no file.
+    // False with error() set.
+    virtual bool cancel(std::string_view notice) { return write(notice.data(), notice.size()) && finish(); }
     const std::string& error() const { return error_; }
 
 protected:
