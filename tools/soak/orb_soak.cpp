@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -800,6 +801,10 @@ private:
             return;
         }
         if (p == 0) {
+            // A station dies of these as the program does, whatever the
+            // driver was started with (nohup ignores SIGHUP).
+            std::signal(SIGHUP, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
             const fs::path log = logs_ / (std::to_string(getpid()) + ".log");
             std::_Exit(station_main(data_, log, seed));
         }
@@ -829,7 +834,18 @@ private:
         const int sig = roll == 0 ? SIGTERM : roll == 1 ? SIGHUP : SIGKILL;
         ::kill(p, sig);
         int status = 0;
-        while (waitpid(p, &status, 0) < 0 && errno == EINTR) {}
+        // A station that outlives its signal for 30 s is a finding, and killed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        pid_t got = 0;
+        while ((got = waitpid(p, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (got == 0) {
+            findings_.add("station " + std::to_string(p) + " lived on 30 s after " + strsignal(sig) + ": killed");
+            ::kill(p, SIGKILL);
+            while (waitpid(p, &status, 0) < 0 && errno == EINTR) {}
+            live_.erase(p);
+            return;
+        }
         live_.erase(p);
         ++kills_[sig];
         // A station that had ended already was not killed by this.
