@@ -83,36 +83,7 @@ BENCHMARK(BM_PrintClient_ToDiskFile)->Unit(benchmark::kMillisecond);
 
 void BM_PrintClient_ToPdf(benchmark::State& state) {
     RoutedStation r;
-    const std::filesystem::path pdfs = r.st.dir / "PDFBENCH";
-    std::filesystem::remove_all(pdfs);
-    std::filesystem::create_directory(pdfs);
-    setenv("ORB_LPT1", ("pdf:" + pdfs.string()).c_str(), 1);
-    uintmax_t bytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const auto& e : std::filesystem::directory_iterator(pdfs)) {
-            bytes = std::filesystem::file_size(e.path());
-            std::filesystem::remove(e.path());
-        }
-        r.st.GLO.PORT = "LPT1";
-        r.term->then([] {})
-            .key('P')            // Printer
-            .key(orb::K_ENTER)
-            .key(orb::K_ENTER)   // one copy
-            .key(orb::K_ENTER)   // LPT1
-            .key(orb::K_ENTER);  // "Press ENTER to Continue": printed, and done
-        state.ResumeTiming();
-        orb::PRINT_CLIENT(r.st);
-        if (r.term->keys_left() != 0 || std::filesystem::is_empty(pdfs)) {
-            state.SkipWithError("the report did not become a PDF file");
-            break;
-        }
-    }
-    for (const auto& e : std::filesystem::directory_iterator(pdfs)) bytes = std::filesystem::file_size(e.path());
-    state.counters["pages"] = r.st.GLO.PAGES;
-    state.counters["bytes"] = static_cast<double>(bytes);
-    std::filesystem::remove_all(pdfs);
-    unsetenv("ORB_LPT1");
+    orb::bench::print_to_pdf(state, r.st, *r.term, {}, [&] { orb::PRINT_CLIENT(r.st); });
 }
 BENCHMARK(BM_PrintClient_ToPdf)->Unit(benchmark::kMillisecond);
 

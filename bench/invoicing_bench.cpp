@@ -32,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include "direct_db.hpp"
+#include "report_bench.hpp"
 #include <sqlite3.h>
 
 #include <cmath>
@@ -289,42 +290,8 @@ BENCHMARK(BM_PrintInvoice_ToDisk)->Unit(benchmark::kMillisecond);
 void BM_PrintInvoice_ToPdf(benchmark::State& state) {
     Company& c = company();
     orb::Station& st = c.st;
-    orb::HeadlessTerminal& t = c.term();
-    const std::filesystem::path pdfs = st.dir / "PDFBENCH";
-    std::filesystem::remove_all(pdfs);
-    std::filesystem::create_directory(pdfs);
-    const char* saved = std::getenv("ORB_LPT1");
-    const std::string old = saved ? saved : "";
-    setenv("ORB_LPT1", ("pdf:" + pdfs.string()).c_str(), 1);
-    uintmax_t bytes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const auto& e : std::filesystem::directory_iterator(pdfs)) {
-            bytes = std::filesystem::file_size(e.path());
-            std::filesystem::remove(e.path());
-        }
-        c.new_invoice_in_buffer();
-        st.GLO.PORT = "LPT1";
-        t.then([] {})
-            .key('P')            // Printer
-            .key(orb::K_ENTER)
-            .key(orb::K_ENTER)   // one copy
-            .key(orb::K_ENTER)   // LPT1
-            .key(orb::K_ENTER);  // "Press ENTER to Continue": printed, and done
-        state.ResumeTiming();
-        orb::PRINT_ORDER(st);
-        if (t.keys_left() != 0 || std::filesystem::is_empty(pdfs)) {
-            state.SkipWithError("the invoice did not become a PDF file");
-            break;
-        }
-    }
-    for (const auto& e : std::filesystem::directory_iterator(pdfs)) bytes = std::filesystem::file_size(e.path());
-    state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["pages"] = st.GLO.PAGES;
-    std::filesystem::remove_all(pdfs);
+    orb::bench::print_to_pdf(state, st, c.term(), [&] { c.new_invoice_in_buffer(); }, [&] { orb::PRINT_ORDER(st); });
     std::filesystem::remove(st.dir / st.GLO.REPORTFILE.str());
-    if (saved) setenv("ORB_LPT1", old.c_str(), 1);
-    else unsetenv("ORB_LPT1");
 }
 BENCHMARK(BM_PrintInvoice_ToPdf)->Unit(benchmark::kMillisecond);
 

@@ -140,19 +140,6 @@ std::string sys_error(int err) {
     }
 }
 
-int write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 class PdfJob : public PortOutput {
 public:
     static std::unique_ptr<PdfJob> open(const std::string& dir, Paper paper, std::string& error) {

@@ -189,20 +189,6 @@ private:
     bool was_pending_ = false;
 };
 
-// Writes all of DATA to FD; 0 or the errno of the failure.
-int write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 // ---------------------------------------------------------------- outputs
 
 // A device or a file: the bytes go straight to it.
@@ -334,6 +320,19 @@ std::string trim(std::string_view s) {
 }
 
 }  // namespace
+
+int write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
 
 // ---------------------------------------------------------------- ports
 

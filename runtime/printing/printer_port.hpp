@@ -125,6 +125,10 @@ protected:
     std::string error_;
 };
 
+// Writes all of DATA to FD (again after an interruption); 0 or the errno of
+// the failure.
+int write_all(int fd, const char* data, size_t size);
+
 // Opens TARGET for one job; nullptr with ERROR set when it cannot be opened.
 std::unique_ptr<PortOutput> open_port(const PortTarget& target, std::string& error);
 

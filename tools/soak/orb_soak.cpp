@@ -207,8 +207,8 @@ public:
             else if (pick < 60) ok = purchase_order();
             else if (pick < 66) ok = receive();
             else if (pick < 71) ok = receive_line();
-            else if (pick < 75) ok = turn_back();
-            else if (pick < 78) ok = delete_made();
+            else if (pick < 75) ok = unmake(false);
+            else if (pick < 78) ok = unmake(true);
             else if (pick < 87) ok = client_work();
             else if (pick < 98) ok = item_work();
             else if (pick < 99) ok = report();
@@ -339,10 +339,11 @@ private:
         }
     }
 
-    // One of the invoices this station made turned back into a quotation:
-    // its stock back and its payments gone. Said before, as a station
-    // killed in its middle leaves it for the next start to complete.
-    bool turn_back() {
+    // One of the invoices this station made turned back into a quotation
+    // (its stock back, its payments gone) or deleted with its lines (their
+    // stock back, the payments stay). Said before, as a station killed in
+    // its middle leaves it for the next start to complete.
+    bool unmake(bool deleting) {
         Station& st = *st_;
         if (made_.empty()) return true;
         const size_t at = rng_() % made_.size();
@@ -351,34 +352,15 @@ private:
         std::erase(invoices_, order);
         if (!read_order(order)) return failed("invoice read", st.ORDERS.error());
         const std::string o = std::to_string(order);
-        note("UNINVOICING " + o);
+        const std::string done = deleting ? "DELINV " : "UNINVOICE ";
+        const std::string what = (deleting ? "deleting " : "turning back ") + o;
+        note((deleting ? "DELINVING " : "UNINVOICING ") + o);
         bool ok = false;
-        const Ran r = attempt([&] { ok = invoice_to_quotation(st); }, "turning back " + o, "HELD UNINVOICE " + o);
-        if (r == Ran::Failed) return false;
-        if (r == Ran::Held) return true;
-        if (!ok) return failed("turning back " + o, st.ORDERS.error());
-        note("UNINVOICE " + o);
-        return true;
-    }
-
-    // One of the invoices this station made deleted with its lines: their
-    // stock comes back, the payments stay.
-    bool delete_made() {
-        Station& st = *st_;
-        if (made_.empty()) return true;
-        const size_t at = rng_() % made_.size();
-        const int32_t order = made_[at];
-        made_.erase(made_.begin() + static_cast<std::ptrdiff_t>(at));
-        std::erase(invoices_, order);
-        if (!read_order(order)) return failed("invoice read", st.ORDERS.error());
-        const std::string o = std::to_string(order);
-        note("DELINVING " + o);
-        bool ok = false;
-        const Ran r = attempt([&] { ok = delete_invoice(st); }, "deleting " + o, "HELD DELINV " + o);
-        if (r == Ran::Failed) return false;
-        if (r == Ran::Held) return true;
-        if (!ok) return failed("deleting " + o, st.ORDERS.error());
-        note("DELINV " + o);
+        const Ran r = attempt([&] { ok = deleting ? delete_invoice(st) : invoice_to_quotation(st); }, what,
+                              "HELD " + done + o);
+        if (r != Ran::Done) return r == Ran::Held;
+        if (!ok) return failed(what, st.ORDERS.error());
+        note(done + o);
         return true;
     }
 
