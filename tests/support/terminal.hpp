@@ -166,10 +166,15 @@ inline std::string sql(const std::filesystem::path& file, const std::string& sta
 }
 
 // Starts the program on DATA in TM, its exit status written to ENDED, and
-// takes it past the opening screen to the main menu. False, with a test
-// failure showing the screen, when it did not get there.
-inline bool start_at_main_menu(Tmux& tm, const std::filesystem::path& data, const std::filesystem::path& ended) {
-    if (!tm.start_recording({ORB_BINARY, data.string()}, ended)) {
+// takes it past the opening screen to the main menu; SETTINGS ("NAME=value")
+// are put in its environment. False, with a test failure showing the
+// screen, when it did not get there.
+inline bool start_at_main_menu(Tmux& tm, const std::filesystem::path& data, const std::filesystem::path& ended,
+                               const std::vector<std::string>& settings = {}) {
+    std::vector<std::string> program = {"env"};
+    program.insert(program.end(), settings.begin(), settings.end());
+    program.insert(program.end(), {ORB_BINARY, data.string()});
+    if (!tm.start_recording(program, ended)) {
         ADD_FAILURE() << "tmux did not start the program";
         return false;
     }
@@ -207,7 +212,9 @@ protected:
         std::filesystem::create_directories(data);
     }
     // The program on DATA at its main menu, its exit status in ENDED.
-    bool start_at_main_menu() { return testing::start_at_main_menu(tm, data, ended); }
+    bool start_at_main_menu(const std::vector<std::string>& settings = {}) {
+        return testing::start_at_main_menu(tm, data, ended, settings);
+    }
     // On the routing window ("Send report to:"): the report sent to the
     // disk file NAME, and the window back, as a user does it.
     ::testing::AssertionResult send_report_to_disk(const std::string& name) {
