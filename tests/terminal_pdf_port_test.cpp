@@ -64,11 +64,7 @@ TEST_F(TerminalPdfPort, TwoCopiesOfTheClientListBecomeOnePdfFile) {
         EXPECT_NE(p.find("(603) 555-0100"), std::string::npos) << p;
     }
 
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" CLIENT REPORTS ")) << tm.last();
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" REPORTS ")) << tm.last();
-    tm.keys({"C-q"});
+    ASSERT_TRUE(leave_reports_menus(" CLIENT REPORTS "));
     EXPECT_EQ(testing::recorded_status(ended), 0) << tm.last();
 }
 

@@ -191,13 +191,7 @@ TEST_F(TerminalPurchaseOrders, AnOrderTakenOnTheScreenIsOnOrderThenInStockAndPri
     for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(printed[i + 1], head[i]) << "report line " << i + 2;
     EXPECT_EQ(printed[head.size() + 1], "") << "nothing after the total";
 
-    tm.keys({"Escape"});   // done with it
-    ASSERT_TRUE(tm.wait_text(" PURCHASING REPORTS ")) << tm.last();
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" PURCHASING REPORTS ")) << tm.last();
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_gone(" REPORTS ")) << tm.last();
-    tm.keys({"C-q"});
+    ASSERT_TRUE(back_out_of_reports(" PURCHASING REPORTS "));
     EXPECT_EQ(testing::recorded_status(ended), 0) << tm.last();
 }
 

@@ -233,6 +233,10 @@ protected:
     ::testing::AssertionResult back_out_of_reports(const std::string& family) {
         tm.keys({"Escape"});   // done with the report
         if (!tm.wait_text(family)) return ::testing::AssertionFailure() << "not back at " << family << ": " << tm.last();
+        return leave_reports_menus(family);
+    }
+    // On FAMILY's menu: Esc back through it and the reports menu, then Ctrl-Q.
+    ::testing::AssertionResult leave_reports_menus(const std::string& family) {
         tm.keys({"Escape"});
         if (!tm.wait_gone(family)) return ::testing::AssertionFailure() << family << " stays: " << tm.last();
         tm.keys({"Escape"});
