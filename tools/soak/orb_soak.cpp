@@ -431,7 +431,8 @@ private:
         if (roll == 1) {
             const size_t at = rng_() % my_items_.size();
             const int64_t recno = my_items_[at];
-            if (!st.INVNTORY.get_recno(recno)) return failed("item read", st.INVNTORY.error());
+            if (!st.INVNTORY.get_recno(recno))
+                return failed("own item read", "record " + std::to_string(recno) + ": " + st.INVNTORY.error());
             const std::string r = std::to_string(recno);
             note("ITEMDELING " + r);
             t_->key(K_ENTER);
@@ -446,7 +447,8 @@ private:
         if (parts_.empty()) return true;
         st.INVNTORY.clear();
         st.INV.PARTNUM = any(parts_);
-        if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) return failed("item read", st.INVNTORY.error());
+        if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM))
+            return failed("item read", "part " + st.INV.PARTNUM.str() + ": " + st.INVNTORY.error());
         const std::string r = std::to_string(st.INVNTORY.recno());
         const std::string desc = "SOAK " + std::to_string(getpid()) + " " + std::to_string(++named_);
         // The save passes the vendor list, which stands at the item's vendor.
