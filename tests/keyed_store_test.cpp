@@ -26,6 +26,7 @@
 #include "runtime/base/dates.hpp"
 #include "runtime/storage/keyed.hpp"
 #include "runtime/storage/store.hpp"
+#include "support/pg_server.hpp"
 #include "support/tempdir.hpp"
 #include "data/records/layouts/clients.hpp"
 
@@ -466,6 +467,7 @@ std::unique_ptr<FileStore> MemoryBackend::file(KeyedSession& session, const Layo
 struct Storage {
     const char* name;
     bool memory;
+    bool server = false;   // a database of its own on the test server
 };
 
 void PrintTo(const Storage& s, std::ostream* os) { *os << s.name; }
@@ -475,6 +477,20 @@ protected:
     TempDir dir;
     FixedClock clock{date_from_ymd(2024, 5, 17)};
     MemoryBackend memory;
+    // On the server, the directory names the test's database before any
+    // station is made on it.
+    struct ServerDir {
+        std::string unavailable;
+        std::unique_ptr<ServerDatabase> db;
+        ServerDir(const TempDir& d, bool server) {
+            if (!server) return;
+            unavailable = pg_unavailable();
+            if (!unavailable.empty()) return;
+            db = std::make_unique<ServerDatabase>();
+            if (!db->ok()) unavailable = "cannot make a database: " + db->error();
+            else db->settings_into(d.path());
+        }
+    } server{dir, GetParam().server};
 
     // A station on the directory, on the storage of the test.
     std::unique_ptr<KeyedSession> station() {
@@ -489,7 +505,10 @@ protected:
     std::unique_ptr<KeyedSession> other = station();
     File<ClientsRec> theirs{*other, layout_of<ClientsRec>()};
 
-    void SetUp() override { ASSERT_TRUE(cli.create()) << cli.error(); }
+    void SetUp() override {
+        if (!server.unavailable.empty()) GTEST_SKIP() << server.unavailable;
+        ASSERT_TRUE(cli.create()) << cli.error();
+    }
 
     int64_t add(const char* name, int32_t number) {
         cli.clear();
@@ -527,7 +546,8 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Storages, StoreSeam, ::testing::Values(Storage{"SQLite", false}, Storage{"Memory", true}),
+INSTANTIATE_TEST_SUITE_P(Storages, StoreSeam, ::testing::Values(Storage{"SQLite", false}, Storage{"Memory", true},
+                                                           Storage{"PostgreSQL", false, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_P(StoreSeam, KeyOrderBothWaysKeepsEqualValuesInRecordOrder) {

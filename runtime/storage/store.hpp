@@ -15,8 +15,10 @@
 // Nothing here is shown to anyone, and no storage touches the session's
 // error.
 //
-// The one storage today is SQLite (keyed_sqlite_store.hpp); the session
-// chooses it in one place (keyed_session.cpp).
+// There are two storages: SQLite (keyed_sqlite_store.hpp), the data files
+// in the data directory, and PostgreSQL (pg_store.hpp), the data directory
+// naming a server. store_backend_for() chooses between them, in one place
+// (keyed_session.cpp).
 #pragma once
 #include <cstddef>
 #include <cstdint>
