@@ -464,33 +464,20 @@ std::unique_ptr<FileStore> MemoryBackend::file(KeyedSession& session, const Layo
 }
 
 // ---------------------------------------------------------------- the tests
-struct Storage {
+struct SeamStorage {
     const char* name;
     bool memory;
     bool server = false;   // a database of its own on the test server
 };
 
-void PrintTo(const Storage& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const SeamStorage& s, std::ostream* os) { *os << s.name; }
 
-class StoreSeam : public ::testing::TestWithParam<Storage> {
+class StoreSeam : public ::testing::TestWithParam<SeamStorage> {
 protected:
     TempDir dir;
     FixedClock clock{date_from_ymd(2024, 5, 17)};
     MemoryBackend memory;
-    // On the server, the directory names the test's database before any
-    // station is made on it.
-    struct ServerDir {
-        std::string unavailable;
-        std::unique_ptr<ServerDatabase> db;
-        ServerDir(const TempDir& d, bool server) {
-            if (!server) return;
-            unavailable = pg_unavailable();
-            if (!unavailable.empty()) return;
-            db = std::make_unique<ServerDatabase>();
-            if (!db->ok()) unavailable = "cannot make a database: " + db->error();
-            else db->settings_into(d.path());
-        }
-    } server{dir, GetParam().server};
+    StorageDir server{dir.path(), GetParam().server ? Storage::SERVER : Storage::SQLITE};
 
     // A station on the directory, on the storage of the test.
     std::unique_ptr<KeyedSession> station() {
@@ -546,8 +533,8 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Storages, StoreSeam, ::testing::Values(Storage{"SQLite", false}, Storage{"Memory", true},
-                                                           Storage{"PostgreSQL", false, true}),
+INSTANTIATE_TEST_SUITE_P(Storages, StoreSeam, ::testing::Values(SeamStorage{"SQLite", false}, SeamStorage{"Memory", true},
+                                                           SeamStorage{"PostgreSQL", false, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_P(StoreSeam, KeyOrderBothWaysKeepsEqualValuesInRecordOrder) {

@@ -39,6 +39,7 @@ public:
         return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
     }
     int rows() const { return r_ ? PQntuples(r_) : 0; }
+    int cols() const { return r_ ? PQnfields(r_) : 0; }
     // Rows a command changed ("UPDATE 3": 3).
     int64_t changed() const;
     std::string_view text(int row, int col) const {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "runtime/storage/pg.hpp"
@@ -47,7 +48,9 @@ inline std::string pg_conninfo(const std::string& name) {
 
 class ServerDatabase {
 public:
-    ServerDatabase() {
+    // ENCODING is the database's: the storage needs SQL_ASCII, and refuses
+    // any other.
+    explicit ServerDatabase(const std::string& encoding = "SQL_ASCII") {
         static std::atomic<int> made{0};
         name_ = "orbt_" + std::to_string(getpid()) + "_" + std::to_string(made++);
         pg::Conn admin;
@@ -56,7 +59,7 @@ public:
             return;
         }
         pg::Result r = admin.exec("CREATE DATABASE " + pg::Conn::quote_id(name_) +
-                                  " TEMPLATE template0 ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'");
+                                  " TEMPLATE template0 ENCODING '" + encoding + "' LC_COLLATE 'C' LC_CTYPE 'C'");
         if (!r.ok()) error_ = admin.error();
         else made_ = true;
     }
@@ -81,6 +84,26 @@ public:
 private:
     std::string name_, error_;
     bool made_ = false;
+};
+
+// The storages a test of the keyed layer can run on: the data directory's
+// own files, or a database of the test's own on the test server.
+enum class Storage { SQLITE, SERVER };
+
+// A directory on STORAGE: on the server, ORBSERVER.CFG names the test's
+// database, written before any station is made on it. UNAVAILABLE says why
+// there is no server (the test is then skipped).
+struct StorageDir {
+    std::string unavailable;
+    std::unique_ptr<ServerDatabase> db;
+    StorageDir(const std::filesystem::path& dir, Storage storage) {
+        if (storage != Storage::SERVER) return;
+        unavailable = pg_unavailable();
+        if (!unavailable.empty()) return;
+        db = std::make_unique<ServerDatabase>();
+        if (!db->ok()) unavailable = "cannot make a database: " + db->error();
+        else db->settings_into(dir);
+    }
 };
 
 }  // namespace orb::testing
