@@ -385,6 +385,31 @@ public:
         return 0;
     }
 
+    bool insert_at(int64_t recno, const void* rec) override {
+        file().recs[recno].assign(static_cast<const char*>(rec), static_cast<const char*>(rec) + L_.size);
+        file().next = std::max(file().next, recno + 1);
+        return true;
+    }
+    int64_t highest_recno() override { return file().next - 1; }
+    bool give_recnos(int64_t high) override {
+        file().next = std::max(file().next, high + 1);
+        return true;
+    }
+    bool move_rows(std::vector<StoreMoveRow>& out) override {
+        out.clear();
+        for (const auto& [k, rows] : file().moves)
+            for (const MemFile::Moved& m : rows)
+                out.push_back({{std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k)},
+                               m.field == kNote ? "" : L_.fields[static_cast<size_t>(m.field)].name, m.recno, m.delta});
+        return true;
+    }
+    bool add_move_rows(const std::vector<StoreMoveRow>& rows) override {
+        for (const StoreMoveRow& r : rows)
+            file().moves[key_of(r.source)].push_back(
+                {r.field.empty() ? kNote : L_.field_index(r.field), r.recno, r.delta});
+        return true;
+    }
+
 private:
     static constexpr int kNote = -1;   // the field of a note's row
     MemFile& file() { return b_.files[path_]; }

@@ -88,8 +88,17 @@ bool Conn::in_transaction() const {
 
 std::string Conn::error() const {
     if (!c_) return "no connection";
-    std::string m = PQerrorMessage(c_);
-    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    // libpq's messages may run over lines ("...failed: ...\n\tIs the server
+    // running...?"): one line, for the bottom line of the screen.
+    std::string m;
+    for (const char* p = PQerrorMessage(c_); *p; ++p) {
+        if (*p == '\n' || *p == '\t') {
+            if (!m.empty() && m.back() != ' ') m += ' ';
+        } else {
+            m += *p;
+        }
+    }
+    while (!m.empty() && m.back() == ' ') m.pop_back();
     return m;
 }
 

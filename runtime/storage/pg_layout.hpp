@@ -33,6 +33,7 @@ struct PgLayout {
     std::string column_names;           // "recno,CLIENT,..." as the table must have them
     std::string select_cols;
     std::string insert, update, remove, by_recno, count;
+    std::string insert_at;              // a record under a given number ($1), the fields after it
     std::string rec_first, rec_last, rec_gt, rec_ge, rec_lt, rec_le;
     std::vector<PgKeySql> key_sql;
 };

@@ -735,6 +735,51 @@ public:
         return 0;
     }
 
+    // ---- copying
+    bool insert_at(int64_t recno, const void* rec) override {
+        pg::Params p;
+        p.add(recno).add(recno);   // the file's highest number given, and the record's
+        add_record(p, L_, rec);
+        pg::Result r = db_.run(Q_.insert_at, p);
+        return r.ok() || fail_db(r);
+    }
+    int64_t highest_recno() override {
+        pg::Result r = db_.run("SELECT greatest(coalesce((SELECT max(recno) FROM " + Q_.table +
+                                   "), 0), coalesce((SELECT high FROM orb.orb_seq WHERE file=" + file_ + "), 0))",
+                               pg::Params());
+        if (!r.ok()) return fail_db(r), -1;
+        return r.int64(0, 0);
+    }
+    bool give_recnos(int64_t high) override {
+        pg::Result r = db_.run("INSERT INTO orb.orb_seq(file, high) VALUES(" + file_ +
+                                   ", $1) ON CONFLICT(file) DO UPDATE SET high=greatest(orb_seq.high, excluded.high)",
+                               pg::Params().add(high));
+        return r.ok() || fail_db(r);
+    }
+    bool move_rows(std::vector<StoreMoveRow>& out) override {
+        out.clear();
+        pg::Result r = db_.run("SELECT source, record, line, way, field, recno, delta FROM orb.orb_moves WHERE file=" +
+                                   file_ + " ORDER BY source, record, line, way, field",
+                               pg::Params());
+        if (!r.ok()) return fail_db(r);
+        for (int i = 0; i < r.rows(); ++i)
+            out.push_back({{std::string(r.text(i, 0)), r.int64(i, 1), r.int64(i, 2), std::string(r.text(i, 3))},
+                           std::string(r.text(i, 4)), r.int64(i, 5), r.real(i, 6)});
+        return true;
+    }
+    bool add_move_rows(const std::vector<StoreMoveRow>& rows) override {
+        for (const StoreMoveRow& m : rows) {
+            pg::Params p;
+            add_source(p, m.source);
+            p.add(std::string_view(m.field)).add(m.recno).add(m.delta);
+            pg::Result r = db_.run("INSERT INTO orb.orb_moves(file, source, record, line, way, field, recno, delta)"
+                                   " VALUES(" + file_ + ", $1, $2, $3, $4, $5, $6, $7)",
+                                   p);
+            if (!r.ok()) return fail_db(r);
+        }
+        return true;
+    }
+
 private:
     bool connect() {
         int code = 0;
