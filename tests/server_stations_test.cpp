@@ -1,11 +1,13 @@
 // Stations in processes of their own on one server: a hold, exclusive use
 // and a reservation of a station are the other stations' to respect while it
-// runs and free the moment it is killed (its connection goes, and with it
-// its locks); numbers reserved by stations at the same moment are never
-// given twice.
+// runs and free once it is killed (the server drops its connection's locks
+// the moment it sees the connection go); numbers reserved by stations at the
+// same moment are never given twice.
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <set>
 
 #include "data/records/layouts/clients.hpp"
@@ -34,8 +36,8 @@ protected:
 };
 
 // What each station in its own process holds or has open, the others find
-// refused while it runs, and free at once when it is killed: no hold limit,
-// no waiting.
+// refused while it runs, and free as soon as the server sees it killed: no
+// hold limit, no waiting for one.
 TEST_F(ServerStations, AKilledStationsHoldAndExclusiveUseAreFreedAtOnce) {
     struct Case {
         const char* what;
@@ -71,12 +73,22 @@ TEST_F(ServerStations, AKilledStationsHoldAndExclusiveUseAreFreedAtOnce) {
         EXPECT_FALSE(c.refused(*other));
         EXPECT_EQ(other->errorcode(), c.code) << other->error();
         EXPECT_TRUE(WIFSIGNALED(child.kill()));
-        EXPECT_TRUE(c.refused(*other)) << "at once after the kill: " << other->error();
+        // Free once the server has seen the killed station's connection go,
+        // which is a moment after the process has gone (no hold limit runs
+        // out meanwhile: there is none).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool freed = c.refused(*other);
+        while (!freed && std::chrono::steady_clock::now() < until) {
+            EXPECT_EQ(other->errorcode(), c.code) << other->error();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            freed = c.refused(*other);
+        }
+        EXPECT_TRUE(freed) << "after the kill: " << other->error();
     }
 }
 
 // A reservation stays while its station runs, whoever sweeps; once the
-// station is killed the next sweep removes it.
+// station is killed a sweep removes it.
 TEST_F(ServerStations, AKilledStationsReservationGoesAtTheNextSweep) {
     ChildStation child([&](const ChildStation::Ready& ready) {
         FixedClock cc(1);
@@ -91,7 +103,14 @@ TEST_F(ServerStations, AKilledStationsReservationGoesAtTheNextSweep) {
     EXPECT_TRUE(other->CLIENTS.reserved(2));
     EXPECT_EQ(other->CLIENTS.sweep_reservations(), 0);
     EXPECT_TRUE(WIFSIGNALED(child.kill()));
-    EXPECT_EQ(other->CLIENTS.sweep_reservations(), 1);
+    // Gone once the server has seen its connection go.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int64_t swept = other->CLIENTS.sweep_reservations();
+    while (swept == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        swept = other->CLIENTS.sweep_reservations();
+    }
+    EXPECT_EQ(swept, 1);
     EXPECT_EQ(other->CLIENTS.records(), 1);
     EXPECT_TRUE(other->CLIENTS.get_recno(able)) << other->error();
 }

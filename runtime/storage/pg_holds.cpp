@@ -90,6 +90,7 @@ public:
         if (db_.alive() && slot_ >= 0) {
             release_all();
             db_.exec("DELETE FROM orb.orb_stations WHERE slot=$1 AND session=$2", pg::Params().add(slot_).add(session_));
+            db_.exec("SELECT pg_advisory_unlock_all()");
         }
         db_.close();
     }

@@ -297,6 +297,13 @@ public:
         return true;
     }
     void close() override {
+        // The server drops a connection's locks only once it has seen the
+        // connection go, a moment after: given up here, the file is free for
+        // exclusive use the moment close() returns.
+        if (open_ && db_.alive()) {
+            if (db_.in_transaction()) db_.exec("ROLLBACK");
+            db_.exec("SELECT pg_advisory_unlock_all()");
+        }
         db_.close();
         open_ = false;
         reading_ = false;
