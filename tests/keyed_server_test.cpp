@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/invntory.hpp"
 #include "data/records/layouts/orders.hpp"
 #include "data/records/layouts/salesper.hpp"
 #include "data/records/layouts/terms.hpp"
@@ -279,6 +280,42 @@ TEST_F(ServerFiles, RecordsAreRowsAndTheirNumbersAreNeverGivenTwice) {
     st->CLI.CLIENT_NO = number;
     ASSERT_TRUE(st->CLIENTS.add()) << st->error();
     EXPECT_EQ(st->CLIENTS.recno(), 3);
+}
+
+// A write the server refuses halfway (here a trigger of the shop's, as a
+// full disk or a broken constraint would) leaves nothing of the write: the
+// quantity and the movement's rows go in together or not at all, and the
+// station's next write goes through as if nothing had happened.
+TEST_F(ServerFiles, AWriteRefusedHalfwayLeavesNothingAndTheNextGoesThrough) {
+    const int64_t item = put_record(st->INVNTORY, [](InvntoryRec& r) {
+        r.PARTNUM = "A";
+        r.ON_HAND = 10;
+        r.ON_ORDER = 4;
+    });
+    sql("CREATE FUNCTION orb.refuse() RETURNS trigger LANGUAGE plpgsql AS"
+        " $$BEGIN RAISE EXCEPTION 'REFUSED BY THE SHOP'; END$$;"
+        " CREATE TRIGGER refuse BEFORE UPDATE ON orb.\"INVNTORY\" FOR EACH ROW"
+        " WHEN (NEW.\"ON_ORDER\" <> OLD.\"ON_ORDER\") EXECUTE FUNCTION orb.refuse()");
+    const KeyedFile::MoveSource src{"ORDERS", 1, 1, "OUT"};
+    const std::vector<KeyedFile::FieldMove> both = {{INVNTORY_FIELDS::ON_HAND, -1, {}},
+                                                    {INVNTORY_FIELDS::ON_ORDER, -5, 0.0}};
+    EXPECT_EQ(st->INVNTORY.move(item, both, src), KeyedFile::Moved::FAILED);
+    EXPECT_EQ(st->errorcode(), ERR_DATABASE);
+    EXPECT_NE(st->error().find("REFUSED BY THE SHOP"), std::string::npos) << st->error();
+    const auto stored = [&] {
+        return sql("SELECT \"ON_HAND\", \"ON_ORDER\" FROM orb.\"INVNTORY\" WHERE recno = " + std::to_string(item));
+    };
+    EXPECT_EQ(stored(), (std::vector<std::vector<std::string>>{{"10", "4"}}));
+    EXPECT_EQ(sql("SELECT count(*) FROM orb.orb_moves"), (std::vector<std::vector<std::string>>{{"0"}}));
+    // A plain put of the same station, and the movement once the trigger is gone.
+    ASSERT_TRUE(st->INVNTORY.get_recno(item)) << st->error();
+    st->INV.PRODDESC = "Widget";
+    ASSERT_TRUE(st->INVNTORY.put()) << st->error();
+    sql("DROP TRIGGER refuse ON orb.\"INVNTORY\"");
+    EXPECT_EQ(st->INVNTORY.move(item, both, src), KeyedFile::Moved::DONE) << st->error();
+    EXPECT_EQ(stored(), (std::vector<std::vector<std::string>>{{"9", "0"}}));
+    EXPECT_EQ(st->INVNTORY.move_back(src), KeyedFile::Moved::DONE) << st->error();
+    EXPECT_EQ(stored(), (std::vector<std::vector<std::string>>{{"10", "4"}}));
 }
 
 }  // namespace
