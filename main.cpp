@@ -3,6 +3,7 @@
 //   orb            runs on the data files of the current directory
 //   orb DIR        runs on the data files of DIR
 //   orb --check [DIR]  checks every data file of DIR (or of the current directory)
+//   orb --copy FROM TO copies every data file of FROM into the empty files of TO
 //   orb --help     tells how to start it
 //   orb --version  tells its version
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "data/records/check_files.hpp"
+#include "data/records/copy_files.hpp"
 #include "data/records/demo.hpp"
 #include "data/station/station.hpp"
 #include "runtime/base/clock.hpp"
@@ -32,6 +34,7 @@ void usage(FILE* out) {
                  "Usage: orb [DIR]\n"
                  "       orb --demo DIR [ORDERS]   fill an empty DIR with a demo company\n"
                  "       orb --check [DIR]         check every data file of DIR for damage\n"
+                 "       orb --copy FROM TO        copy the company of FROM into TO, whose files are empty\n"
                  "       orb --help | --version\n"
                  "\n"
                  "ORBWORKS, order processing and sales administration, in an 80 x 25 terminal.\n"
@@ -93,6 +96,21 @@ int main(int argc, char** argv) {
                 return 2;
             }
             return orb::check_data_files(where, stdout);
+        }
+        if (a == "--copy") {
+            // orb --copy FROM TO: either directory on either storage.
+            if (i + 3 != argc) {
+                usage(stderr);
+                return 2;
+            }
+            for (int d = i + 1; d < argc; ++d) {
+                std::error_code ec;
+                if (!std::filesystem::is_directory(argv[d], ec)) {
+                    std::fprintf(stderr, "orb: %s is not a directory\n", argv[d]);
+                    return 2;
+                }
+            }
+            return orb::copy_data_files(argv[i + 1], argv[i + 2], stdout);
         }
         if (a == "--demo") {
             // orb --demo DIR [ORDERS]: a demo company in an empty directory.

@@ -8,8 +8,9 @@
 namespace orb::testing {
 namespace {
 
-class CursorTest : public KeyedTest {
+class CursorBase : public KeyedTest {
 protected:
+    using KeyedTest::KeyedTest;
     // Clients named N1..Nn with numbers 1..n, record numbers 1..n.
     void add_clients(int n, const std::string& prefix = "N") {
         for (int i = 1; i <= n; ++i) {
@@ -29,8 +30,9 @@ protected:
         return got;
     }
 };
+using CursorTest = OnEachStorage<CursorBase>;
 
-TEST_F(CursorTest, ReadsWholeFileBothWaysAndStopsAtTheEnds) {
+TEST_P(CursorTest, ReadsWholeFileBothWaysAndStopsAtTheEnds) {
     add_clients(150);   // more than one read-ahead batch
     std::vector<int32_t> fwd = read_all(st->CLIENTS, CLIENTS_KEYS::CLIENT_KEY, +1);
     ASSERT_EQ(fwd.size(), 150u);
@@ -55,7 +57,7 @@ TEST_F(CursorTest, ReadsWholeFileBothWaysAndStopsAtTheEnds) {
     EXPECT_EQ(st->CLI.CLIENT_NO, 149);
 }
 
-TEST_F(CursorTest, EndAndBeginningAreToldBeforeReading) {
+TEST_P(CursorTest, EndAndBeginningAreToldBeforeReading) {
     auto& f = st->CLIENTS;
     ASSERT_TRUE(f.set(CLIENTS_KEYS::CLIENT_KEY));
     EXPECT_TRUE(f.eof());
@@ -73,7 +75,7 @@ TEST_F(CursorTest, EndAndBeginningAreToldBeforeReading) {
     EXPECT_EQ(st->CLI.CLIENT_NO, 2);   // eof()/bof() do not read into the buffer
 }
 
-TEST_F(CursorTest, PositionsByValueByRecordAndByRecordNumber) {
+TEST_P(CursorTest, PositionsByValueByRecordAndByRecordNumber) {
     // Three clients named "SAME" (recnos 1..3) between "A" and "Z".
     for (const char* n : {"SAME", "SAME", "SAME", "A", "Z"}) {
         st->CLIENTS.clear();
@@ -131,7 +133,7 @@ TEST_F(CursorTest, PositionsByValueByRecordAndByRecordNumber) {
     EXPECT_EQ(st->CLI.CLIENT, "Z");
 }
 
-TEST_F(CursorTest, SkipMovesWithoutReading) {
+TEST_P(CursorTest, SkipMovesWithoutReading) {
     add_clients(10);
     auto& f = st->CLIENTS;
     ASSERT_TRUE(f.set(CLIENTS_KEYS::CLI_NO_KEY));
@@ -149,7 +151,7 @@ TEST_F(CursorTest, SkipMovesWithoutReading) {
     EXPECT_EQ(st->CLI.CLIENT_NO, 10);
 }
 
-TEST_F(CursorTest, DeletingUnderTheCursorKeepsItsPlace) {
+TEST_P(CursorTest, DeletingUnderTheCursorKeepsItsPlace) {
     add_clients(5);
     auto& f = st->CLIENTS;
     ASSERT_TRUE(f.set(CLIENTS_KEYS::CLIENT_KEY));
@@ -170,7 +172,7 @@ TEST_F(CursorTest, DeletingUnderTheCursorKeepsItsPlace) {
 }
 
 // The cursor reads ahead; what it serves must still be the file as it is.
-TEST_F(CursorTest, OwnWritesAreSeenByReadAhead) {
+TEST_P(CursorTest, OwnWritesAreSeenByReadAhead) {
     add_clients(40);
     auto& f = st->CLIENTS;
     ASSERT_TRUE(f.set(CLIENTS_KEYS::CLIENT_KEY));
@@ -191,7 +193,7 @@ TEST_F(CursorTest, OwnWritesAreSeenByReadAhead) {
     EXPECT_EQ(seen, (std::vector<std::string>{"N004/", "N005/changed", "N007/", "N007a/", "N008/"}));
 }
 
-TEST_F(CursorTest, OtherStationsWritesAreSeenByReadAhead) {
+TEST_P(CursorTest, OtherStationsWritesAreSeenByReadAhead) {
     add_clients(40);
     auto other = station();
     auto& f = st->CLIENTS;
@@ -221,7 +223,7 @@ TEST_F(CursorTest, OtherStationsWritesAreSeenByReadAhead) {
     EXPECT_EQ(st->CLI.CLIENT, "ZZ");
 }
 
-TEST_F(CursorTest, APassOfSharedReadsSeesOneStateAndEndsBeforeAWrite) {
+TEST_P(CursorTest, APassOfSharedReadsSeesOneStateAndEndsBeforeAWrite) {
     add_clients(30);
     auto other = station();
     auto& f = st->CLIENTS;
@@ -251,7 +253,7 @@ TEST_F(CursorTest, APassOfSharedReadsSeesOneStateAndEndsBeforeAWrite) {
     EXPECT_EQ(st->CLI.ORDEREDBY, "by us");
 }
 
-TEST_F(CursorTest, GetFindsTheFirstOfEqualValuesOrFails) {
+TEST_P(CursorTest, GetFindsTheFirstOfEqualValuesOrFails) {
     add_clients(3, "X");
     auto& f = st->CLIENTS;
     st->CLI.CLIENT = "dup";
@@ -285,7 +287,7 @@ struct UniqueCase {
     bool collides;
 };
 
-class UniqueKeyTest : public CursorTest, public ::testing::WithParamInterface<UniqueCase> {};
+class UniqueKeyTest : public CursorBase, public ::testing::WithParamInterface<UniqueCase> {};
 
 TEST_P(UniqueKeyTest, AddAndPutRefuseDuplicates) {
     const UniqueCase& c = GetParam();
@@ -327,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(CursorTest, UniqueNumberKeyRefusesOnAddAndPutAndDuplicateExcludesTheRecordItself) {
+TEST_P(CursorTest, UniqueNumberKeyRefusesOnAddAndPutAndDuplicateExcludesTheRecordItself) {
     add_clients(2);
     auto& f = st->CLIENTS;
     f.clear();
@@ -353,7 +355,7 @@ TEST_F(CursorTest, UniqueNumberKeyRefusesOnAddAndPutAndDuplicateExcludesTheRecor
     EXPECT_EQ(st->SALESPER.errorcode(), ERR_DUPLICATE_KEY);
 }
 
-TEST_F(CursorTest, RecordNumbersAreNeverReused) {
+TEST_P(CursorTest, RecordNumbersAreNeverReused) {
     add_clients(3);
     auto& f = st->CLIENTS;
     ASSERT_TRUE(f.get_recno(3));
@@ -365,7 +367,7 @@ TEST_F(CursorTest, RecordNumbersAreNeverReused) {
     ASSERT_TRUE(f.get_recno(4));
 }
 
-TEST_F(CursorTest, ClosedFilesOpenOnFirstUse) {
+TEST_P(CursorTest, ClosedFilesOpenOnFirstUse) {
     add_clients(3);
     auto& f = st->CLIENTS;
     ASSERT_TRUE(f.close());
@@ -382,7 +384,7 @@ TEST_F(CursorTest, ClosedFilesOpenOnFirstUse) {
     EXPECT_EQ(f.access(), Access::Shared);
 }
 
-TEST_F(CursorTest, WritesWithoutACurrentRecordAreRefused) {
+TEST_P(CursorTest, WritesWithoutACurrentRecordAreRefused) {
     auto& f = st->CLIENTS;
     EXPECT_FALSE(f.put());
     EXPECT_EQ(f.errorcode(), ERR_NOT_AVAILABLE);
@@ -398,6 +400,8 @@ TEST_F(CursorTest, WritesWithoutACurrentRecordAreRefused) {
     EXPECT_FALSE(f.put());
     EXPECT_EQ(f.errorcode(), ERR_RECORD_NOT_FOUND);
 }
+
+INSTANTIATE_TEST_SUITE_P(Storages, CursorTest, each_storage(), storage_name);
 
 }  // namespace
 }  // namespace orb::testing

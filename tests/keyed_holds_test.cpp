@@ -12,11 +12,13 @@
 namespace orb::testing {
 namespace {
 
-class HoldsTest : public KeyedTest {
+class HoldsBase : public KeyedTest {
 protected:
+    using KeyedTest::KeyedTest;
     std::unique_ptr<DataFiles> other = station();
     void SetUp() override {
         KeyedTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         for (int i = 1; i <= 3; ++i) {
             st->CLIENTS.clear();
             st->CLI.CLIENT_NO = i;
@@ -31,8 +33,9 @@ protected:
         ASSERT_EQ(d.CLIENTS.held_recno(), r);
     }
 };
+using HoldsTest = OnEachStorage<HoldsBase>;
 
-TEST_F(HoldsTest, AHoldIsSeenByTheOtherStationWhoseReadsNeverWait) {
+TEST_P(HoldsTest, AHoldIsSeenByTheOtherStationWhoseReadsNeverWait) {
     hold(*st, 2);
     int64_t t0 = clock.now_ms();
     other->CLIENTS.hold(0);
@@ -51,7 +54,7 @@ TEST_F(HoldsTest, AHoldIsSeenByTheOtherStationWhoseReadsNeverWait) {
     hold(*other, 2);
 }
 
-TEST_F(HoldsTest, WaitingEndsWith43AfterTheGivenTime) {
+TEST_P(HoldsTest, WaitingEndsWith43AfterTheGivenTime) {
     hold(*st, 1);
     int64_t t0 = clock.now_ms();
     other->CLIENTS.hold(1.5);
@@ -62,7 +65,7 @@ TEST_F(HoldsTest, WaitingEndsWith43AfterTheGivenTime) {
     EXPECT_EQ(other->CLIENTS.held_recno(), 0);
 }
 
-TEST_F(HoldsTest, WaitingReallyWaitsOnTheSystemClock) {
+TEST_P(HoldsTest, WaitingReallyWaitsOnTheSystemClock) {
     auto clk = system_clock();
     auto a = std::make_unique<DataFiles>(dir.path(), *clk);
     auto b = std::make_unique<DataFiles>(dir.path(), *clk);
@@ -74,7 +77,7 @@ TEST_F(HoldsTest, WaitingReallyWaitsOnTheSystemClock) {
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(950));
 }
 
-TEST_F(HoldsTest, AHoldOlderThanTheLimitIsBrokenAndItsHolderCannotWrite) {
+TEST_P(HoldsTest, AHoldOlderThanTheLimitIsBrokenAndItsHolderCannotWrite) {
     hold(*st, 1);
     int64_t t0 = clock.now_ms();
     other->session.set_hold_limit(2);
@@ -92,7 +95,7 @@ TEST_F(HoldsTest, AHoldOlderThanTheLimitIsBrokenAndItsHolderCannotWrite) {
     EXPECT_EQ(st->CLI.ORDEREDBY, "fresh");
 }
 
-TEST_F(HoldsTest, WithoutALimitAHoldIsWaitedForAndNotBroken) {
+TEST_P(HoldsTest, WithoutALimitAHoldIsWaitedForAndNotBroken) {
     hold(*st, 1);
     other->CLIENTS.hold(30);
     EXPECT_FALSE(other->CLIENTS.get_recno(1));
@@ -102,7 +105,7 @@ TEST_F(HoldsTest, WithoutALimitAHoldIsWaitedForAndNotBroken) {
     EXPECT_TRUE(st->CLIENTS.put());
 }
 
-TEST_F(HoldsTest, WritesByAnotherStationWaitForTheHoldThenFail) {
+TEST_P(HoldsTest, WritesByAnotherStationWaitForTheHoldThenFail) {
     hold(*st, 1);
     ASSERT_TRUE(other->CLIENTS.get_recno(1));
     other->CLI.ORDEREDBY = "intruder";
@@ -125,7 +128,7 @@ struct ReleaseCase {
     std::function<void(DataFiles&)> end_hold;
 };
 
-class HoldReleaseTest : public HoldsTest, public ::testing::WithParamInterface<ReleaseCase> {};
+class HoldReleaseTest : public HoldsBase, public ::testing::WithParamInterface<ReleaseCase> {};
 
 TEST_P(HoldReleaseTest, EndsTheHoldForTheOtherStation) {
     hold(*st, 2);
@@ -145,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
-TEST_F(HoldsTest, DeleteReleasesItsHold) {
+TEST_P(HoldsTest, DeleteReleasesItsHold) {
     hold(*st, 2);
     ASSERT_TRUE(st->CLIENTS.del());
     other->CLIENTS.hold(0);
@@ -153,7 +156,7 @@ TEST_F(HoldsTest, DeleteReleasesItsHold) {
     EXPECT_EQ(other->errorcode(), ERR_RECORD_NOT_FOUND);
 }
 
-TEST_F(HoldsTest, AStationThatGoesAwayLeavesNothingHeld) {
+TEST_P(HoldsTest, AStationThatGoesAwayLeavesNothingHeld) {
     {
         auto gone = station();
         hold(*gone, 3);
@@ -164,7 +167,7 @@ TEST_F(HoldsTest, AStationThatGoesAwayLeavesNothingHeld) {
 
 // The held record is read after the hold is taken, so a change made by
 // another station before that is what the holder gets.
-TEST_F(HoldsTest, HoldingReadsTheRecordAsItIsOnceHeld) {
+TEST_P(HoldsTest, HoldingReadsTheRecordAsItIsOnceHeld) {
     hold(*st, 1);
     ASSERT_TRUE(other->CLIENTS.get_recno(1));   // other's old copy
     st->CLI.ORDEREDBY = "changed";
@@ -174,7 +177,7 @@ TEST_F(HoldsTest, HoldingReadsTheRecordAsItIsOnceHeld) {
     EXPECT_EQ(other->CLI.ORDEREDBY, "changed");
 }
 
-TEST_F(HoldsTest, HoldingThroughTheCursorStaysOnAHeldRecord) {
+TEST_P(HoldsTest, HoldingThroughTheCursorStaysOnAHeldRecord) {
     hold(*st, 1);
     auto& f = other->CLIENTS;
     ASSERT_TRUE(f.set(CLIENTS_KEYS::CLI_NO_KEY));
@@ -224,6 +227,8 @@ TEST(HoldsAcrossProcesses, AKilledHolderFreesItsHoldAtOnce) {
     parent.CLI.ORDEREDBY = "after";
     EXPECT_TRUE(parent.CLIENTS.put()) << parent.error();
 }
+
+INSTANTIATE_TEST_SUITE_P(Storages, HoldsTest, each_storage(), storage_name);
 
 }  // namespace
 }  // namespace orb::testing

@@ -134,10 +134,14 @@ const std::vector<OrderCase>& cases() {
     return v;
 }
 
-class KeyOrderTest : public KeyedTest, public ::testing::WithParamInterface<size_t> {};
+// A case of the table, on a storage.
+class KeyOrderTest : public KeyedTest, public ::testing::WithParamInterface<std::tuple<size_t, Storage>> {
+protected:
+    KeyOrderTest() : KeyedTest(std::get<1>(GetParam())) {}
+};
 
 TEST_P(KeyOrderTest, ForwardBackwardAndComparisonAgree) {
-    const OrderCase& c = cases()[GetParam()];
+    const OrderCase& c = cases()[std::get<0>(GetParam())];
     SCOPED_TRACE(c.name);
     c.fill(*st);
     KeyedFile& f = c.file(*st);
@@ -188,8 +192,13 @@ TEST_P(KeyOrderTest, ForwardBackwardAndComparisonAgree) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyOrderTest, ::testing::Range<size_t>(0, cases().size()),
-                         [](const auto& param_info) { return "case" + std::to_string(param_info.param); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyOrderTest,
+                         ::testing::Combine(::testing::Range<size_t>(0, cases().size()),
+                                            ::testing::Values(Storage::SQLITE, Storage::SERVER)),
+                         [](const auto& p) {
+                             return "case" + std::to_string(std::get<0>(p.param)) +
+                                    (std::get<1>(p.param) == Storage::SQLITE ? "_SQLite" : "_PostgreSQL");
+                         });
 
 }  // namespace
 }  // namespace orb::testing

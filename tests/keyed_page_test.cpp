@@ -19,10 +19,12 @@ using Recnos = std::vector<int64_t>;
 
 // Files with runs of equal key values, values that differ only in case or
 // trailing blanks, and record numbers that do not follow the keys' order.
-class PageTest : public KeyedTest {
+class PageBase : public KeyedTest {
 protected:
+    using KeyedTest::KeyedTest;
     void SetUp() override {
         KeyedTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         const char* names[] = {"same", "beta", "SAME", "Alpha", "same ", "zed", "ALPHA", "Same", "alpha b", "same"};
         const char* zips[] = {"2", "1", "2", "", "3", "1", "2", "1", "", "2"};
         int32_t no = 40;
@@ -194,8 +196,9 @@ protected:
                     }
     }
 };
+using PageTest = OnEachStorage<PageBase>;
 
-TEST_F(PageTest, PagesReadWhatTheReadsOneByOneReadOnEveryKey) {
+TEST_P(PageTest, PagesReadWhatTheReadsOneByOneReadOnEveryKey) {
     struct Case {
         const char* what;
         KeyedFile& file;
@@ -220,7 +223,7 @@ TEST_F(PageTest, PagesReadWhatTheReadsOneByOneReadOnEveryKey) {
 
 // Pages in a row, each from where the one before ended, give the whole file
 // once, through runs of equal names longer than a page.
-TEST_F(PageTest, PagesInARowGoThroughEqualNamesAndEndAtTheEnd) {
+TEST_P(PageTest, PagesInARowGoThroughEqualNamesAndEndAtTheEnd) {
     auto& f = st->CLIENTS;
     const int key = CLIENTS_KEYS::CLIENT_KEY;
     for (int way : {1, -1}) {
@@ -249,7 +252,7 @@ TEST_F(PageTest, PagesInARowGoThroughEqualNamesAndEndAtTheEnd) {
 }
 
 // The lines of one order, as the order screen's list reads them.
-TEST_F(PageTest, APageKeptToAValueReadsTheLinesOfOneOrder) {
+TEST_P(PageTest, APageKeptToAValueReadsTheLinesOfOneOrder) {
     auto& f = st->ITEM_ORD;
     const int key = ITEM_ORD_KEYS::ORD_KEY;
     ItemOrdRec room[10];
@@ -283,7 +286,7 @@ TEST_F(PageTest, APageKeptToAValueReadsTheLinesOfOneOrder) {
     EXPECT_EQ(Recnos(nos, nos + 2), (Recnos{8, 11}));
 }
 
-TEST_F(PageTest, AUniqueKeyKeptToAllItsValuesHasOneRecordAtMost) {
+TEST_P(PageTest, AUniqueKeyKeptToAllItsValuesHasOneRecordAtMost) {
     auto& f = st->ORDERS;
     OrdersRec room[3];
     int64_t nos[3];
@@ -299,7 +302,7 @@ TEST_F(PageTest, AUniqueKeyKeptToAllItsValuesHasOneRecordAtMost) {
     EXPECT_EQ(f.errorcode(), ERR_NOT_AVAILABLE);
 }
 
-TEST_F(PageTest, APageOfSomeFieldsWritesThoseAndTheKeyAlone) {
+TEST_P(PageTest, APageOfSomeFieldsWritesThoseAndTheKeyAlone) {
     auto& f = st->CLIENTS;
     ClientsRec full[10], some[10];
     for (ClientsRec& r : some) {
@@ -331,7 +334,7 @@ TEST_F(PageTest, APageOfSomeFieldsWritesThoseAndTheKeyAlone) {
     EXPECT_EQ(f.errorcode(), ERR_NOT_AVAILABLE);
 }
 
-TEST_F(PageTest, ArgumentsThatDoNotFitAreRefused) {
+TEST_P(PageTest, ArgumentsThatDoNotFitAreRefused) {
     auto& f = st->CLIENTS;
     ClientsRec room[2];
     int64_t nos[2];
@@ -363,7 +366,7 @@ TEST_F(PageTest, ArgumentsThatDoNotFitAreRefused) {
 }
 
 // The cursor reads ahead; a page after some reads is the file as it is now.
-TEST_F(PageTest, APageSeesWhatAnotherStationWroteAfterTheReadsBeforeIt) {
+TEST_P(PageTest, APageSeesWhatAnotherStationWroteAfterTheReadsBeforeIt) {
     auto other = station();
     auto& f = st->CLIENTS;
     const int key = CLIENTS_KEYS::CLI_NO_KEY;
@@ -381,7 +384,7 @@ TEST_F(PageTest, APageSeesWhatAnotherStationWroteAfterTheReadsBeforeIt) {
     EXPECT_EQ(Recnos(nos, nos + n), Recnos(order.begin() + 4, order.end()));
 }
 
-TEST_F(PageTest, APageHoldsNothingAndLeavesAnArmedHoldToTheNextRead) {
+TEST_P(PageTest, APageHoldsNothingAndLeavesAnArmedHoldToTheNextRead) {
     auto& f = st->CLIENTS;
     ClientsRec room[3];
     int64_t nos[3];
@@ -460,6 +463,8 @@ TEST_F(DamagedPages, APageStopsAtTheDamageWithTheRecordsBeforeItAndSaysSo) {
     EXPECT_GT(back, 0);
     EXPECT_LT(back, kClients);
 }
+
+INSTANTIATE_TEST_SUITE_P(Storages, PageTest, each_storage(), storage_name);
 
 }  // namespace
 }  // namespace orb::testing

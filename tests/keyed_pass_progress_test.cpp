@@ -11,11 +11,16 @@ namespace orb {
 namespace {
 
 using testing::KeyedTest;
+using testing::OnEachStorage;
+using testing::each_storage;
+using testing::storage_name;
 
-class PassProgress : public KeyedTest {
+class PassProgressBase : public KeyedTest {
 protected:
+    using KeyedTest::KeyedTest;
     void SetUp() override {
         KeyedTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         for (int i = 1; i <= 5; ++i) {
             st->INVNTORY.clear();
             st->INV.PARTNUM = "P" + std::to_string(i);
@@ -29,8 +34,9 @@ protected:
     }
     static void bump(void* rec) { static_cast<InvntoryRec*>(rec)->CLASS1 += 1; }
 };
+using PassProgress = OnEachStorage<PassProgressBase>;
 
-class PassProgressBatches : public PassProgress, public ::testing::WithParamInterface<int> {};
+class PassProgressBatches : public PassProgressBase, public ::testing::WithParamInterface<int> {};
 
 // What another station reads while the pass runs, after each batch: the
 // records done so far of all, until the last batch, which removes it.
@@ -62,7 +68,7 @@ TEST_P(PassProgressBatches, EachBatchRecordsHowFarThePassGotAndTheLastRemovesIt)
 // 1 and 5 divide the file: the pass ends with an empty batch.
 INSTANTIATE_TEST_SUITE_P(Batches, PassProgressBatches, ::testing::Values(1, 2, 3, 5, 6));
 
-TEST_F(PassProgress, APassCutShortStaysToldUntilANewPassOfItsNameEnds) {
+TEST_P(PassProgress, APassCutShortStaysToldUntilANewPassOfItsNameEnds) {
     EXPECT_FALSE(st->INVNTORY.unfinished_pass("reprice").has_value()) << "a file without the table";
     EXPECT_EQ(st->errorcode(), 0);
     // Cut after its first batch (the station went away at that point).
@@ -88,6 +94,8 @@ TEST_F(PassProgress, APassCutShortStaysToldUntilANewPassOfItsNameEnds) {
     ASSERT_TRUE(next->INVNTORY.get_recno(5));
     EXPECT_EQ(next->INV.CLASS1, 2) << "two reached the last";
 }
+
+INSTANTIATE_TEST_SUITE_P(Storages, PassProgress, each_storage(), storage_name);
 
 }  // namespace
 }  // namespace orb

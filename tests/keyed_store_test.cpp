@@ -26,6 +26,7 @@
 #include "runtime/base/dates.hpp"
 #include "runtime/storage/keyed.hpp"
 #include "runtime/storage/store.hpp"
+#include "support/pg_server.hpp"
 #include "support/tempdir.hpp"
 #include "data/records/layouts/clients.hpp"
 
@@ -384,6 +385,31 @@ public:
         return 0;
     }
 
+    bool insert_at(int64_t recno, const void* rec) override {
+        file().recs[recno].assign(static_cast<const char*>(rec), static_cast<const char*>(rec) + L_.size);
+        file().next = std::max(file().next, recno + 1);
+        return true;
+    }
+    int64_t highest_recno() override { return file().next - 1; }
+    bool give_recnos(int64_t high) override {
+        file().next = std::max(file().next, high + 1);
+        return true;
+    }
+    bool move_rows(std::vector<StoreMoveRow>& out) override {
+        out.clear();
+        for (const auto& [k, rows] : file().moves)
+            for (const MemFile::Moved& m : rows)
+                out.push_back({{std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k)},
+                               m.field == kNote ? "" : L_.fields[static_cast<size_t>(m.field)].name, m.recno, m.delta});
+        return true;
+    }
+    bool add_move_rows(const std::vector<StoreMoveRow>& rows) override {
+        for (const StoreMoveRow& r : rows)
+            file().moves[key_of(r.source)].push_back(
+                {r.field.empty() ? kNote : L_.field_index(r.field), r.recno, r.delta});
+        return true;
+    }
+
 private:
     static constexpr int kNote = -1;   // the field of a note's row
     MemFile& file() { return b_.files[path_]; }
@@ -463,18 +489,20 @@ std::unique_ptr<FileStore> MemoryBackend::file(KeyedSession& session, const Layo
 }
 
 // ---------------------------------------------------------------- the tests
-struct Storage {
+struct SeamStorage {
     const char* name;
     bool memory;
+    bool server = false;   // a database of its own on the test server
 };
 
-void PrintTo(const Storage& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const SeamStorage& s, std::ostream* os) { *os << s.name; }
 
-class StoreSeam : public ::testing::TestWithParam<Storage> {
+class StoreSeam : public ::testing::TestWithParam<SeamStorage> {
 protected:
     TempDir dir;
     FixedClock clock{date_from_ymd(2024, 5, 17)};
     MemoryBackend memory;
+    StorageDir server{dir.path(), GetParam().server ? Storage::SERVER : Storage::SQLITE};
 
     // A station on the directory, on the storage of the test.
     std::unique_ptr<KeyedSession> station() {
@@ -489,7 +517,10 @@ protected:
     std::unique_ptr<KeyedSession> other = station();
     File<ClientsRec> theirs{*other, layout_of<ClientsRec>()};
 
-    void SetUp() override { ASSERT_TRUE(cli.create()) << cli.error(); }
+    void SetUp() override {
+        if (!server.unavailable.empty()) GTEST_SKIP() << server.unavailable;
+        ASSERT_TRUE(cli.create()) << cli.error();
+    }
 
     int64_t add(const char* name, int32_t number) {
         cli.clear();
@@ -527,7 +558,8 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Storages, StoreSeam, ::testing::Values(Storage{"SQLite", false}, Storage{"Memory", true}),
+INSTANTIATE_TEST_SUITE_P(Storages, StoreSeam, ::testing::Values(SeamStorage{"SQLite", false}, SeamStorage{"Memory", true},
+                                                           SeamStorage{"PostgreSQL", false, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_P(StoreSeam, KeyOrderBothWaysKeepsEqualValuesInRecordOrder) {

@@ -8,7 +8,9 @@ pkgs=(cmake g++ make pkg-config libsqlite3-dev sqlite3 libncurses-dev libgtest-d
       cups-daemon cups-client cups
       # PDF files of print jobs: cairo, and the monospaced font they are drawn
       # in; the tests read the files back with pdftotext and pdftoppm
-      libcairo2-dev fontconfig fonts-dejavu-core poppler-utils)
+      libcairo2-dev fontconfig fonts-dejavu-core poppler-utils
+      # the server storage: libpq, and a server for its tests (initdb, pg_ctl)
+      libpq-dev postgresql)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -20,4 +22,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The tests of the server storage run a private PostgreSQL server, which
+# refuses to run as root: as root, it runs as this unprivileged user.
+if [ "$(id -u)" -eq 0 ] && ! id orbtest >/dev/null 2>&1; then
+  useradd --system --no-create-home --shell /usr/sbin/nologin orbtest
 fi

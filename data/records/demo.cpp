@@ -5,6 +5,7 @@
 #include "data/records/demo.hpp"
 
 #include "runtime/base/money.hpp"
+#include "runtime/storage/pg_store.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -683,6 +684,9 @@ void move_in(const fs::path& build, const fs::path& dir) {
 
 void generate_demo(const fs::path& dir, const DemoScale& scale) {
     std::error_code ec;
+    // The demo company is made of files of its own, never on a server.
+    if (is_server_directory(dir))
+        fail("refusing to write demo data: " + dir.string() + " is kept on a server (" + SERVER_SETTINGS_FILE + ")");
     fs::create_directories(dir, ec);
     const int lock = take_lock(dir);
     if (lock < 0) fail("another orb --demo is making a company in " + dir.string());

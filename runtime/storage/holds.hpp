@@ -1,7 +1,8 @@
 // Record holds shared by every station on a data directory: which station
 // holds which record of which file, and whether a station that holds
 // something is still running. Each storage has its own (see
-// StoreBackend::open_holds); the SQLite one is described in holds.cpp.
+// StoreBackend::open_holds); the SQLite one is described in holds.cpp, the
+// PostgreSQL one in pg_holds.cpp.
 #pragma once
 #include <cstdint>
 #include <filesystem>

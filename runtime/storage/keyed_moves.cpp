@@ -244,4 +244,35 @@ int SqliteStore::sources(std::string_view way, std::vector<KeyedFile::MoveSource
     return rc == SQLITE_DONE ? 0 : (fail_db(), -1);
 }
 
+bool SqliteStore::move_rows(std::vector<StoreMoveRow>& out) {
+    out.clear();
+    const int t = moves_table(false);
+    if (t <= 0) return t == 0;
+    sql::Stmt q(db.get(), "SELECT source, record, line, way, field, recno, delta FROM orb_moves"
+                          " ORDER BY source, record, line, way, field");
+    if (!q.ok()) return fail_db();
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW)
+        out.push_back({{std::string(q.text(0)), q.int64(1), q.int64(2), std::string(q.text(3))},
+                       std::string(q.text(4)), q.int64(5), q.real(6)});
+    return rc == SQLITE_DONE || fail_db();
+}
+
+bool SqliteStore::add_move_rows(const std::vector<StoreMoveRow>& rows) {
+    if (rows.empty()) return true;
+    if (moves_table(true) < 0) return false;
+    sql::Stmt* add = moves_sql("INSERT INTO orb_moves(source, record, line, way, field, recno, delta)"
+                               " VALUES(?1,?2,?3,?4,?5,?6,?7)");
+    if (!add) return fail_db();
+    for (const StoreMoveRow& r : rows) {
+        const sql::Use u(*add);
+        bind_source(*add, r.source);
+        add->bind(5, std::string_view(r.field));
+        add->bind(6, r.recno);
+        add->bind(7, r.delta);
+        if (add->step() != SQLITE_DONE) return fail_db();
+    }
+    return true;
+}
+
 }  // namespace orb

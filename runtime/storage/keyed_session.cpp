@@ -1,6 +1,7 @@
 // The station on one data directory: its holds, damaged files and disk.
 #include "runtime/storage/keyed_sqlite_store.hpp"
 #include "runtime/storage/store.hpp"
+#include "runtime/storage/pg_store.hpp"
 
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
@@ -24,8 +25,11 @@ const char* network_fs_name(int64_t t) {
 }
 
 // ---------------------------------------------------------------- session
-// Every data directory is kept by the SQLite storage.
-StoreBackend& store_backend_for(const std::filesystem::path&) { return sqlite_store_backend(); }
+// A data directory with a server's settings file is kept on that server;
+// any other by the SQLite storage, in its own files.
+StoreBackend& store_backend_for(const std::filesystem::path& dir) {
+    return is_server_directory(dir) ? pg_store_backend() : sqlite_store_backend();
+}
 
 KeyedSession::KeyedSession(const std::filesystem::path& dir, Clock& clock)
     : dir_(dir), clock_(clock), backend_(&store_backend_for(dir)) {}
@@ -79,7 +83,9 @@ const std::string& KeyedSession::network_fs() {
     if (!netfs_) {
         struct statfs sf;
         const char* n = nullptr;
-        if (statfs(dir_.c_str(), &sf) == 0) n = network_fs_name(static_cast<int64_t>(sf.f_type));
+        // A directory kept on a server holds only its settings there.
+        if (!is_server_directory(dir_) && statfs(dir_.c_str(), &sf) == 0)
+            n = network_fs_name(static_cast<int64_t>(sf.f_type));
         netfs_ = n ? n : "";
     }
     return *netfs_;

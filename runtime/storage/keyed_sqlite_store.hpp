@@ -132,6 +132,11 @@ public:
     int number(int64_t recno, int field, const KeyedFile::MoveSource& source, int64_t& value) override;
     int forget(const KeyedFile::MoveSource& source) override;
     int sources(std::string_view way, std::vector<KeyedFile::MoveSource>& out) override;
+    bool insert_at(int64_t recno, const void* rec) override;
+    int64_t highest_recno() override;
+    bool give_recnos(int64_t high) override;
+    bool move_rows(std::vector<StoreMoveRow>& out) override;
+    bool add_move_rows(const std::vector<StoreMoveRow>& rows) override;
 
 private:
     KeyedSession& session_;

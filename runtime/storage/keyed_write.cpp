@@ -68,6 +68,42 @@ bool SqliteStore::insert(const void* rec, int64_t& recno) {
     return true;
 }
 
+bool SqliteStore::insert_at(int64_t recno, const void* rec) {
+    sql::Stmt* ins = prep(insert_, queries.insert);
+    if (!ins) return fail_db();
+    int rc;
+    {
+        sql::Use u(*ins);
+        ins->bind(1, recno);
+        ins->bind(2, recno);
+        bind_record(*ins, 3, layout_, rec);
+        rc = ins->step();
+    }
+    return rc == SQLITE_DONE || fail_db();
+}
+
+int64_t SqliteStore::highest_recno() {
+    sql::Stmt* nr = prep(next_recno, queries.next_recno);
+    if (!nr) return fail_db(), -1;
+    sql::Use u(*nr);
+    if (nr->step() != SQLITE_ROW) return fail_db(), -1;
+    return nr->int64(0) - 1;
+}
+
+bool SqliteStore::give_recnos(int64_t high) {
+    // The table's AUTOINCREMENT counter, which next_recno reads.
+    sql::Stmt up(db.get(), "UPDATE sqlite_sequence SET seq=max(seq, ?1) WHERE name=?2");
+    sql::Stmt add(db.get(), "INSERT INTO sqlite_sequence(name, seq) SELECT ?2, ?1"
+                            " WHERE NOT EXISTS(SELECT 1 FROM sqlite_sequence WHERE name=?2)");
+    if (!up.ok() || !add.ok()) return fail_db();
+    for (sql::Stmt* s : {&up, &add}) {
+        s->bind(1, high);
+        s->bind(2, std::string_view(layout_.name));
+        if (s->step() != SQLITE_DONE) return fail_db();
+    }
+    return true;
+}
+
 int SqliteStore::update(int64_t recno, const void* rec) {
     sql::Stmt* s = prep(update_, queries.update);
     if (!s) return fail_db(), -1;

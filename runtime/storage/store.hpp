@@ -15,8 +15,10 @@
 // Nothing here is shown to anyone, and no storage touches the session's
 // error.
 //
-// The one storage today is SQLite (keyed_sqlite_store.hpp); the session
-// chooses it in one place (keyed_session.cpp).
+// There are two storages: SQLite (keyed_sqlite_store.hpp), the data files
+// in the data directory, and PostgreSQL (pg_store.hpp), the data directory
+// naming a server. store_backend_for() chooses between them, in one place
+// (keyed_session.cpp).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +65,15 @@ struct StoreSeek {
 // A reservation mark: the record and the station that made it.
 struct StoreMark {
     int64_t recno, slot, session;
+};
+
+// One movement's row as a store keeps it (see FileStore::move): the source,
+// the field (empty for a note), the record moved and what was added.
+struct StoreMoveRow {
+    KeyedFile::MoveSource source;
+    std::string field;
+    int64_t recno = 0;
+    double delta = 0;
 };
 
 // One data file of one station.
@@ -176,6 +187,18 @@ public:
     // The sources recorded with the way WAY, by record and line: 0, or -1.
     // Also outside a write.
     virtual int sources(std::string_view way, std::vector<KeyedFile::MoveSource>& out) = 0;
+
+    // ---- copying a whole file to another storage (orb --copy), each but
+    // the reads in a write
+    // Adds REC under the record number RECNO (never given again after).
+    virtual bool insert_at(int64_t recno, const void* rec) = 0;
+    // The highest record number the file ever gave (0 none, -1 failed), and
+    // every number up to HIGH counted as given (in a write).
+    virtual int64_t highest_recno() = 0;
+    virtual bool give_recnos(int64_t high) = 0;
+    // Every movement recorded in the file, and those rows added to another.
+    virtual bool move_rows(std::vector<StoreMoveRow>& out) = 0;
+    virtual bool add_move_rows(const std::vector<StoreMoveRow>& rows) = 0;
 
 protected:
     bool fail(int code, std::string text) {

@@ -182,6 +182,13 @@ public:
     int sources(std::string_view w, std::vector<KeyedFile::MoveSource>& o) override {
         return call("sources", [&] { return in_->sources(w, o); });
     }
+    bool insert_at(int64_t n, const void* r) override { return call("insert_at", [&] { return in_->insert_at(n, r); }); }
+    int64_t highest_recno() override { return call("highest_recno", [&] { return in_->highest_recno(); }); }
+    bool give_recnos(int64_t h) override { return call("give_recnos", [&] { return in_->give_recnos(h); }); }
+    bool move_rows(std::vector<StoreMoveRow>& o) override { return call("move_rows", [&] { return in_->move_rows(o); }); }
+    bool add_move_rows(const std::vector<StoreMoveRow>& rows) override {
+        return call("add_move_rows", [&] { return in_->add_move_rows(rows); });
+    }
 
 private:
     bool due(const char* what) { return plan_.due(disk_, what); }

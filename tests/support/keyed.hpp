@@ -20,6 +20,7 @@
 #include "runtime/base/dates.hpp"
 #include "runtime/storage/keyed.hpp"
 #include "runtime/storage/sqlite.hpp"
+#include "pg_server.hpp"
 #include "tempdir.hpp"
 
 namespace orb::testing {
@@ -120,19 +121,35 @@ R stored_record(File<R>& file, int64_t rn) {
 }
 
 // One directory with its files created, and a station on it.
+inline std::string storage_name(const ::testing::TestParamInfo<Storage>& p) {
+    return p.param == Storage::SQLITE ? "SQLite" : "PostgreSQL";
+}
+inline auto each_storage() { return ::testing::Values(Storage::SQLITE, Storage::SERVER); }
+
 class KeyedTest : public ::testing::Test {
 protected:
+    explicit KeyedTest(Storage storage = Storage::SQLITE) : storage_dir(dir.path(), storage) {}
     TempDir dir;
+    StorageDir storage_dir;
     FixedClock clock{date_from_ymd(2024, 5, 17)};
     std::unique_ptr<DataFiles> st = std::make_unique<DataFiles>(dir.path(), clock);
 
     void SetUp() override {
+        if (!storage_dir.unavailable.empty()) GTEST_SKIP() << storage_dir.unavailable;
         for (KeyedFile* f : st->all()) ASSERT_TRUE(f->create()) << f->name() << ": " << f->error();
     }
     // A second station on the same directory (same clock unless given).
     std::unique_ptr<DataFiles> station(Clock* c = nullptr) {
         return std::make_unique<DataFiles>(dir.path(), c ? *c : clock);
     }
+};
+
+// A fixture of the keyed layer whose tests run on each storage (their
+// parameter): INSTANTIATE_TEST_SUITE_P(Storages, FIXTURE, each_storage(), storage_name).
+template <class Base = KeyedTest>
+class OnEachStorage : public Base, public ::testing::WithParamInterface<Storage> {
+protected:
+    OnEachStorage() : Base(GetParam()) {}
 };
 
 }  // namespace orb::testing

@@ -141,6 +141,11 @@ public:
     }
     int forget(const KeyedFile::MoveSource& s) override { return pass(in_->forget(s)); }
     int sources(std::string_view w, std::vector<KeyedFile::MoveSource>& o) override { return pass(in_->sources(w, o)); }
+    bool insert_at(int64_t n, const void* r) override { return pass(in_->insert_at(n, r)); }
+    int64_t highest_recno() override { return pass(in_->highest_recno()); }
+    bool give_recnos(int64_t h) override { return pass(in_->give_recnos(h)); }
+    bool move_rows(std::vector<StoreMoveRow>& o) override { return pass(in_->move_rows(o)); }
+    bool add_move_rows(const std::vector<StoreMoveRow>& rows) override { return pass(in_->add_move_rows(rows)); }
 
 private:
     // The inner storage's result, its fault with it.

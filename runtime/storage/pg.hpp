@@ -1,0 +1,112 @@
+// A thin RAII layer over libpq, used only inside the PostgreSQL storage
+// (runtime/storage/pg_*). Nothing else in the system includes libpq-fe.h.
+//
+// Every query goes with its values as parameters in text form; statements
+// run often are prepared once per connection under a name of their own.
+#pragma once
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace orb::pg {
+
+// The result of one query; empty when the connection failed before any.
+class Result {
+public:
+    Result() = default;
+    explicit Result(PGresult* r) : r_(r) {}
+    ~Result() { if (r_) PQclear(r_); }
+    Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+    Result& operator=(Result&& o) noexcept {
+        if (this != &o) {
+            if (r_) PQclear(r_);
+            r_ = o.r_;
+            o.r_ = nullptr;
+        }
+        return *this;
+    }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    // A command done or rows returned.
+    bool ok() const {
+        if (!r_) return false;
+        const ExecStatusType s = PQresultStatus(r_);
+        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    }
+    int rows() const { return r_ ? PQntuples(r_) : 0; }
+    int cols() const { return r_ ? PQnfields(r_) : 0; }
+    // Rows a command changed ("UPDATE 3": 3).
+    int64_t changed() const;
+    std::string_view text(int row, int col) const {
+        return {PQgetvalue(r_, row, col), static_cast<size_t>(PQgetlength(r_, row, col))};
+    }
+    bool null(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
+    int64_t int64(int row, int col) const;
+    double real(int row, int col) const;
+    // The five-character SQLSTATE of a failure ("" when none).
+    std::string sqlstate() const;
+    std::string message() const;
+
+private:
+    PGresult* r_ = nullptr;
+};
+
+// Parameters of a query, each in text form.
+class Params {
+public:
+    Params& add(std::string v) { v_.push_back(std::move(v)); return *this; }
+    Params& add(std::string_view v) { v_.emplace_back(v); return *this; }
+    Params& add(const char* v) { v_.emplace_back(v); return *this; }
+    Params& add(int64_t v) { v_.push_back(std::to_string(v)); return *this; }
+    Params& add(int v) { return add(static_cast<int64_t>(v)); }
+    Params& add(double v);
+    size_t size() const { return v_.size(); }
+    void clear() { v_.clear(); }
+    std::vector<const char*> pointers() const;
+
+private:
+    std::vector<std::string> v_;
+};
+
+// One connection to the server.
+class Conn {
+public:
+    Conn() = default;
+    ~Conn() { close(); }
+    Conn(const Conn&) = delete;
+    Conn& operator=(const Conn&) = delete;
+
+    // Connects with CONNINFO (a libpq connection string); false with the
+    // server's or libpq's message in error().
+    bool open(const std::string& conninfo);
+    void close();
+    bool is_open() const { return c_ != nullptr; }
+    PGconn* get() const { return c_; }
+    // False once the connection broke.
+    bool alive() const { return c_ && PQstatus(c_) == CONNECTION_OK; }
+
+    // One or more statements without parameters (setup, BEGIN; ...).
+    Result exec(const std::string& sql);
+    Result exec(const std::string& sql, const Params& p);
+    // The same through a statement prepared on first use on this connection.
+    Result run(const std::string& sql, const Params& p);
+    // Inside a transaction: not idle.
+    bool in_transaction() const;
+    // The connection's last message (libpq's, or the server's).
+    std::string error() const;
+    int backend_pid() const { return c_ ? PQbackendPID(c_) : 0; }
+
+    // A quoted identifier.
+    static std::string quote_id(std::string_view name);
+
+private:
+    PGconn* c_ = nullptr;
+    std::unordered_map<std::string, std::string> prepared_;   // sql -> statement name
+};
+
+}  // namespace orb::pg

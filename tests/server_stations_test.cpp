@@ -1,0 +1,158 @@
+// Stations in processes of their own on one server: a hold, exclusive use
+// and a reservation of a station are the other stations' to respect while it
+// runs and free once it is killed (the server drops its connection's locks
+// the moment it sees the connection go); numbers reserved by stations at the
+// same moment are never given twice.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <set>
+
+#include "data/records/layouts/clients.hpp"
+#include "shell/engines/browse_list.hpp"
+#include "support/child_station.hpp"
+#include "support/forked_station.hpp"
+#include "support/keyed.hpp"
+
+namespace orb::testing {
+namespace {
+
+class ServerStations : public KeyedTest {
+protected:
+    ServerStations() : KeyedTest(Storage::SERVER) {}
+    void SetUp() override {
+        KeyedTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        st->CLIENTS.clear();
+        st->CLI.CLIENT = "Able";
+        st->CLI.CLIENT_NO = 1;
+        ASSERT_TRUE(st->CLIENTS.add()) << st->error();
+        able = st->CLIENTS.recno();
+        ASSERT_TRUE(st->CLIENTS.close());
+    }
+    int64_t able = 0;
+};
+
+// What each station in its own process holds or has open, the others find
+// refused while it runs, and free as soon as the server sees it killed: no
+// hold limit, no waiting for one.
+TEST_F(ServerStations, AKilledStationsHoldAndExclusiveUseAreFreedAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<bool(DataFiles&)> in_child;       // what the station in the child takes
+        std::function<bool(DataFiles&)> refused;         // what the other station tries, and is refused
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"a hold",
+         [&](DataFiles& d) {
+             d.CLIENTS.hold(0);
+             return d.CLIENTS.get_recno(able);
+         },
+         [&](DataFiles& d) {
+             d.CLIENTS.hold(0);
+             return d.CLIENTS.get_recno(able);
+         },
+         ERR_HELD},
+        {"exclusive use", [](DataFiles& d) { return d.CLIENTS.open(Access::Exclusive); },
+         [](DataFiles& d) { return d.CLIENTS.open(); }, ERR_SHARING_VIOLATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChildStation child([&](const ChildStation::Ready& ready) {
+            FixedClock cc(1);
+            DataFiles d(dir.path(), cc);
+            ready(c.in_child(d));
+        });
+        ASSERT_TRUE(child.ready()) << "the child station could not take it";
+        auto other = station();
+        other->session.set_hold_limit(0);
+        other->session.set_write_wait_ms(0);
+        EXPECT_FALSE(c.refused(*other));
+        EXPECT_EQ(other->errorcode(), c.code) << other->error();
+        EXPECT_TRUE(WIFSIGNALED(child.kill()));
+        // Free once the server has seen the killed station's connection go,
+        // which is a moment after the process has gone (no hold limit runs
+        // out meanwhile: there is none).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool freed = c.refused(*other);
+        while (!freed && std::chrono::steady_clock::now() < until) {
+            EXPECT_EQ(other->errorcode(), c.code) << other->error();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            freed = c.refused(*other);
+        }
+        EXPECT_TRUE(freed) << "after the kill: " << other->error();
+    }
+}
+
+// A reservation stays while its station runs, whoever sweeps; once the
+// station is killed a sweep removes it.
+TEST_F(ServerStations, AKilledStationsReservationGoesAtTheNextSweep) {
+    ChildStation child([&](const ChildStation::Ready& ready) {
+        FixedClock cc(1);
+        DataFiles d(dir.path(), cc);
+        d.CLIENTS.clear();
+        d.CLI.CLIENT_NO = 2;
+        ready(d.CLIENTS.add_reserved());
+    });
+    ASSERT_TRUE(child.ready()) << "the child station could not reserve";
+    auto other = station();
+    EXPECT_EQ(other->CLIENTS.records(), 2);
+    EXPECT_TRUE(other->CLIENTS.reserved(2));
+    EXPECT_EQ(other->CLIENTS.sweep_reservations(), 0);
+    EXPECT_TRUE(WIFSIGNALED(child.kill()));
+    // Gone once the server has seen its connection go.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int64_t swept = other->CLIENTS.sweep_reservations();
+    while (swept == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        swept = other->CLIENTS.sweep_reservations();
+    }
+    EXPECT_EQ(swept, 1);
+    EXPECT_EQ(other->CLIENTS.records(), 1);
+    EXPECT_TRUE(other->CLIENTS.get_recno(able)) << other->error();
+}
+
+// Stations reserving client numbers at the same moment, each in a process
+// of its own, never get one number twice, and no number is left out.
+TEST_F(ServerStations, NumbersReservedAtTheSameMomentAreNeverGivenTwice) {
+    constexpr int kStations = 3, kEach = 25;
+    std::vector<pid_t> children;
+    for (int i = 0; i < kStations; ++i) {
+        children.push_back(fork_station([&] {
+            FixedClock cc(1);
+            DataFiles d(dir.path(), cc);
+            d.CLIENTS.keep_numbers(CLIENTS_KEYS::CLI_NO_KEY);
+            for (int n = 0; n < kEach; ++n) {
+                if (reserve_number(d.CLIENTS, CLIENTS_KEYS::CLI_NO_KEY) <= 0) {
+                    std::fprintf(stderr, "reserving: %s\n", d.error().c_str());
+                    return false;
+                }
+                // Saved as a client: the reservation becomes a record.
+                d.CLI.CLIENT = "Client " + std::to_string(d.CLI.CLIENT_NO);
+                if (!d.CLIENTS.put()) {
+                    std::fprintf(stderr, "saving: %s\n", d.error().c_str());
+                    return false;
+                }
+            }
+            return true;
+        }));
+    }
+    for (pid_t c : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(c, &status, 0), c);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << told(status);
+    }
+    std::vector<int32_t> numbers;
+    each_record<ClientsRec>(st->CLIENTS, [&](const ClientsRec& r) { numbers.push_back(r.CLIENT_NO); });
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<int32_t> want(kStations * kEach + 1);
+    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<int32_t>(i + 1);
+    EXPECT_EQ(numbers, want);
+    EXPECT_EQ(st->CLIENTS.sweep_reservations(), 0);
+}
+
+}  // namespace
+}  // namespace orb::testing

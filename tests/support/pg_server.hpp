@@ -1,0 +1,109 @@
+// A data directory kept on the tests' private PostgreSQL server: the server
+// runs for the whole test run (tools/pg-test-server.sh, started and stopped
+// by CTest around the tests that need it), with its socket in
+// ORB_PG_TEST_DIR; each ServerDatabase is a database of its own on it, so
+// that tests run side by side, dropped when the test ends. Without a server
+// (the script could not start one, or the test program runs outside CTest)
+// unavailable() says why, and the tests skip with that reason.
+#pragma once
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "runtime/storage/pg.hpp"
+#include "runtime/storage/pg_store.hpp"
+#include "support/tempdir.hpp"
+
+namespace orb::testing {
+
+#ifndef ORB_PG_TEST_DIR
+#define ORB_PG_TEST_DIR ""
+#endif
+
+inline std::string pg_test_dir() {
+    const char* env = std::getenv("ORB_PG_TEST_DIR");
+    return env && *env ? env : ORB_PG_TEST_DIR;
+}
+
+// Why no database can be made on the test server: "" when one can.
+inline std::string pg_unavailable() {
+    const std::string dir = pg_test_dir();
+    if (dir.empty()) return "no test server configured";
+    const std::string skip = read_file(std::filesystem::path(dir) / "SKIP");
+    if (!skip.empty()) return skip;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(dir) / ".s.PGSQL.5432", ec))
+        return "no test server running in " + dir + " (run the tests through ctest)";
+    return "";
+}
+
+// The connection string of database NAME on the test server.
+inline std::string pg_conninfo(const std::string& name) {
+    return "host=" + pg_test_dir() + " user=orb dbname=" + name;
+}
+
+class ServerDatabase {
+public:
+    // ENCODING is the database's: the storage needs SQL_ASCII, and refuses
+    // any other.
+    explicit ServerDatabase(const std::string& encoding = "SQL_ASCII") {
+        static std::atomic<int> made{0};
+        name_ = "orbt_" + std::to_string(getpid()) + "_" + std::to_string(made++);
+        pg::Conn admin;
+        if (!admin.open(pg_conninfo("postgres"))) {
+            error_ = admin.error();
+            return;
+        }
+        pg::Result r = admin.exec("CREATE DATABASE " + pg::Conn::quote_id(name_) +
+                                  " TEMPLATE template0 ENCODING '" + encoding + "' LC_COLLATE 'C' LC_CTYPE 'C'");
+        if (!r.ok()) error_ = admin.error();
+        else made_ = true;
+    }
+    ~ServerDatabase() {
+        if (!made_) return;
+        pg::Conn admin;
+        if (admin.open(pg_conninfo("postgres")))
+            admin.exec("DROP DATABASE IF EXISTS " + pg::Conn::quote_id(name_) + " WITH (FORCE)");
+    }
+    ServerDatabase(const ServerDatabase&) = delete;
+    ServerDatabase& operator=(const ServerDatabase&) = delete;
+
+    bool ok() const { return made_; }
+    const std::string& error() const { return error_; }
+    const std::string& name() const { return name_; }
+    std::string conninfo() const { return pg_conninfo(name_); }
+    // Makes DIR a data directory kept in this database.
+    void settings_into(const std::filesystem::path& dir) const {
+        std::ofstream(dir / SERVER_SETTINGS_FILE) << conninfo() << "\n";
+    }
+
+private:
+    std::string name_, error_;
+    bool made_ = false;
+};
+
+// The storages a test of the keyed layer can run on: the data directory's
+// own files, or a database of the test's own on the test server.
+enum class Storage { SQLITE, SERVER };
+
+// A directory on STORAGE: on the server, ORBSERVER.CFG names the test's
+// database, written before any station is made on it. UNAVAILABLE says why
+// there is no server (the test is then skipped).
+struct StorageDir {
+    std::string unavailable;
+    std::unique_ptr<ServerDatabase> db;
+    StorageDir(const std::filesystem::path& dir, Storage storage) {
+        if (storage != Storage::SERVER) return;
+        unavailable = pg_unavailable();
+        if (!unavailable.empty()) return;
+        db = std::make_unique<ServerDatabase>();
+        if (!db->ok()) unavailable = "cannot make a database: " + db->error();
+        else db->settings_into(dir);
+    }
+};
+
+}  // namespace orb::testing
