@@ -99,28 +99,30 @@ void put_money(Station& st, const InvoiceMoney& money) {
 bool restate_invoice(Station& st, int64_t recno) {
     if (recno <= 0) return true;
     KeyedFile& f = st.ORDERS;
-    if (!f.get_recno(recno)) {
-        if (f.errorcode() == ERR_RECORD_NOT_FOUND) return true;   // gone: nothing owes
-        stop_on_error(st, f, Request::Change);
-        return false;
-    }
     // The sum is taken under the hold: a payment stored before this station
     // held the invoice is counted, and one stored after it is counted by the
     // station that stored it, which restates the invoice after this one.
+    if (!hold_record(st, f, recno)) {
+        // Gone (another station deleted it, maybe a moment ago): nothing owes.
+        const bool gone = f.errorcode() == ERR_RECORD_NOT_FOUND;
+        if (gone) f.release();
+        else stop_on_error(st, f, Request::Change);
+        return gone;
+    }
+    // Turned back into a quotation meanwhile (its payments went with it): a
+    // quotation owes nothing and is no open invoice.
     std::optional<std::string> unread;
-    const bool written = store_into(st, f, recno, [&] {
-        // Turned back into a quotation meanwhile (its payments went with
-        // it): a quotation owes nothing and is no open invoice.
-        if (!is_invoice(st.ORD)) return;
+    if (is_invoice(st.ORD)) {
         const std::optional<PaymentSums> sums = payment_sums(st, st.ORD.ORDER_NUM);
-        if (!sums) {
-            unread = st.PAYMENTS.error();   // the invoice is written back as it was read
-            return;
-        }
-        put_money(st, InvoiceMoney{.total = cents(st.ORD.TOTAL), .paid = sums->cents});
-    });
-    if (written && unread) stop_message(st, "Error: " + *unread + " Reading PAYMENTS");
-    return written && !unread;
+        if (sums) put_money(st, InvoiceMoney{.total = cents(st.ORD.TOTAL), .paid = sums->cents});
+        else unread = st.PAYMENTS.error();   // the invoice is written back as it was read
+    }
+    if (!f.put()) {
+        stop_on_error(st, f, Request::Change);
+        return false;
+    }
+    if (unread) stop_message(st, "Error: " + *unread + " Reading PAYMENTS");
+    return !unread;
 }
 
 namespace {

@@ -541,6 +541,26 @@ TEST_F(Receivables, APaymentToAnInvoiceTurnedBackMeanwhileIsRefused) {
     EXPECT_EQ(a->ORDERS.held_recno(), 0) << "the invoice is let go";
 }
 
+// Restating an invoice another station deleted (its payments stay) is no
+// error: nothing owes, nothing is held, no message waits.
+TEST_F(Receivables, RestatingAnInvoiceDeletedMeanwhileIsNoError) {
+    Desk b{dir.path()};
+    const int64_t rn = add_invoice(1, "ACME TOOLS", 100, 20);
+    add_payment(1, 20, "DEPOSIT");
+    ASSERT_TRUE(b->ORDERS.get_recno(rn));
+    ASSERT_TRUE(b->ORDERS.del());
+    bool restated = false;
+    ASSERT_TRUE(run_script(t, [&] { restated = restate_invoice(*a, rn); }));
+    EXPECT_TRUE(restated);
+    EXPECT_EQ(a->ORDERS.held_recno(), 0);
+    EXPECT_EQ(payments(1).size(), 1u);
+    // The station's next hold is an ordinary one: another record is read and let go.
+    const int64_t other = add_invoice(2, "BAKER BROS", 50, 0);
+    ASSERT_TRUE(restate_invoice(*a, other));
+    expect_invoice(other, 0, 50, "OPEN");
+    EXPECT_EQ(a->ORDERS.held_recno(), 0);
+}
+
 // A payment stored without the invoice being restated (another station that
 // stopped between the two writes) is counted when the screen is left, by Esc
 // or by Ctrl-Esc alike.
