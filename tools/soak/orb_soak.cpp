@@ -5,14 +5,17 @@
 //             [--tolerate-unrestated] DIR
 //
 // A demo company is made in DIR/data (DIR must be missing or empty). N
-// station processes work on it at once through the real procedures: a
-// quotation with lines made and saved as an invoice, payments posted and
-// removed through the payment form, purchase orders with lines added through
-// the line form, and whole orders received into stock. Every station begins
-// as a real station's start does, completing what stopped stations left.
-// After each operation it has completed a station appends one line to its log
-// (DIR/logs/<pid>.log) naming what it wrote; a removal is also said before
-// it begins, for a station killed in its middle may have done it.
+// station processes work on it at once through the real procedures:
+// quotations with lines saved as invoices, turned back and deleted;
+// payments posted and removed through the payment form; purchase orders
+// with lines added through the line form, received whole or a line at a
+// time; clients and items added, changed and deleted through their lists
+// and forms; the mass price update; client and inventory reports. Every
+// station begins as a real station's start does, completing what stopped
+// stations left. After each operation it has completed a station appends
+// one line to its log (DIR/logs/<n>.log, n its number in the round) naming
+// what it wrote; a removal is also said before it begins, for a station
+// killed in its middle may have done it.
 //
 // The driver kills a station now and then (SIGKILL mostly, sometimes SIGTERM
 // or SIGHUP), about K times over S seconds, and starts a new one in its
@@ -173,7 +176,9 @@ void on_stop(int) { g_stop = 1; }
 // what stopped stations left, and works until it is asked to stop.
 class Worker {
 public:
-    Worker(const fs::path& data, const fs::path& log, uint64_t seed) : rng_(seed) {
+    // ID: the station's number in the round, which its names carry (process
+    // ids come round again in a long soak).
+    Worker(const fs::path& data, const fs::path& log, int id, uint64_t seed) : rng_(seed), id_(std::to_string(id)) {
         log_ = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         auto term = std::make_unique<HeadlessTerminal>();
         t_ = term.get();
@@ -368,7 +373,7 @@ private:
     // list reserves the number), renamed and deleted through the form.
     bool client_work() {
         Station& st = *st_;
-        const std::string me = "SOAK-" + std::to_string(getpid()) + "-";
+        const std::string me = "SOAK-" + id_ + "-";
         if (my_clients_.empty() || rng_() % 3 == 0) {
             const std::string name = me + "C" + std::to_string(++named_);
             t_->key(K_INS).key(K_ENTER).type(name).key(K_ENTER);
@@ -413,7 +418,7 @@ private:
     // stations move its stock.
     bool item_work() {
         Station& st = *st_;
-        const std::string me = "S" + std::to_string(getpid()) + "-";
+        const std::string me = "S" + id_ + "-";
         const int roll = static_cast<int>(rng_() % 4);
         if (roll == 0 || (roll == 1 && my_items_.empty())) {
             const std::string part = me + std::to_string(++named_);
@@ -450,14 +455,14 @@ private:
         if (!st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM))
             return failed("item read", "part " + st.INV.PARTNUM.str() + ": " + st.INVNTORY.error());
         const std::string r = std::to_string(st.INVNTORY.recno());
-        const std::string desc = "SOAK " + std::to_string(getpid()) + " " + std::to_string(++named_);
+        const std::string desc = "SOAK " + id_ + " " + std::to_string(++named_);
         // The save passes the vendor list, which stands at the item's vendor.
         t_->key(K_ENTER).key(K_ENTER).type(desc).key(K_CTRL_ENTER).key(K_ENTER);
         Request got = Request::Change;
         const Ran ran = attempt([&] { got = call_with(st, Request::Change, UPD_INV); }, "item change", "HELD ITEM " + r);
         if (ran != Ran::Done) return ran == Ran::Held;
         if (got != Request::Done) return failed("item change", "not written:\n" + t_->screen_text());
-        note("ITEMDESC " + r + " " + std::to_string(getpid()) + " " + std::to_string(named_));
+        note("ITEMDESC " + r + " " + id_ + " " + std::to_string(named_));
         return true;
     }
 
@@ -521,7 +526,7 @@ private:
             return true;
         }
         const int64_t amount = rng_() % 4 == 0 ? balance : std::min<int64_t>(balance, between(100, 5000));
-        const std::string ref = "S" + std::to_string(getpid()) + "-" + std::to_string(++posted_);
+        const std::string ref = "S" + id_ + "-" + std::to_string(++posted_);
         st.PAYMENTS.clear();
         st.PMT.ORDER_NUM = order;
         t_->key(K_ENTER).type(ref).key(K_ENTER).type(typed_money(amount)).key(K_ENTER);
@@ -681,6 +686,7 @@ private:
     }
 
     std::mt19937_64 rng_;
+    std::string id_;
     ReportFileClaim report_;
     int log_ = -1;
     HeadlessTerminal* t_ = nullptr;
@@ -696,13 +702,13 @@ private:
 };
 
 // The body of a station process: its exit status.
-int station_main(const fs::path& data, const fs::path& log, uint64_t seed) {
+int station_main(const fs::path& data, const fs::path& log, int id, uint64_t seed) {
     struct sigaction sa{};
     sa.sa_handler = on_stop;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGUSR1, &sa, nullptr);
     try {
-        Worker w(data, log, seed);
+        Worker w(data, log, id, seed);
         return w.run() ? 0 : 3;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "station %d: %s\n", static_cast<int>(getpid()), e.what());
@@ -789,8 +795,9 @@ private:
             // driver was started with (nohup ignores SIGHUP).
             std::signal(SIGHUP, SIG_DFL);
             std::signal(SIGTERM, SIG_DFL);
-            const fs::path log = logs_ / (std::to_string(getpid()) + ".log");
-            std::_Exit(station_main(data_, log, seed));
+            const int id = started_ + 1;
+            const fs::path log = logs_ / (std::to_string(id) + ".log");
+            std::_Exit(station_main(data_, log, id, seed));
         }
         live_.insert(p);
         ++started_;
