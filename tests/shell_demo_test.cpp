@@ -1,6 +1,7 @@
 // orb --demo killed while it makes the company: the program then refuses the
 // directory (it does not make the missing files empty and open it), and the
-// next orb --demo makes the company whole.
+// next orb --demo makes the company whole. On a server the company is copied
+// on whole, and a server that has a company already is left as it is.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/pg_server.hpp"
 #include "support/tempdir.hpp"
 #include "support/terminal.hpp"
 
@@ -62,6 +64,41 @@ TEST(DemoStart, AKilledDemoIsRefusedAtStartAndMadeWholeByTheNext) {
     EXPECT_EQ(check, 0);
     for (const auto& e : std::filesystem::directory_iterator(dir / "company"))
         EXPECT_EQ(e.path().extension(), ".DAT") << e.path() << " stayed behind";
+}
+
+TEST(DemoStart, ADemoOnAServerArrivesWholeAndASecondLeavesItAsItIs) {
+    TempDir dir;
+    testing::StorageDir server(dir.path(), testing::Storage::SERVER);
+    if (!server.unavailable.empty()) GTEST_SKIP() << server.unavailable;
+    const std::string data = dir.path().string();
+    int status = -1;
+    testing::run_program({ORB_BINARY, "--demo", data, "50"}, &status);
+    ASSERT_EQ(status, 0);
+    int check = -1;
+    const std::string checked = testing::run_program({ORB_BINARY, "--check", data}, &check);
+    EXPECT_EQ(check, 0) << checked;
+    // The records are on the server; here there is nothing but its settings.
+    std::vector<std::string> here;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) here.push_back(e.path().filename());
+    EXPECT_EQ(here, std::vector<std::string>{"ORBSERVER.CFG"});
+    pg::Conn db;
+    ASSERT_TRUE(db.open(server.db->conninfo())) << db.error();
+    const auto count = [&](const char* table) {
+        pg::Result r = db.exec(std::string("SELECT count(*) FROM orb.\"") + table + "\"");
+        return r.ok() ? std::stoll(std::string(r.text(0, 0))) : -1;
+    };
+    const long long orders = count("ORDERS");
+    EXPECT_EQ(orders, 50);
+
+    // A second demo finds the company there and refuses before it writes.
+    const testing::RunOutput second =
+        testing::run_process({ORB_BINARY, "--demo", data, "80"}, {.with_stderr = true});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.out.find("NOT EMPTY"), std::string::npos) << second.out;
+    EXPECT_EQ(count("ORDERS"), orders);
+    here.clear();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) here.push_back(e.path().filename());
+    EXPECT_EQ(here, std::vector<std::string>{"ORBSERVER.CFG"}) << "the refused demo left something behind";
 }
 
 }  // namespace

@@ -108,7 +108,9 @@ std::string compare(Pair& p) {
 
 }  // namespace
 
-int copy_data_files(const std::filesystem::path& from, const std::filesystem::path& to, std::FILE* out) {
+int copy_data_files(const std::filesystem::path& from, const std::filesystem::path& to, std::FILE* out,
+                    bool* wrote) {
+    if (wrote) *wrote = false;
     FixedClock clock(0);
     KeyedSession sfrom(from, clock), sto(to, clock);
     std::vector<Pair> pairs;
@@ -148,6 +150,7 @@ int copy_data_files(const std::filesystem::path& from, const std::filesystem::pa
         std::fprintf(out, "\nNothing was copied.\n");
         return 1;
     }
+    if (wrote) *wrote = true;
     for (Pair& p : pairs) {
         std::string why;
         const int64_t n = copy_one(p, why);

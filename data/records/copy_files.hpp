@@ -15,7 +15,10 @@ namespace orb {
 // written, and missing files of TO are created. Each file's copy is one
 // transaction, and afterwards every record of TO is read back and compared
 // with FROM's. One line per file on OUT ("CLIENTS.DAT   1234 records"), or
-// what stopped it. Returns 0 when every file arrived whole, 1 otherwise.
-int copy_data_files(const std::filesystem::path& from, const std::filesystem::path& to, std::FILE* out);
+// what stopped it. Returns 0 when every file arrived whole, 1 otherwise;
+// WROTE (when given) says whether anything was written to TO, which a copy
+// refused before it began never has.
+int copy_data_files(const std::filesystem::path& from, const std::filesystem::path& to, std::FILE* out,
+                    bool* wrote = nullptr);
 
 }  // namespace orb

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/records/copy_files.hpp"
 #include "data/records/layouts.hpp"
 #include "runtime/base/dates.hpp"
 #include "runtime/storage/keyed.hpp"
@@ -680,13 +681,50 @@ void move_in(const fs::path& build, const fs::path& dir) {
     sync_dir(dir);
 }
 
+// Copies the complete company from BUILD onto the server DIR names, the
+// marker in DIR while it is copied. A server whose files hold records refuses
+// the copy before anything is written; a copy that fails or is stopped part
+// way leaves the marker, and the files on the server are left for the shop
+// to empty (nothing on a server is removed on a guess).
+void copy_in(const fs::path& build, const fs::path& dir) {
+    const fs::path marker = dir / kMoving;
+    {
+        int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) fail("cannot make " + marker.string() + ": " + std::strerror(errno));
+        const std::string note = "A demo company is being copied onto the server (orb --demo).\n";
+        bool ok = ::write(fd, note.data(), note.size()) == static_cast<ssize_t>(note.size()) && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!ok) fail("cannot write " + marker.string());
+    }
+    sync_dir(dir);
+    char* said = nullptr;
+    size_t said_len = 0;
+    std::FILE* out = ::open_memstream(&said, &said_len);
+    if (!out) fail(std::string("cannot copy the demo company: ") + std::strerror(errno));
+    bool wrote = false;
+    const int status = copy_data_files(build, dir, out, &wrote);
+    std::fclose(out);
+    const std::string text(said ? said : "", said_len);
+    std::free(said);
+    std::error_code ec;
+    if (status != 0) {
+        fs::remove_all(build, ec);
+        if (!wrote) fs::remove(marker, ec);
+        fail("the demo company was not copied onto the server of " + dir.string() + ":\n" + text);
+    }
+    fs::remove_all(build, ec);
+    sync_dir(dir);
+    fs::remove(marker, ec);
+    sync_dir(dir);
+}
+
 }  // namespace
 
 void generate_demo(const fs::path& dir, const DemoScale& scale) {
     std::error_code ec;
-    // The demo company is made of files of its own, never on a server.
-    if (is_server_directory(dir))
-        fail("refusing to write demo data: " + dir.string() + " is kept on a server (" + SERVER_SETTINGS_FILE + ")");
+    // On a server the company is built in files of its own here and then
+    // copied onto the server whole.
+    const bool on_server = is_server_directory(dir);
     fs::create_directories(dir, ec);
     const int lock = take_lock(dir);
     if (lock < 0) fail("another orb --demo is making a company in " + dir.string());
@@ -700,10 +738,18 @@ void generate_demo(const fs::path& dir, const DemoScale& scale) {
         }
     } unlock{lock, dir / kLock};
 
-    clean_leftovers(dir);
-    for (const Layout* L : all_layouts())
-        if (fs::exists(fs::symlink_status(dir / L->disk, ec)))
-            fail("refusing to write demo data: " + (dir / L->disk).string() + " exists");
+    if (on_server) {
+        if (fs::exists(dir / kMoving, ec))
+            fail("a demo company was stopped while it was copied onto the server of " + dir.string() +
+                 ": empty the company's files there (DROP SCHEMA orb CASCADE in its database), remove " +
+                 (dir / kMoving).string() + " and run orb --demo again");
+        fs::remove_all(dir / kBuild, ec);
+    } else {
+        clean_leftovers(dir);
+        for (const Layout* L : all_layouts())
+            if (fs::exists(fs::symlink_status(dir / L->disk, ec)))
+                fail("refusing to write demo data: " + (dir / L->disk).string() + " exists");
+    }
 
     const fs::path build = dir / kBuild;
     if (!fs::create_directory(build, ec)) fail("cannot make " + build.string() + ": " + ec.message());
@@ -713,7 +759,8 @@ void generate_demo(const fs::path& dir, const DemoScale& scale) {
         fs::remove_all(build, ec);
         throw;
     }
-    move_in(build, dir);
+    if (on_server) copy_in(build, dir);
+    else move_in(build, dir);
 }
 
 std::string unfinished_demo(const fs::path& dir) {
