@@ -55,7 +55,7 @@ struct Desk {
 
 // A data directory with station A on it; T is A's terminal.
 struct DeskTest : ::testing::Test {
-    TempDir dir;
+    DataDir dir;
     Desk a{dir.path()};
     HeadlessTerminal& t = a.t();
 };

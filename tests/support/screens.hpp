@@ -16,7 +16,7 @@
 namespace orb::testing {
 
 struct ScreenTest : ::testing::Test {
-    TempDir dir;
+    DataDir dir;
     TestStation st{dir.path()};
     HeadlessTerminal& t = *st.term;
 

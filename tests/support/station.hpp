@@ -15,6 +15,7 @@
 #include "keyed.hpp"
 #include "runtime/base/dates.hpp"
 #include "runtime/console/term_headless.hpp"
+#include "data_dir.hpp"
 #include "tempdir.hpp"
 #include "data/records/layouts/clients.hpp"
 #include "data/records/layouts/invntory.hpp"
