@@ -115,6 +115,67 @@ TEST_F(ServerStations, AKilledStationsReservationGoesAtTheNextSweep) {
     EXPECT_TRUE(other->CLIENTS.get_recno(able)) << other->error();
 }
 
+// What a station in another process saved is what this station reads next,
+// whatever it had read ahead before: an exact read, a read under a hold (the
+// form's check for a record changed by another station) and the next step
+// of a key it was stepping along all find the stored record, never a page
+// read earlier.
+TEST_F(ServerStations, WhatAnotherStationSavedIsWhatTheNextReadFinds) {
+    int64_t third = 0;   // "Client 101", third by name
+    for (int i = 0; i < 40; ++i) {
+        st->CLIENTS.clear();
+        st->CLI.CLIENT = "Client " + std::to_string(100 + i);
+        st->CLI.CLIENT_NO = 10 + i;
+        ASSERT_TRUE(st->CLIENTS.add()) << st->error();
+        if (i == 1) third = st->CLIENTS.recno();
+    }
+    const auto name = [](DataFiles& d, bool read) { return read ? d.CLI.CLIENT.str() : "not read: " + d.error(); };
+    struct Case {
+        const char* what;
+        std::function<std::string(DataFiles&)> read;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"an exact read", [&](DataFiles& d) { return name(d, d.CLIENTS.get_recno(able)); }, "Abel Changed"},
+        {"a read under a hold",
+         [&](DataFiles& d) {
+             d.CLIENTS.hold(0);
+             const std::string got = name(d, d.CLIENTS.get_recno(able));
+             d.CLIENTS.release();
+             return got;
+         },
+         "Abel Changed"},
+        {"the next step along the name key", [&](DataFiles& d) { return name(d, d.CLIENTS.next()); },
+         "Client 101 Changed"},
+    };
+    const auto rename = [](DataFiles& d, int64_t rn, const char* to) {
+        if (!d.CLIENTS.get_recno(rn)) return false;
+        d.CLI.CLIENT = to;
+        return d.CLIENTS.put();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto mine = station();
+        // This station has stepped to "Client 100", the second by name, and
+        // has the records after it read ahead.
+        ASSERT_TRUE(mine->CLIENTS.set(CLIENTS_KEYS::CLIENT_KEY));
+        for (const char* at : {"Able", "Client 100"}) {
+            ASSERT_TRUE(mine->CLIENTS.next()) << mine->error();
+            ASSERT_EQ(mine->CLI.CLIENT, at);
+        }
+        const pid_t child = fork_station([&] {
+            FixedClock cc(1);
+            DataFiles d(dir.path(), cc);
+            return rename(d, able, "Abel Changed") && rename(d, third, "Client 101 Changed");
+        });
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << told(status);
+        EXPECT_EQ(c.read(*mine), c.want);
+        ASSERT_TRUE(rename(*st, able, "Able") && rename(*st, third, "Client 101")) << st->error();
+    }
+}
+
 // Stations reserving client numbers at the same moment, each in a process
 // of its own, never get one number twice, and no number is left out.
 TEST_F(ServerStations, NumbersReservedAtTheSameMomentAreNeverGivenTwice) {
