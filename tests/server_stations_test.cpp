@@ -2,7 +2,7 @@
 // and a reservation of a station are the other stations' to respect while it
 // runs and free once it is killed (the server drops its connection's locks
 // the moment it sees the connection go); numbers reserved by stations at the
-// same moment are never given twice.
+// same moment are never given twice; what one saved, the others read next.
 #include <sys/wait.h>
 
 #include <algorithm>
