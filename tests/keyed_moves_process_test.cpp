@@ -31,6 +31,11 @@ using testing::at_once;
 using testing::put_record;
 using testing::StoppingBackend;
 using testing::TempDir;
+using testing::Storage;
+using testing::StorageDir;
+using testing::pg_unavailable;
+using testing::each_storage;
+using testing::storage_name;
 
 // ---------------------------------------------------------------- a station's books
 // The files an invoice touches, of one station; with a backend, on it.
@@ -90,9 +95,26 @@ bool finish_order(Books& b, int32_t order_no) {
     return b.ORDERS.put();
 }
 
-class Movements : public ::testing::Test {
+// On each storage: the directory's own files, or a database of the test's
+// own on the test server.
+class Movements : public ::testing::TestWithParam<Storage> {
 protected:
     FixedClock clock{date_from_ymd(2024, 5, 17)};
+
+    void SetUp() override {
+        if (GetParam() == Storage::SERVER) {
+            const std::string why = pg_unavailable();
+            if (!why.empty()) GTEST_SKIP() << why;
+        }
+    }
+    // A fresh data directory on the test's storage.
+    struct Fresh {
+        explicit Fresh(Storage s) : on(dir.path(), s) { EXPECT_EQ(on.unavailable, ""); }
+        const std::filesystem::path& path() const { return dir.path(); }
+        std::filesystem::path operator/(const std::string& name) const { return dir / name; }
+        TempDir dir;
+        StorageDir on;
+    };
 
     // A fresh directory with the company (last invoice 100), three items
     // (A and B tracked, C not) and order 5 of four lines, A twice.
@@ -140,11 +162,11 @@ protected:
 // done; the next station's run finishes it, and the stock is taken out
 // exactly once whatever was done before the kill. The order's invoice number
 // is the counter's last, never one given out before it.
-TEST_F(Movements, AnOrderFinishedAfterAKillAtAnyWritePointTakesItsStockOutOnce) {
+TEST_P(Movements, AnOrderFinishedAfterAKillAtAnyWritePointTakesItsStockOutOnce) {
     int stop_at = 1;
     for (;; ++stop_at) {
         SCOPED_TRACE("killed at write point " + std::to_string(stop_at));
-        TempDir dir;
+        Fresh dir(GetParam());
         fill(dir.path());
         const int status = testing::in_child_process([&] {
             StoppingBackend stopping(store_backend_for(dir.path()), stop_at);
@@ -199,8 +221,8 @@ constexpr int kRounds = 1000;
 
 // Stations counting at once get every number once: consecutive, none twice,
 // and the counter ends at the last.
-TEST_F(Movements, StationsCountingAtOnceGetConsecutiveNumbersNoneTwice) {
-    TempDir dir;
+TEST_P(Movements, StationsCountingAtOnceGetConsecutiveNumbersNoneTwice) {
+    Fresh dir(GetParam());
     fill(dir.path());
     ASSERT_TRUE(at_once(kStations, [&](int i) {
         FixedClock c(date_from_ymd(2024, 5, 17));
@@ -232,8 +254,8 @@ TEST_F(Movements, StationsCountingAtOnceGetConsecutiveNumbersNoneTwice) {
 // Two stations selling one item at once: every sale of either counts, and a
 // sale both try to record (the same order line) counts once, for whichever
 // station got there first.
-TEST_F(Movements, StationsSellingOneItemAtOnceCountEverySaleOnce) {
-    TempDir dir;
+TEST_P(Movements, StationsSellingOneItemAtOnceCountEverySaleOnce) {
+    Fresh dir(GetParam());
     fill(dir.path());
     int64_t item = 0;
     {
@@ -270,6 +292,8 @@ TEST_F(Movements, StationsSellingOneItemAtOnceCountEverySaleOnce) {
     Books b(dir.path(), clock);
     EXPECT_DOUBLE_EQ(on_hand(b, "A"), 10000 - kStations * kRounds - kRounds);
 }
+
+INSTANTIATE_TEST_SUITE_P(Storages, Movements, each_storage(), storage_name);
 
 }  // namespace
 }  // namespace orb
