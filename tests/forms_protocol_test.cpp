@@ -463,6 +463,7 @@ void PrintTo(const LockedWrite& c, std::ostream* os) { *os << c.action; }
 struct WriteLocked : StopMessage, ::testing::WithParamInterface<LockedWrite> {};
 
 TEST_P(WriteLocked, TheStopMessageSaysWhyTheWriteFailedAndTheRecordIsLetGo) {
+    ORB_FILES_ONLY();   // SQLite's own lock of the file
     const LockedWrite& c = GetParam();
     const int64_t rn = put_client(*a, 3, "LOCKED OUT");
     Desk b(dir.path());

@@ -97,7 +97,7 @@ struct Quotes : DeskTest {
         a->ITEM_ORD.set(KeyedFile::RECORD_ORDER);
         while (a->ITEM_ORD.next()) ASSERT_TRUE(a->ITEM_ORD.del());
         ASSERT_TRUE(a->ORDERS.close());
-        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(a->dir / (std::string("ORDERS.DAT") + end));
+        ASSERT_TRUE(remove_file(a->dir, a->ORDERS.layout()));
         ASSERT_TRUE(a->ORDERS.create()) << a->ORDERS.error();
     }
     void remove_order(int32_t no) {

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,12 +64,50 @@ inline void raw_exec(const std::filesystem::path& file, const std::string& q) {
     sqlite3_close(db);
 }
 
+// The connection string of the server DIR is kept on; "" for a directory
+// of files.
+inline std::string server_of(const std::filesystem::path& dir) {
+    std::ifstream in(dir / SERVER_SETTINGS_FILE);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
 // Makes TABLE's file in DIR refuse OPERATION (INSERT, UPDATE or DELETE) from
 // now on, as a broken disk would, when CONDITION holds (always when ""): the
 // statement fails with DISK REFUSED. refuse_writes(dir, table, "") takes the
-// refusal away again.
+// refusal away again. CONDITION is SQL on the row being written, NEW.FIELD
+// for its fields and new.rk for its record number; on a server it becomes
+// the same condition on the server's row.
 inline ::testing::AssertionResult refuse_writes(const std::filesystem::path& dir, const std::string& table,
                                                 const std::string& operation, const std::string& condition = "") {
+    if (const std::string info = server_of(dir); !info.empty()) {
+        pg::Conn c;
+        if (!c.open(info)) return ::testing::AssertionFailure() << "cannot reach the server: " << c.error();
+        const std::string on = " ON orb." + pg::Conn::quote_id(table);
+        std::string when;
+        for (size_t i = 0; i < condition.size();) {
+            const bool at_new = condition.compare(i, 4, "NEW.") == 0 || condition.compare(i, 4, "new.") == 0;
+            if (!at_new) {
+                when += condition[i++];
+                continue;
+            }
+            size_t e = i + 4;
+            while (e < condition.size() && (std::isalnum(static_cast<unsigned char>(condition[e])) || condition[e] == '_')) ++e;
+            const std::string field = condition.substr(i + 4, e - i - 4);
+            when += "NEW." + (field == "rk" ? std::string("recno") : pg::Conn::quote_id(field));
+            i = e;
+        }
+        const std::string q =
+            operation.empty()
+                ? "DROP TRIGGER refuse" + on
+                : "CREATE OR REPLACE FUNCTION public.orb_test_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$BEGIN RAISE EXCEPTION 'DISK REFUSED'; END$$; CREATE TRIGGER refuse BEFORE " + operation + on +
+                      " FOR EACH ROW " + (when.empty() ? "" : "WHEN (" + when + ") ") +
+                      "EXECUTE FUNCTION public.orb_test_refuse()";
+        if (!c.exec(q).ok()) return ::testing::AssertionFailure() << q << ": " << c.error();
+        return ::testing::AssertionSuccess();
+    }
     sql::Db db;
     if (db.open((dir / (table + ".DAT")).string(), SQLITE_OPEN_READWRITE) != SQLITE_OK)
         return ::testing::AssertionFailure() << "cannot open " << table << ".DAT: " << db.errmsg();
@@ -79,6 +118,29 @@ inline ::testing::AssertionResult refuse_writes(const std::filesystem::path& dir
                                     (condition.empty() ? "" : "WHEN " + condition + " ") +
                                     "BEGIN SELECT RAISE(ABORT, 'DISK REFUSED'); END";
     if (db.exec(q) != SQLITE_OK) return ::testing::AssertionFailure() << q << ": " << db.errmsg();
+    return ::testing::AssertionSuccess();
+}
+
+// Takes the data file LAYOUT away from DIR, every station's use of it
+// closed, as if it had never been made: its files on disk, or its table and
+// everything the server kept of it.
+inline ::testing::AssertionResult remove_file(const std::filesystem::path& dir, const Layout& layout) {
+    if (const std::string info = server_of(dir); !info.empty()) {
+        pg::Conn c;
+        if (!c.open(info)) return ::testing::AssertionFailure() << "cannot reach the server: " << c.error();
+        const std::string name = layout.name;
+        if (!c.exec("BEGIN").ok() || !c.exec("DROP TABLE orb." + pg::Conn::quote_id(name)).ok())
+            return ::testing::AssertionFailure() << "dropping " << name << ": " << c.error();
+        for (const char* side : {"orb_files WHERE name", "orb_seq WHERE file", "orb_reserved WHERE file",
+                                 "orb_numbers WHERE file", "orb_moves WHERE file", "orb_pass WHERE file"}) {
+            if (!c.exec(std::string("DELETE FROM orb.") + side + " = $1", pg::Params().add(name)).ok())
+                return ::testing::AssertionFailure() << "forgetting " << name << ": " << c.error();
+        }
+        if (!c.exec("COMMIT").ok()) return ::testing::AssertionFailure() << "forgetting " << name << ": " << c.error();
+        return ::testing::AssertionSuccess();
+    }
+    std::error_code ec;
+    for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(dir / (std::string(layout.disk) + end), ec);
     return ::testing::AssertionSuccess();
 }
 
