@@ -1,5 +1,6 @@
 // Files as a whole: creating, telling our files from others and never
-// touching those, exclusive use, damaged keys and their rebuilding, packing.
+// touching those, exclusive use, damaged keys and their rebuilding, packing;
+// what is not about the bytes of a file holds on the server as well.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -20,7 +21,9 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
+    explicit FilesTest(Storage storage = Storage::SQLITE) : storage_dir(dir.path(), storage) {}
     TempDir dir;
+    StorageDir storage_dir;
     FixedClock clock{date_from_ymd(2024, 5, 17)};
     std::unique_ptr<DataFiles> st = std::make_unique<DataFiles>(dir.path(), clock);
     std::unique_ptr<DataFiles> station() { return std::make_unique<DataFiles>(dir.path(), clock); }
@@ -37,6 +40,17 @@ protected:
         }
     }
 };
+
+// What holds of files on either storage: the directory's own files or the
+// test server.
+class StorageFiles : public FilesTest, public ::testing::WithParamInterface<Storage> {
+protected:
+    StorageFiles() : FilesTest(GetParam()) {}
+    void SetUp() override {
+        if (!storage_dir.unavailable.empty()) GTEST_SKIP() << storage_dir.unavailable;
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Storages, StorageFiles, each_storage(), storage_name);
 
 TEST_F(FilesTest, EmptyDirectoryGetsAllTwelveFilesReadableWithTheSqliteTool) {
     for (KeyedFile* f : st->all()) {
@@ -63,7 +77,7 @@ TEST_F(FilesTest, EmptyDirectoryGetsAllTwelveFilesReadableWithTheSqliteTool) {
     EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "Vendor 1", "memo 1", "wal"}));
 }
 
-TEST_F(FilesTest, CreateNeverReplacesAFile) {
+TEST_P(StorageFiles, CreateNeverReplacesAFile) {
     create_all();
     add_vendors(2);
     ASSERT_TRUE(st->VENDORS.close());
@@ -151,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(FilesTest, ExclusiveUseIsRefusedWhileAnotherStationHasTheFileOpen) {
+TEST_P(StorageFiles, ExclusiveUseIsRefusedWhileAnotherStationHasTheFileOpen) {
     create_all();
     auto other = station();
     ASSERT_TRUE(other->CLIENTS.open(Access::Shared));
@@ -176,7 +190,7 @@ TEST_F(FilesTest, ExclusiveUseIsRefusedWhileAnotherStationHasTheFileOpen) {
 
 // Stations that start together open the same files at the same moment; none
 // of them is refused for another's opening of the file.
-TEST_F(FilesTest, StationsOpeningAFileAtOnceAllShareIt) {
+TEST_P(StorageFiles, StationsOpeningAFileAtOnceAllShareIt) {
     create_all();
     constexpr int kStations = 3, kOpens = 300;
     EXPECT_TRUE(at_once(kStations, [&](int i) {
@@ -193,7 +207,7 @@ TEST_F(FilesTest, StationsOpeningAFileAtOnceAllShareIt) {
     }));
 }
 
-TEST_F(FilesTest, AStationThatDiesLeavesItsFilesFreeForExclusiveUse) {
+TEST_P(StorageFiles, AStationThatDiesLeavesItsFilesFreeForExclusiveUse) {
     create_all();
     testing::ChildStation child([&](const testing::ChildStation::Ready& ready) {
         FixedClock c(1);
@@ -275,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(FilesTest, BuildKeysOnAClosedFileLeavesItClosedAndAOpenOneShared) {
+TEST_P(StorageFiles, BuildKeysOnAClosedFileLeavesItClosedAndAOpenOneShared) {
     create_all();
     add_vendors(3);
     ASSERT_TRUE(st->VENDORS.close());
@@ -300,7 +314,7 @@ TEST_F(FilesTest, RebuildingAUniqueKeyOverDuplicatesFailsAndKeepsTheData) {
     EXPECT_EQ(rows[0][0], "3");
 }
 
-TEST_F(FilesTest, PackDropsDeletedRecordsAndKeepsTheNumbersOfTheRest) {
+TEST_P(StorageFiles, PackDropsDeletedRecordsAndKeepsTheNumbersOfTheRest) {
     create_all();
     add_vendors(200);
     for (int r = 1; r <= 200; r += 2) {
@@ -308,10 +322,13 @@ TEST_F(FilesTest, PackDropsDeletedRecordsAndKeepsTheNumbersOfTheRest) {
         ASSERT_TRUE(st->VENDORS.del());
     }
     ASSERT_TRUE(st->VENDORS.close());
-    auto size_before = std::filesystem::file_size(dir.path() / "VENDORS.DAT");
+    const bool files = GetParam() == Storage::SQLITE;
+    const auto size_before = files ? std::filesystem::file_size(dir.path() / "VENDORS.DAT") : 0;
     ASSERT_TRUE(st->VENDORS.pack()) << st->VENDORS.error();
     EXPECT_FALSE(st->VENDORS.is_open());
-    EXPECT_LT(std::filesystem::file_size(dir.path() / "VENDORS.DAT"), size_before);
+    if (files) {
+        EXPECT_LT(std::filesystem::file_size(dir.path() / "VENDORS.DAT"), size_before);
+    }
     EXPECT_EQ(st->VENDORS.records(), 100);
     for (int r = 2; r <= 200; r += 2) {
         ASSERT_TRUE(st->VENDORS.get_recno(r)) << r;
