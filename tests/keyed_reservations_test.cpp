@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "support/child_station.hpp"
 #include "support/keyed.hpp"
 #include "data/records/layouts/clients.hpp"
@@ -19,6 +21,7 @@ using testing::raw_query;
 
 class Reservations : public KeyedTest {
 protected:
+    explicit Reservations(testing::Storage storage = testing::Storage::SQLITE) : KeyedTest(storage) {}
     // Reserves client number NO on D; returns its record number.
     static int64_t reserve(DataFiles& d, int32_t no) {
         d.CLIENTS.clear();
@@ -27,14 +30,40 @@ protected:
         return d.CLIENTS.recno();
     }
     std::filesystem::path clients_file() const { return dir.path() / "CLIENTS.DAT"; }
+    // The rows of TABLE in the clients file (orb_reserved: the file's marks).
+    // The server's connections to the test's database; none on files.
+    std::set<int> server_backends() const { return storage_dir.db ? storage_dir.db->backends() : std::set<int>{}; }
+    bool server_saw_go(const std::set<int>& pids) const { return !storage_dir.db || storage_dir.db->wait_gone(pids); }
     size_t stored_rows(const std::string& table) {
+        if (storage_dir.db) {
+            pg::Conn c;
+            EXPECT_TRUE(c.open(storage_dir.db->conninfo())) << c.error();
+            pg::Result r = table == "orb_reserved"
+                               ? c.exec("SELECT count(*) FROM orb.orb_reserved WHERE file=$1", pg::Params().add("CLIENTS"))
+                               : c.exec("SELECT count(*) FROM orb." + pg::Conn::quote_id(table));
+            EXPECT_TRUE(r.ok()) << c.error();
+            return r.ok() ? std::stoul(std::string(r.text(0, 0))) : 0;
+        }
         return std::stoul(raw_query(clients_file(), "SELECT count(*) FROM " + table).at(0).at(0));
     }
 };
 
+// The connections of a station started in between, on the server (none on files).
+inline std::set<int> started_between(const std::set<int>& before, const std::set<int>& after) {
+    std::set<int> out;
+    for (int p : after)
+        if (!before.count(p)) out.insert(p);
+    return out;
+}
+
+// The same on either storage.
+using StorageReservations = testing::OnEachStorage<Reservations>;
+INSTANTIATE_TEST_SUITE_P(Storages, StorageReservations, testing::each_storage(), testing::storage_name);
+
 // A child station reserves a number and waits; the parent kills it with
 // SIGKILL only after checking that its reservation survives while it lives.
-TEST_F(Reservations, AKilledStationsReservationGoesOnlyOnceItIsDead) {
+TEST_P(StorageReservations, AKilledStationsReservationGoesOnlyOnceItIsDead) {
+    const std::set<int> before = server_backends();
     testing::ChildStation child([&](const testing::ChildStation::Ready& ready) {
         FixedClock c(1);
         DataFiles d(dir.path(), c);
@@ -43,6 +72,7 @@ TEST_F(Reservations, AKilledStationsReservationGoesOnlyOnceItIsDead) {
         ready(d.CLIENTS.add_reserved());
     });
     ASSERT_TRUE(child.ready()) << "the child station could not reserve";
+    const std::set<int> childs = started_between(before, server_backends());
 
     // Alive: another station opening the file, sweeping or reserving leaves it.
     auto other = station();
@@ -53,6 +83,7 @@ TEST_F(Reservations, AKilledStationsReservationGoesOnlyOnceItIsDead) {
     EXPECT_EQ(other->CLIENTS.records(), 2);
 
     EXPECT_TRUE(WIFSIGNALED(child.kill()));
+    ASSERT_TRUE(server_saw_go(childs));
 
     // Dead: the placeholder is still on disk (nothing cleaned up after the
     // kill), and a station that is already running removes it at its next sweep.
@@ -65,7 +96,8 @@ TEST_F(Reservations, AKilledStationsReservationGoesOnlyOnceItIsDead) {
 
 // A station killed right after reserving: the next station to open the file
 // finds no placeholder.
-TEST_F(Reservations, TheNextStationToOpenTheFileRemovesADeadStationsReservation) {
+TEST_P(StorageReservations, TheNextStationToOpenTheFileRemovesADeadStationsReservation) {
+    const std::set<int> before = server_backends();
     const int status = testing::in_child_process([&] {
         FixedClock c(1);
         DataFiles d(dir.path(), c);
@@ -74,6 +106,7 @@ TEST_F(Reservations, TheNextStationToOpenTheFileRemovesADeadStationsReservation)
         if (d.CLIENTS.add_reserved()) raise(SIGKILL);
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not reserve";
+    ASSERT_TRUE(server_saw_go(started_between(before, server_backends())));
     EXPECT_EQ(stored_rows("CLIENTS"), 1u);
     EXPECT_EQ(stored_rows("orb_reserved"), 1u) << "the placeholder is marked in the same transaction";
 
@@ -81,7 +114,7 @@ TEST_F(Reservations, TheNextStationToOpenTheFileRemovesADeadStationsReservation)
     EXPECT_EQ(stored_rows("orb_reserved"), 0u);
 }
 
-TEST_F(Reservations, ALiveStationsReservationIsNeverRemovedAndGoesWhenItClosesTheFile) {
+TEST_P(StorageReservations, ALiveStationsReservationIsNeverRemovedAndGoesWhenItClosesTheFile) {
     auto other = station();
     const int64_t a = reserve(*st, 1);
     const int64_t b = reserve(*other, 2);
@@ -99,7 +132,7 @@ TEST_F(Reservations, ALiveStationsReservationIsNeverRemovedAndGoesWhenItClosesTh
 // Saving a reserved record (its form's put) or deleting it ends the
 // reservation in the same transaction: neither closing nor a sweep touches
 // it afterwards.
-TEST_F(Reservations, PutMakesItARecordAndDelLeavesNoMark) {
+TEST_P(StorageReservations, PutMakesItARecordAndDelLeavesNoMark) {
     const int64_t saved = reserve(*st, 1);
     st->CLI.CLIENT = "Saved";
     ASSERT_TRUE(st->CLIENTS.put()) << st->error();

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -73,6 +76,30 @@ public:
     ServerDatabase& operator=(const ServerDatabase&) = delete;
 
     bool ok() const { return made_; }
+    // The server processes serving connections to this database now (this
+    // question's own aside): a station's connections, taken before and after
+    // it starts, are the difference.
+    std::set<int> backends() const {
+        std::set<int> out;
+        pg::Conn c;
+        if (!c.open(conninfo())) return out;
+        pg::Result r = c.exec("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        for (int i = 0; r.ok() && i < r.rows(); ++i) out.insert(std::stoi(std::string(r.text(i, 0))));
+        return out;
+    }
+    // Waits (up to ten seconds) until the server has seen each of PIDS' connections
+    // go, as it does a moment after their station was killed; whether it has.
+    bool wait_gone(const std::set<int>& pids) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const std::set<int> now = backends();
+            bool any = false;
+            for (int p : pids) any = any || now.count(p);
+            if (!any) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     const std::string& error() const { return error_; }
     const std::string& name() const { return name_; }
     std::string conninfo() const { return pg_conninfo(name_); }
