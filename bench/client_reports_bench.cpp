@@ -1,7 +1,8 @@
 // The client list report over a large CLIENTS file: PRINT_CLIENT building
 // its whole report file (reading every client by name, laying out its block,
 // paging, writing the bytes), beside a streaming SELECT of the same rows and
-// columns in the same order, the floor any report over the file stands on.
+// columns in the same order, the floor any report over the file stands on
+// (on a server, ORB_BENCH_SERVER: the rows streamed by the server one by one).
 //
 // Then the whole report where it goes (20,000 pages at the default size):
 //   BM_PrintClient_ToDiskFile  built and routed to "Disk": the file copied
@@ -27,6 +28,7 @@
 #include <string>
 
 #include "demo_dirs.hpp"
+#include "direct_db.hpp"
 #include "report_bench.hpp"
 #include "shell/engines/open_files.hpp"
 #include "data/station/station.hpp"
@@ -87,7 +89,22 @@ void BM_PrintClient_ToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintClient_ToPdf)->Unit(benchmark::kMillisecond);
 
+// On a server: the same rows and columns in the order of the index of
+// CLIENT_KEY, each field taken in the text form the server sends.
+void server_streaming_select(benchmark::State& state) {
+    orb::bench::server_stream(state, bench_dir(),
+                              "SELECT \"CLIENT\", \"ADD1\", \"ADD2\", \"CITY\", \"STATE\", \"ZIP\", "
+                              "\"ORDEREDBY\", \"DAYPHONE\", \"EXTENSION\", \"EVEPHONE\", \"FAXPHONE\", "
+                              "\"PRICECLASS\" FROM orb.\"CLIENTS\" ORDER BY lower(\"CLIENT\"), recno",
+                              [](const PGresult* r) {
+                                  size_t chars = 0;
+                                  for (int c = 0; c < 11; ++c) chars += static_cast<size_t>(PQgetlength(r, 0, c));
+                                  return chars + static_cast<size_t>(std::atoi(PQgetvalue(r, 0, 11)));
+                              });
+}
+
 void BM_StreamingSelectOfTheSameRows(benchmark::State& state) {
+    if (orb::is_server_directory(bench_dir())) return server_streaming_select(state);
     sqlite3* db = nullptr;
     sqlite3_open_v2((bench_dir() / "CLIENTS.DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* q = nullptr;

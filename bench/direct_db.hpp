@@ -1,15 +1,21 @@
 // The plain-SQL side of the benchmarks that set a procedure beside the same
-// writes done by direct SQL statements: one connection set up as the keyed
-// files set up theirs.
+// work done by direct SQL statements: one connection set up as the keyed
+// files set up theirs, on the SQLite files of a data directory or on the
+// PostgreSQL server of one kept there.
 #pragma once
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "runtime/storage/pg_store.hpp"
 
 namespace orb::bench {
 
@@ -71,6 +77,10 @@ inline void direct_rows(benchmark::State& state, const std::filesystem::path& fi
                         const std::function<void(sqlite3_stmt*)>& bind,
                         const std::function<void(sqlite3_stmt*)>& row = {},
                         const std::function<void(int)>& done = {}) {
+    if (is_server_directory(file.parent_path())) {
+        state.SkipWithError("a floor of SQLite files: the data directory is kept on a server");
+        return;
+    }
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* q = nullptr;
@@ -93,6 +103,51 @@ inline void direct_rows(benchmark::State& state, const std::filesystem::path& fi
     }
     sqlite3_finalize(q);
     sqlite3_close(db);
+}
+
+// The floor on a server: SQL (no parameters) on its own connection to the
+// server of the data directory DIR, its rows streamed one by one (libpq's
+// single-row mode) once an iteration; ROW sees each row (a result of one
+// row) and gives what it read of it. The rows of the last run as a counter.
+inline void server_stream(benchmark::State& state, const std::filesystem::path& dir, const char* sql,
+                          const std::function<size_t(const PGresult*)>& row) {
+    std::string conninfo, why;
+    if (!server_conninfo(dir, conninfo, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::unique_ptr<PGconn, void (*)(PGconn*)> c(PQconnectdb(conninfo.c_str()), PQfinish);
+    if (PQstatus(c.get()) != CONNECTION_OK) {
+        state.SkipWithError(PQerrorMessage(c.get()));
+        return;
+    }
+    int64_t rows = 0;
+    for (auto _ : state) {
+        if (!PQsendQueryParams(c.get(), sql, 0, nullptr, nullptr, nullptr, nullptr, 0) ||
+            !PQsetSingleRowMode(c.get())) {
+            state.SkipWithError(PQerrorMessage(c.get()));
+            break;
+        }
+        rows = 0;
+        size_t read = 0;
+        std::string fault;
+        while (PGresult* r = PQgetResult(c.get())) {
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_SINGLE_TUPLE) {
+                read += row(r);
+                ++rows;
+            } else if (st != PGRES_TUPLES_OK) {
+                fault = PQresultErrorMessage(r);
+            }
+            PQclear(r);
+        }
+        if (!fault.empty()) {
+            state.SkipWithError(fault.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 }  // namespace orb::bench

@@ -14,6 +14,7 @@
 #include "data/records/layouts/invntory.hpp"
 #include "data/records/layouts/terms.hpp"
 #include "data/records/layouts/vendors.hpp"
+#include "runtime/storage/store.hpp"
 #include "support/child_station.hpp"
 #include "support/keyed.hpp"
 
@@ -143,6 +144,52 @@ TEST_P(CopyTest, ATargetWithRecordsOrADirectoryInUseRefusesTheCopyUntouched) {
     t = target_station();
     EXPECT_EQ(t->TERMS.records(), 0) << "nothing was written to the target";
     EXPECT_EQ(t->VENDORS.records(), 1);
+}
+
+// The storage's side of the copy: records added under their own numbers
+// count as given from the commit of their write on, deleted or not; a write
+// undone gives none.
+class CopyInsertTest : public OnEachStorage<> {};
+INSTANTIATE_TEST_SUITE_P(Storages, CopyInsertTest, each_storage(), storage_name);
+
+TEST_P(CopyInsertTest, NumbersAddedUnderTheirOwnAreGivenFromTheCommitOn) {
+    const Layout& L = layout_of<ClientsRec>();
+    KeyedSession session(dir.path(), clock);
+    std::unique_ptr<FileStore> store = store_backend_for(dir.path()).file(session, L);
+    bool keys_ok = false;
+    ASSERT_TRUE(store->open(Access::Shared, false, keys_ok, {}));
+    ClientsRec rec;
+    L.clear(&rec, 0);
+    rec.CLIENT = "Copied";
+    auto insert_at = [&](int64_t recno) {
+        rec.CLIENT_NO = static_cast<int32_t>(recno);
+        return store->insert_at(recno, &rec);
+    };
+
+    ASSERT_TRUE(store->begin_write());
+    ASSERT_TRUE(insert_at(40));
+    ASSERT_TRUE(insert_at(41));
+    store->rollback();
+    EXPECT_EQ(store->highest_recno(), 0);
+
+    ASSERT_TRUE(store->begin_write());
+    for (int64_t r : {5, 9, 7}) ASSERT_TRUE(insert_at(r));
+    ASSERT_TRUE(store->commit());
+    EXPECT_EQ(store->highest_recno(), 9);
+
+    ASSERT_TRUE(store->begin_write());
+    EXPECT_EQ(store->remove(9), 1);
+    EXPECT_EQ(store->remove(7), 1);
+    ASSERT_TRUE(store->commit());
+    EXPECT_EQ(store->highest_recno(), 9);
+
+    // The next record added takes the number after them.
+    int64_t added = 0;
+    rec.CLIENT_NO = 100;
+    ASSERT_TRUE(store->begin_write());
+    ASSERT_TRUE(store->insert(&rec, added));
+    ASSERT_TRUE(store->commit());
+    EXPECT_EQ(added, 10);
 }
 
 }  // namespace

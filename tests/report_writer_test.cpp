@@ -502,7 +502,7 @@ TEST_F(Building, EachFromReadsTheRecordsWithThePositionsValues) {
             });
     };
     add("ALPHA", 3);
-    add("KEPT", 250);   // more than a page
+    add("KEPT", 1100);   // more than two pages
     add("ZULU", 3);
     const std::vector<int> fields = {CLIENTS_FIELDS::CLIENT_NO};
     for (const int within : {1, 0}) {
@@ -522,7 +522,7 @@ TEST_F(Building, EachFromReadsTheRecordsWithThePositionsValues) {
             rb.finish();
         });
         std::vector<int32_t> want;
-        for (int i = 4; i <= (within ? 253 : 256); ++i) want.push_back(i);
+        for (int i = 4; i <= (within ? 1103 : 1106); ++i) want.push_back(i);
         EXPECT_EQ(read, want);
         EXPECT_FALSE(add1_read) << "a field not asked for is left blank";
     }
@@ -540,7 +540,7 @@ TEST_F(Building, EachPageReadsEveryRecordFromTheFirstWhateverTheBufferHolds) {
             });
     };
     add("ZULU", 3);
-    add("KEPT", 250);   // more than a page
+    add("KEPT", 1100);   // more than two pages
     add("ALPHA", 3);
     const std::vector<int> number = {CLIENTS_FIELDS::CLIENT_NO};
     struct Case {
@@ -563,11 +563,11 @@ TEST_F(Building, EachPageReadsEveryRecordFromTheFirstWhateverTheBufferHolds) {
             }, c.fields));
             rb.finish();
         });
-        std::vector<int32_t> want = {254, 255, 256};   // ALPHA, KEPT, ZULU
-        for (int i = 4; i <= 253; ++i) want.push_back(i);
+        std::vector<int32_t> want = {1104, 1105, 1106};   // ALPHA, KEPT, ZULU
+        for (int i = 4; i <= 1103; ++i) want.push_back(i);
         for (int i = 1; i <= 3; ++i) want.push_back(i);
         EXPECT_EQ(read, want);
-        EXPECT_EQ(add1_read, c.add1_read ? 256 : 0);
+        EXPECT_EQ(add1_read, c.add1_read ? 1106 : 0);
     }
     EXPECT_EQ(routed, 2);
 }

@@ -103,7 +103,7 @@ namespace {
 // records each, so that changes made meanwhile at other stations are seen
 // and their journal can be checkpointed between passes.
 constexpr int kPass = 1000;
-constexpr int kPage = 100;   // records a page of each_from()
+constexpr int kPage = 500;   // records a page of each_from() reads (on a server, one query)
 
 // A pass of reads over FILE and the files read alongside it.
 struct Pass {

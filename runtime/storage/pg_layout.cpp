@@ -72,9 +72,7 @@ PgLayout derive(const Layout& L) {
                           ", r FROM n ON CONFLICT(file) DO UPDATE SET high=excluded.high) INSERT INTO " +
                           out.table + "(recno, " + join(names, ", ") + ") VALUES((SELECT r FROM n), " +
                           marks(names.size()) + ") RETURNING recno");
-    out.insert_at = numbered("WITH s AS (INSERT INTO orb.orb_seq(file, high) VALUES(" + file +
-                             ", ?::bigint) ON CONFLICT(file) DO UPDATE SET high=greatest(orb_seq.high, excluded.high))"
-                             " INSERT INTO " + out.table + "(recno, " + join(names, ", ") + ") VALUES(?, " +
+    out.insert_at = numbered("INSERT INTO " + out.table + "(recno, " + join(names, ", ") + ") VALUES(?, " +
                              marks(names.size()) + ")");
     out.update = numbered("UPDATE " + out.table + " SET " + join(names, ", ", "=?") + " WHERE recno=?");
     out.remove = numbered("DELETE FROM " + out.table + " WHERE recno=?");

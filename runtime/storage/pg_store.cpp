@@ -488,6 +488,7 @@ public:
     // ---- writes
     bool begin_write() override {
         stop_reads();
+        inserted_high_ = 0;
         // One writer of the file at a time, as in an SQLite file.
         pg::Result r = db_.exec("BEGIN; SELECT pg_advisory_xact_lock(" + lock_args(kLockWrite, key_) + ")");
         if (!r.ok()) {
@@ -498,11 +499,18 @@ public:
         return true;
     }
     bool commit() override {
+        // The numbers of the records added under their own numbers, counted
+        // as given once for the whole write: raising orb_seq with each of
+        // them would leave a version of its row per record in the one
+        // transaction, which every later raise steps over.
+        if (inserted_high_ > 0 && !give_recnos(inserted_high_)) return false;
+        inserted_high_ = 0;
         pg::Result r = db_.exec("NOTIFY " + Q_.channel + "; COMMIT");
         if (!r.ok()) return fail_db(r);
         return true;
     }
     void rollback() override {
+        inserted_high_ = 0;
         if (db_.is_open() && db_.in_transaction()) db_.exec("ROLLBACK");
         reading_ = false;
     }
@@ -745,10 +753,12 @@ public:
     // ---- copying
     bool insert_at(int64_t recno, const void* rec) override {
         pg::Params p;
-        p.add(recno).add(recno);   // the file's highest number given, and the record's
+        p.add(recno);
         add_record(p, L_, rec);
         pg::Result r = db_.run(Q_.insert_at, p);
-        return r.ok() || fail_db(r);
+        if (!r.ok()) return fail_db(r);
+        if (recno > inserted_high_) inserted_high_ = recno;   // given, at the commit
+        return true;
     }
     int64_t highest_recno() override {
         pg::Result r = db_.run("SELECT greatest(coalesce((SELECT max(recno) FROM " + Q_.table +
@@ -838,6 +848,7 @@ private:
     bool open_ = false;
     bool reading_ = false;
     int64_t version_ = 0;
+    int64_t inserted_high_ = 0;   // the highest number insert_at added in this write
     std::string pass_sql_;
     std::vector<int> pass_fields_;
 };
