@@ -37,6 +37,10 @@ public:
     // than the limit.
     virtual State state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms, int limit_s) = 0;
 
+    // Why hold TOKEN, told LOST, was lost when the storage knows (null when
+    // it does not: broken by another station after the hold limit).
+    virtual const char* lost_text(int64_t /*token*/) const { return nullptr; }
+
     // True while the station of SLOT is running with SESSION (this station
     // included); false once it has gone.
     virtual bool alive(int slot, int64_t session) = 0;

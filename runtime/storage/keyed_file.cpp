@@ -328,8 +328,9 @@ bool KeyedFile::write_records(const std::vector<int64_t>& rs, bool release, cons
             const HoldRegistry::State hs =
                 h->state(layout_.disk, r, mine ? held_token_ : 0, now_ms_of(clock), session_.hold_limit());
             if (hs == HoldRegistry::State::LOST) {
+                const char* why = h->lost_text(held_token_);
                 held_recno_ = 0;
-                return session_.fail(ERR_HELD);
+                return why ? session_.fail(ERR_HELD, why) : session_.fail(ERR_HELD);
             }
             if (hs == HoldRegistry::State::FOREIGN) {
                 foreign = true;
