@@ -264,6 +264,7 @@ bool KeyedFile::write(int kind) {
         if (kind == W_RESERVE) {
             if (sweep_reservations() < 0) return false;
             if (!(owner = session_.holds())) return false;
+            if (!owner->ready()) return session_.fail(ERR_DATABASE, owner->last_error());
         }
         WriteTxn txn(st);
         if (!txn.begin()) return fail_store();

@@ -45,10 +45,18 @@ std::vector<const char*> Params::pointers() const {
     return out;
 }
 
+namespace {
+// libpq tells of a session the server ended (and of warnings) on standard
+// error by default, which is the station's screen: what matters of it comes
+// back as the failure of the next statement.
+void no_notices(void*, const char*) {}
+}  // namespace
+
 bool Conn::open(const std::string& conninfo) {
     close();
     c_ = PQconnectdb(conninfo.c_str());
     if (!c_) return false;
+    PQsetNoticeProcessor(c_, no_notices, nullptr);
     if (PQstatus(c_) != CONNECTION_OK) return false;
     return true;
 }

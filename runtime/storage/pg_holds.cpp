@@ -132,6 +132,11 @@ public:
         in_txn_ = false;
     }
 
+    bool ready() override {
+        pg::Result r = on_connection([&] { return db_.exec("SELECT 1"); });
+        return r.ok() || fail("holds");
+    }
+
     const char* lost_text(int64_t token) const override {
         return cut_tokens_.count(token) ? "THE CONNECTION TO THE SERVER WAS CUT: THE RECORD IS HELD NO MORE" : nullptr;
     }
@@ -186,6 +191,7 @@ private:
         if (!connect_dir(db_, dir_, code, text)) return false;
         if (!ensure_schema(db_, text)) {
             code = ERR_DATABASE;
+            text = cut_or(text);
             return false;
         }
         // The first free slot: its lock is ours while this connection lasts.
@@ -195,7 +201,7 @@ private:
                                     pg::Params().add(s).add(s + 63));
             if (!q.ok()) {
                 code = ERR_DATABASE;
-                text = db_.error();
+                text = cut_or(db_.error());
                 return false;
             }
             if (q.rows() == 1) slot_ = static_cast<int>(q.int64(0, 0));
@@ -228,7 +234,7 @@ private:
         if (reg.ok()) reg = db_.exec("COMMIT");
         if (!reg.ok()) {
             code = ERR_DATABASE;
-            text = db_.error();
+            text = cut_or(db_.error());
             db_.close();
             slot_ = -1;
             return false;
@@ -236,6 +242,9 @@ private:
         gone_session_ = 0;
         return true;
     }
+
+    // TEXT, or the cut when the connection went on the way.
+    std::string cut_or(const std::string& text) const { return db_.alive() ? text : kCutText; }
 
     // ---- a connection cut
     // A statement of the holds. A connection found cut with no transaction
@@ -283,6 +292,11 @@ private:
         return 1;
     }
     bool fail(const char* what) {
+        // Cut: the server freed this session's holds with its slot.
+        if (!db_.alive()) {
+            cut_tokens_.insert(mine_.begin(), mine_.end());
+            mine_.clear();
+        }
         if (!db_.alive())
             err_ = std::string(kCutText) + (reattach_error_.empty() ? "" : ": " + reattach_error_);
         else

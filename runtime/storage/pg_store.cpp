@@ -925,10 +925,11 @@ private:
         if (state == "42501") return fail(ERR_ACCESS_DENIED);
         if (state == "53100") return fail(ERR_DISK_FULL, std::string(error_text(ERR_DISK_FULL)) + " ON THE SERVER");
         if (state == "XX001" || state == "XX002") return fail(ERR_DAMAGED, r.message());
-        if (!db_.alive() && open_) {
+        if (!db_.alive() && db_.is_open()) {
             // Cut under way: the server rolled back what was not committed.
             return fail(ERR_DATABASE, std::string(kCutText) + (writing_   ? ": NOTHING WAS SAVED"
                                                                : reading_ ? ": THE READING STOPPED"
+                                                               : !open_   ? ": THE FILE WAS NOT OPENED"
                                                                           : ""));
         }
         std::string msg = state.empty() ? db_.error() : r.message();
