@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "data/records/layouts/clients.hpp"
@@ -78,6 +81,38 @@ bool in_another_station(const std::filesystem::path& dir, const std::function<bo
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other station's wait status " << status;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// What the process writes on its standard error meanwhile (a station's
+// standard error is its screen).
+class StandardError {
+public:
+    StandardError() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = dup(2);
+        if (file_) dup2(fileno(file_), 2);
+    }
+    ~StandardError() { restore(); }
+    std::string written() {
+        restore();
+        std::string out;
+        if (!file_) return "(no file to catch it)";
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) out += static_cast<char>(c);
+        return out;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
 
 class ServerCut : public KeyedTest {
 protected:
@@ -174,7 +209,9 @@ TEST_F(ServerCut, AStationWhoseConnectionsAreCutKnowsWhatItLostAndGoesOn) {
         if (c.meanwhile) {
             ASSERT_TRUE(in_another_station(dir.path(), c.meanwhile));
         }
+        StandardError screen;
         const bool worked = c.after(*s);
+        EXPECT_EQ(screen.written(), "") << "nothing of the cut is written over the screen";
         EXPECT_EQ(worked, c.works) << s->error();
         if (!c.works) {
             EXPECT_EQ(s->CLIENTS.errorcode(), c.code) << s->error();
@@ -225,6 +262,59 @@ TEST_F(ServerCut, AWriteUnderWayWhenTheCutComesFailsAndKeepsNothing) {
     });
     EXPECT_EQ(again, 1) << s->error();
     EXPECT_EQ(stored_name(able), "Again");
+}
+
+// Records read ahead are not served once the cut is heard of (what other
+// stations did meanwhile was never told), the next ones are read on the new
+// connection, and the server's word of the cut never reaches the screen.
+TEST_F(ServerCut, ReadingOnThroughTheFileAfterTheCutGoesOnQuietly) {
+    auto s = station();
+    for (const char* name : {"Baker", "Charlie"}) {
+        s->CLIENTS.clear();
+        s->CLI.CLIENT = name;
+        s->CLI.CLIENT_NO = name[0] == 'B' ? 2 : 3;
+        ASSERT_TRUE(s->CLIENTS.add()) << s->error();
+    }
+    s->CLIENTS.clear();
+    s->CLIENTS.set(KeyedFile::RECORD_ORDER);
+    ASSERT_TRUE(s->CLIENTS.next()) << s->error();
+    ASSERT_TRUE(s->CLIENTS.next()) << s->error();   // reads Charlie ahead
+    ASSERT_EQ(s->CLI.CLIENT.str(), "Baker");
+    EXPECT_GT(cut_connections(*storage_dir.db), 0);
+    ASSERT_TRUE(in_another_station(dir.path(), [](DataFiles& d) {
+        d.CLIENTS.clear();
+        d.CLI.CLIENT_NO = 3;
+        if (!d.CLIENTS.get(CLIENTS_KEYS::CLI_NO_KEY)) return false;
+        d.CLI.CLIENT = "Charles";
+        return d.CLIENTS.put();
+    }));
+    StandardError screen;
+    const bool read = s->CLIENTS.next();
+    EXPECT_EQ(screen.written(), "");
+    ASSERT_TRUE(read) << s->error();
+    EXPECT_EQ(s->CLI.CLIENT.str(), "Charles") << "as stored now, not as read ahead";
+}
+
+// A number reserved after the cut, before the station has heard of it from
+// the holds, is marked as the station's live session's: another station's
+// sweep leaves it alone.
+TEST_F(ServerCut, ANumberReservedAfterTheCutIsTheLiveStationsOwn) {
+    auto s = station();
+    ASSERT_TRUE(s->CLIENTS.get_recno(able)) << s->error();
+    ASSERT_NE(s->session.holds(), nullptr) << s->error();   // the holds' connection is up
+    EXPECT_GT(cut_connections(*storage_dir.db), 0);
+    s->CLIENTS.clear();
+    s->CLI.CLIENT_NO = 9;
+    ASSERT_TRUE(s->CLIENTS.add_reserved()) << s->error();
+    const int64_t reserved = s->CLIENTS.recno();
+    EXPECT_TRUE(in_another_station(dir.path(), [&](DataFiles& d) {
+        return d.CLIENTS.sweep_reservations() == 0 && d.CLIENTS.records() == 2 && d.CLIENTS.reserved(reserved);
+    }));
+    // And it is saved as a client.
+    ASSERT_TRUE(s->CLIENTS.get_recno(reserved)) << s->error();
+    s->CLI.CLIENT = "Reserved";
+    EXPECT_TRUE(s->CLIENTS.put()) << s->error();
+    EXPECT_EQ(stored_name(reserved), "Reserved");
 }
 
 }  // namespace

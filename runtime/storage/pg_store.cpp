@@ -446,7 +446,10 @@ public:
             if (n->be_pid != PQbackendPID(c)) ++version_;
             PQfreemem(n);
         }
-        return version_;
+        // A connection found cut (reading the notifications reads the
+        // server's word of it): what other stations commit is heard no more,
+        // and what was read ahead is not served.
+        return db_.alive() ? version_ : -2;
     }
     int find(int key, const void* rec, void* into, int64_t& recno) override {
         const PgKeySql& ks = Q_.key_sql[static_cast<size_t>(key)];

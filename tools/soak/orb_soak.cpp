@@ -252,10 +252,11 @@ Start read_start(const fs::path& data) {
 // ================================================================ a station
 volatile sig_atomic_t g_stop = 0;
 void on_stop(int) { g_stop = 1; }
-// Set when the driver is about to cut the station's connections to the
-// server; cleared once an operation has gone through after it.
+// Counts the driver's word that it cuts the station's connections to the
+// server: once before the cut and once after it, so that an operation that
+// went through between the two does not say the cut is over.
 volatile sig_atomic_t g_cut = 0;
-void on_cut(int) { g_cut = 1; }
+void on_cut(int) { g_cut = g_cut + 1; }
 
 // One station process: opens the files as a station's start does, completes
 // what stopped stations left, and works until it is asked to stop.
@@ -293,6 +294,7 @@ public:
             // Cut off the server in the middle of an operation: the user is
             // told, and goes on with the next (what was under way is as a
             // killed station leaves it, for a start to complete).
+            const sig_atomic_t cuts_before = g_cut;
             bool ok = true;
             try {
                 ok = pick_work(pick);
@@ -301,19 +303,17 @@ public:
             } catch (const ScriptEnded&) {
                 // A message outside the forms the operations expect asked
                 // for a key: only a cut explains it.
-                if (!g_cut) throw;
+                if (!cut_now()) throw;
                 cut_short({"operation", t_->screen_text()});
             } catch (const ProgramExit&) {
                 // The message's Esc ended the program as a user's would.
-                if (!g_cut) throw;
+                if (!cut_now()) throw;
                 cut_short({"operation", "the program was ended:\n" + t_->screen_text()});
             }
             if (!ok) return false;
-            if (cut_seen_) {
-                cut_seen_ = false;   // the cut was met and told: the next one is news
-            } else {
-                g_cut = 0;
-            }
+            // Through without a word of a cut: any cut told before is over.
+            if (!cut_seen_ && g_cut == cuts_before) cuts_over_ = g_cut;
+            cut_seen_ = false;
         }
         return true;
     }
@@ -372,7 +372,7 @@ private:
     }
     bool failed(const std::string& what, const std::string& why) {
         // Cut off the server: the operation is given up (see run()).
-        if (g_cut) throw CutShort{what, why};
+        if (cut_now()) throw CutShort{what, why};
         std::fprintf(stderr, "station %d: %s: %s\n", static_cast<int>(getpid()), what.c_str(), why.c_str());
         return false;
     }
@@ -392,6 +392,8 @@ private:
         cut_seen_ = true;
     }
     bool cut_seen_ = false;
+    sig_atomic_t cuts_over_ = 0;   // the cuts told that are over
+    bool cut_now() const { return g_cut != cuts_over_; }
     template <class T>
     const T& any(const std::vector<T>& v) {
         return v[rng_() % v.size()];
@@ -1051,9 +1053,21 @@ private:
             return;
         }
         ::kill(p, SIGUSR2);
+        // (The sessions chosen first, and only then ended: a condition beside
+        // pg_terminate_backend() in one WHERE may be weighed after it.)
         pg::Result r = cutter_.exec(
-            "SELECT count(*) FILTER (WHERE pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=$1",
+            "SELECT count(*) FILTER (WHERE pg_terminate_backend(pid)), coalesce(array_agg(pid), '{}')"
+            " FROM pg_stat_activity WHERE application_name=$1 AND pid <> pg_backend_pid()",
             pg::Params().add("orbworks-" + std::to_string(p)));
+        // The sessions end a moment after they are told to.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (r.ok() && std::chrono::steady_clock::now() < until) {
+            pg::Result left = cutter_.exec("SELECT count(*) FROM pg_stat_activity WHERE pid = ANY($1::int[])",
+                                           pg::Params().add(r.text(0, 1)));
+            if (!left.ok() || left.int64(0, 0) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ::kill(p, SIGUSR2);
         if (!r.ok()) {
             findings_.add("cutting station " + std::to_string(p) + ": " + cutter_.error());
             return;
@@ -1665,6 +1679,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orb_soak: %s is not empty\n", o.dir.c_str());
         return 2;
     }
+    // The stations' handlers, which a station has from its fork on: a word
+    // from the driver that comes before the station has set them up is not
+    // the end of it.
+    struct sigaction sa{};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_stop;
+    sigaction(SIGUSR1, &sa, nullptr);
+    sa.sa_handler = on_cut;
+    sigaction(SIGUSR2, &sa, nullptr);
     std::printf("soak: seed %llu, in %s\n", static_cast<unsigned long long>(o.seed), o.dir.c_str());
     std::fflush(stdout);
     try {
