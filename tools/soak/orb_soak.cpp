@@ -527,6 +527,9 @@ private:
         if (rng_() % 2 == 0) {
             const std::string name = me + "R" + std::to_string(++named_);
             t_->key(K_ENTER).type(name).key(K_CTRL_ENTER);
+            // Said before: a station cut off the server after the name was
+            // written, or killed then, may not get as far as saying it done.
+            note("CLIENTNAMING " + r + " " + name);
             Request got = Request::Change;
             const Ran ran = attempt([&] { got = call_with(st, Request::Change, UPD_CLI); }, "client change", "HELD CLIENT " + r);
             if (ran != Ran::Done) return ran == Ran::Held;
@@ -1137,6 +1140,7 @@ private:
     struct Said {
         std::set<int64_t> back_maybe, back_done, deleted_maybe, deleted_done;
         std::map<int64_t, std::string> client_name;   // client recno: its name as last logged
+        std::map<int64_t, std::set<std::string>> client_name_maybe;   // names it was being given
         std::set<int64_t> client_gone_maybe, client_gone;
         std::map<int64_t, std::string> item_part;
         std::set<int64_t> item_gone_maybe, item_gone;
@@ -1153,6 +1157,7 @@ private:
             else if (op == "DELINV") a.deleted_done.insert(x);
             else if (op == "CLIENT" && w.size() >= 4) a.client_name[x] = w[3];
             else if (op == "CLIENTNAME" && w.size() >= 3) a.client_name[x] = w[2];
+            else if (op == "CLIENTNAMING" && w.size() >= 3) a.client_name_maybe[x].insert(w[2]);
             else if (op == "CLIENTDELING") a.client_gone_maybe.insert(x);
             else if (op == "CLIENTDEL") a.client_gone.insert(x);
             else if (op == "ITEM" && w.size() >= 3) a.item_part[x] = w[2];
@@ -1539,7 +1544,7 @@ private:
                 if (!r.empty()) findings_.add("deleted client " + rn + " (" + r[0][0] + ") is still on file");
             } else if (r.empty()) {
                 if (!said_.client_gone_maybe.count(recno)) findings_.add("client " + rn + " " + name + " is gone");
-            } else if (r[0][0] != name) {
+            } else if (r[0][0] != name && !said_.client_name_maybe[recno].count(r[0][0])) {
                 findings_.add("client " + rn + " is named " + r[0][0] + ", last written as " + name);
             }
         }
