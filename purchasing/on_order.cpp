@@ -103,7 +103,13 @@ bool line_on_order_in_step(Station& st, int64_t line) {
     struct Release {
         KeyedFile& f;
         ~Release() {
-            if (f.held_recno()) f.release();
+            if (!f.held_recno()) return;
+            // Letting go clears the station's error: a failure's reason
+            // stays for the caller to tell.
+            const int code = f.errorcode();
+            const std::string why = f.error();
+            f.release();
+            if (code != ERR_NONE) f.session().fail(code, why);
         }
     } release{st.ITEM_PO};
     // Received: its movement was settled by the receipt (a receipt whose

@@ -155,13 +155,14 @@ FormDef line_form(PoLineRun& run) {
         },
         .after_save = [&run](Station& st, FormCtx& c) {
             const int64_t line = c.action == Request::Add ? st.ITEM_PO.recno() : c.recno;
-            const bool in_step = line_on_order_in_step(st, line);
-            if (st.PURC_ORD.held_recno()) st.PURC_ORD.release();
-            if (!in_step) {
+            if (!line_on_order_in_step(st, line)) {
                 // The note stays: the next start brings the item in step.
-                stop_on_error(st, st.INVNTORY, Request::Change);
+                // The reason is told before the order is let go (letting
+                // go clears it).
+                stop_on_error(st, st.INVNTORY, Request::Change, {&st.PURC_ORD});
                 return;
             }
+            if (st.PURC_ORD.held_recno()) st.PURC_ORD.release();
             line_work_done(st, run.po, run.line);
         },
         // Before every key: the item as it is now, its description and cost.

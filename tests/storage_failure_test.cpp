@@ -22,10 +22,13 @@
 #include "data/records/layouts/invntory.hpp"
 #include "data/records/layouts/item_ord.hpp"
 #include "data/records/layouts/orders.hpp"
+#include "data/records/layouts/item_po.hpp"
 #include "data/records/layouts/payments.hpp"
+#include "data/records/layouts/purc_ord.hpp"
 #include "data/station/station.hpp"
 #include "orders/invoicing.hpp"
 #include "orders/order_type.hpp"
+#include "purchasing/purchase_orders.hpp"
 #include "receivables/payments.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/term_headless.hpp"
@@ -502,6 +505,73 @@ TEST(StorageFailure, APaymentFailingAtAnyStorageCallIsToldAndPostedOnceOrNotAtAl
             expect_restated(next);
             if (::testing::Test::HasFailure()) return;
         }
+    }
+}
+
+// A purchase-order line added through its form, the item it orders kept in
+// stock: whichever storage call fails, on the way to the line or while its
+// item is brought in step after it, what the user is told is the storage's
+// own words, never an empty reason.
+constexpr int32_t kOpenPo = 501;
+
+void fill_purchasing(const std::filesystem::path& dir) {
+    auto st = plain_station(dir);
+    G_OPENFILES(*st);
+    EXPECT_TRUE(st->COMPANY.get_recno(1)) << st->COMPANY.error();
+    st->COM.NETWORKED = "Y";
+    EXPECT_TRUE(st->COMPANY.put()) << st->COMPANY.error();
+    put_record(st->INVNTORY, [](InvntoryRec& i) {
+        i.PARTNUM = "WID-1";
+        i.GROUPNAME = "WIDGETS";
+        i.PRODDESC = "Widget";
+        i.STOCK_ADJUST = "YES";
+        i.COST = 2.5;
+    });
+    put_record(st->PURC_ORD, [](PurcOrdRec& p) {
+        p.PO_NUM = kOpenPo;
+        p.DATE = date_from_ymd(2026, 12, 1);
+        p.OPEN = "OPEN";
+    });
+}
+
+bool add_po_line(FailingStation& f, const std::function<void()>& arm = [] {}) {
+    std::vector<int> keys;
+    for (char c : std::string("WID-1")) keys.push_back(c);
+    keys.insert(keys.end(), {K_ENTER, K_ENTER, '5', K_ENTER, K_ENTER});
+    return f.drive(keys, [&] {
+        f.st->ITEM_PO.clear();
+        f.st->ITP.PO_NUM = kOpenPo;
+        arm();
+        call_with(*f.st, Request::Add, UPDATE_ITP);
+    });
+}
+
+TEST(StorageFailure, APurchaseOrderLineFailingAtAnyStorageCallIsToldWithTheReason) {
+    TempDir filled;
+    fill_purchasing(filled.path());
+    int calls = 0;
+    {
+        TempDir dir;
+        copy_files(filled.path(), dir.path());
+        FailingStation f(dir.path());
+        ASSERT_TRUE(add_po_line(f, [&] { f.plan().arm(0); }));
+        calls = f.plan().disarm();
+        EXPECT_TRUE(f.messages.empty()) << f.messages.front();
+        EXPECT_EQ(f.st->ITEM_PO.records(), 1);
+        ASSERT_GT(calls, 0);
+    }
+    for (int n = 1; n <= calls; ++n) {
+        TempDir dir;
+        copy_files(filled.path(), dir.path());
+        FailingStation f(dir.path());
+        ASSERT_TRUE(add_po_line(f, [&] { f.plan().arm(n, StoreFailure::IoError); }));
+        f.plan().disarm();
+        SCOPED_TRACE("I/O error at call " + std::to_string(n) + " of " + std::to_string(calls) + ": " +
+                     f.plan().failed_call());
+        for (const std::string& m : f.messages) EXPECT_NE(m.find("Error: disk I/O error"), std::string::npos) << m;
+        EXPECT_EQ(f.st->PURC_ORD.held_recno(), 0) << "the order still held";
+        EXPECT_EQ(f.st->ITEM_PO.held_recno(), 0) << "the line still held";
+        if (::testing::Test::HasFailure()) return;
     }
 }
 

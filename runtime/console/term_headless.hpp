@@ -32,6 +32,11 @@ public:
     // screen at that moment (or changes the world), then the script goes on.
     HeadlessTerminal& then(std::function<void()> fn) { script_.emplace_back(std::move(fn)); return *this; }
     size_t keys_left() const { return script_.size() + pending_.size(); }
+    // Forgets the keys not read yet (a script given up half-way).
+    void drop_keys() {
+        script_.clear();
+        pending_.clear();
+    }
 
     // ---- what the program showed ----
     // Text of row (1..25) from col for len characters (len 0: to the end of

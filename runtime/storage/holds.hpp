@@ -37,6 +37,15 @@ public:
     // than the limit.
     virtual State state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms, int limit_s) = 0;
 
+    // Makes sure slot() and session_id() are those of a live session of
+    // this station before they are written down (a reservation's mark): a
+    // storage whose connection can be cut makes it anew when it was.
+    virtual bool ready() { return true; }
+
+    // Why hold TOKEN, told LOST, was lost when the storage knows (null when
+    // it does not: broken by another station after the hold limit).
+    virtual const char* lost_text(int64_t /*token*/) const { return nullptr; }
+
     // True while the station of SLOT is running with SESSION (this station
     // included); false once it has gone.
     virtual bool alive(int slot, int64_t session) = 0;

@@ -264,6 +264,7 @@ bool KeyedFile::write(int kind) {
         if (kind == W_RESERVE) {
             if (sweep_reservations() < 0) return false;
             if (!(owner = session_.holds())) return false;
+            if (!owner->ready()) return session_.fail(ERR_DATABASE, owner->last_error());
         }
         WriteTxn txn(st);
         if (!txn.begin()) return fail_store();
@@ -328,8 +329,9 @@ bool KeyedFile::write_records(const std::vector<int64_t>& rs, bool release, cons
             const HoldRegistry::State hs =
                 h->state(layout_.disk, r, mine ? held_token_ : 0, now_ms_of(clock), session_.hold_limit());
             if (hs == HoldRegistry::State::LOST) {
+                const char* why = h->lost_text(held_token_);
                 held_recno_ = 0;
-                return session_.fail(ERR_HELD);
+                return why ? session_.fail(ERR_HELD, why) : session_.fail(ERR_HELD);
             }
             if (hs == HoldRegistry::State::FOREIGN) {
                 foreign = true;

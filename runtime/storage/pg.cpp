@@ -1,6 +1,7 @@
 #include "runtime/storage/pg.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <cmath>
 
@@ -45,10 +46,22 @@ std::vector<const char*> Params::pointers() const {
     return out;
 }
 
+// libpq tells of warnings and of a session the server ends on standard
+// error by default, which is the station's screen. They are taken here: a
+// session the server ends (a FATAL word while no statement runs) is a
+// connection cut from then on, though the connection may not look closed
+// yet.
+void Conn::on_notice(void* self, const PGresult* r) {
+    const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0))
+        static_cast<Conn*>(self)->ended_ = true;
+}
+
 bool Conn::open(const std::string& conninfo) {
     close();
     c_ = PQconnectdb(conninfo.c_str());
     if (!c_) return false;
+    PQsetNoticeReceiver(c_, on_notice, this);
     if (PQstatus(c_) != CONNECTION_OK) return false;
     return true;
 }
@@ -56,6 +69,7 @@ bool Conn::open(const std::string& conninfo) {
 void Conn::close() {
     if (c_) PQfinish(c_);
     c_ = nullptr;
+    ended_ = false;
     prepared_.clear();
 }
 

@@ -87,8 +87,9 @@ public:
     void close();
     bool is_open() const { return c_ != nullptr; }
     PGconn* get() const { return c_; }
-    // False once the connection broke.
-    bool alive() const { return c_ && PQstatus(c_) == CONNECTION_OK; }
+    // False once the connection broke, or the server said it ends the
+    // session (which it tells before it closes the connection).
+    bool alive() const { return c_ && !ended_ && PQstatus(c_) == CONNECTION_OK; }
 
     // One or more statements without parameters (setup, BEGIN; ...).
     Result exec(const std::string& sql);
@@ -105,7 +106,9 @@ public:
     static std::string quote_id(std::string_view name);
 
 private:
+    static void on_notice(void* self, const PGresult* r);
     PGconn* c_ = nullptr;
+    bool ended_ = false;
     std::unordered_map<std::string, std::string> prepared_;   // sql -> statement name
 };
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <unordered_set>
 
 #include "runtime/storage/holds.hpp"
 #include "runtime/storage/keyed.hpp"
@@ -22,6 +23,7 @@ using namespace pg_detail;
 namespace {
 
 constexpr int kSlots = 4096;
+constexpr const char* kCutText = "THE CONNECTION TO THE SERVER WAS CUT";
 
 int64_t random_id() {
     thread_local std::mt19937_64 gen;
@@ -39,50 +41,8 @@ int64_t random_id() {
 class PgHoldRegistry final : public HoldRegistry {
 public:
     static std::unique_ptr<HoldRegistry> open(const std::filesystem::path& dir, int& code, std::string& text) {
-        std::unique_ptr<PgHoldRegistry> r(new PgHoldRegistry());
-        if (!connect_dir(r->db_, dir, code, text)) return nullptr;
-        if (!ensure_schema(r->db_, text)) {
-            code = ERR_DATABASE;
-            return nullptr;
-        }
-        // The first free slot: its lock is ours while this connection lasts.
-        for (int s = 0; s < kSlots && r->slot_ < 0; s += 64) {
-            pg::Result q = r->db_.exec("SELECT s FROM generate_series($1::int, $2::int) s WHERE pg_try_advisory_lock(" +
-                                           std::to_string(kLockStation) + ", s) LIMIT 1",
-                                       pg::Params().add(s).add(s + 63));
-            if (!q.ok()) {
-                code = ERR_DATABASE;
-                text = r->db_.error();
-                return nullptr;
-            }
-            if (q.rows() == 1) r->slot_ = static_cast<int>(q.int64(0, 0));
-        }
-        if (r->slot_ < 0) {
-            code = ERR_DATABASE;
-            text = "TOO MANY STATIONS";
-            return nullptr;
-        }
-        r->session_ = random_id();
-        char host[256] = {0};
-        gethostname(host, sizeof host - 1);
-        r->host_ = host;
-        // Whatever the station that had the slot before held is free now.
-        pg::Result reg = r->db_.exec(
-            "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(kLockHolds) +
-            ", 0); DELETE FROM orb.orb_holds WHERE slot=" + std::to_string(r->slot_) + ";");
-        if (reg.ok())
-            reg = r->db_.exec(
-                "INSERT INTO orb.orb_stations(slot, session, pid, host, started) VALUES($1, $2, $3, $4, $5)"
-                " ON CONFLICT(slot) DO UPDATE SET session=excluded.session, pid=excluded.pid, host=excluded.host,"
-                " started=excluded.started",
-                pg::Params().add(r->slot_).add(r->session_).add(static_cast<int64_t>(getpid())).add(r->host_)
-                    .add(static_cast<int64_t>(time(nullptr))));
-        if (reg.ok()) reg = r->db_.exec("COMMIT");
-        if (!reg.ok()) {
-            code = ERR_DATABASE;
-            text = r->db_.error();
-            return nullptr;
-        }
+        std::unique_ptr<PgHoldRegistry> r(new PgHoldRegistry(dir));
+        if (!r->attach(code, text)) return nullptr;
         return r;
     }
 
@@ -129,37 +89,65 @@ public:
             rollback();
             return Take::ERROR;
         }
-        if (result == Take::TAKEN) token = fresh;
+        if (result == Take::TAKEN) {
+            token = fresh;
+            mine_.insert(fresh);
+        }
         return result;
     }
 
     bool release(const std::string& file, int64_t recno, int64_t token) override {
-        pg::Result r = db_.run("DELETE FROM orb.orb_holds WHERE file=$1 AND recno=$2 AND token=$3 AND session=$4",
-                               pg::Params().add(file).add(recno).add(token).add(session_));
-        return r.ok() || fail("holds");
+        // A hold of a session whose connection was cut is gone already.
+        if (cut_tokens_.erase(token)) return true;
+        pg::Result r = run("DELETE FROM orb.orb_holds WHERE file=$1 AND recno=$2 AND token=$3 AND session=$4",
+                           pg::Params().add(file).add(recno).add(token).add(session_));
+        if (!r.ok()) return fail("holds");
+        mine_.erase(token);
+        return true;
     }
     void release_all() override {
-        db_.run("DELETE FROM orb.orb_holds WHERE session=$1", pg::Params().add(session_));
+        if (run("DELETE FROM orb.orb_holds WHERE session=$1", pg::Params().add(session_)).ok()) mine_.clear();
     }
 
     bool begin() override {
-        pg::Result r = db_.exec("BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(kLockHolds) + ", 0)");
-        if (r.ok()) return true;
+        pg::Result r = on_connection(
+            [&] { return db_.exec("BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(kLockHolds) + ", 0)"); });
+        if (r.ok()) {
+            in_txn_ = true;
+            return true;
+        }
         fail("holds");
         rollback();
         return false;
     }
     bool commit() override {
+        // Committed or not, the transaction is over (on a cut connection the
+        // server rolled it back).
         pg::Result r = db_.exec("COMMIT");
+        in_txn_ = false;
         return r.ok() || fail("holds");
     }
     void rollback() override {
         if (db_.in_transaction()) db_.exec("ROLLBACK");
+        in_txn_ = false;
+    }
+
+    bool ready() override {
+        pg::Result r = on_connection([&] { return db_.exec("SELECT 1"); });
+        return r.ok() || fail("holds");
+    }
+
+    const char* lost_text(int64_t token) const override {
+        return cut_tokens_.count(token) ? "THE CONNECTION TO THE SERVER WAS CUT: THE RECORD IS HELD NO MORE" : nullptr;
     }
 
     State state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms, int limit_s) override {
         Holder h;
-        const bool have = read_holder(file, recno, h) == 1;
+        const int got = read_holder(file, recno, h);
+        // Cannot tell: a hold of ours may be gone, and another station may
+        // hold the record.
+        if (got < 0) return token != 0 ? State::LOST : State::FOREIGN;
+        const bool have = got == 1;
         if (token != 0) {
             if (have && h.session == session_ && h.token == token) return State::MINE;
             return State::LOST;
@@ -174,7 +162,7 @@ public:
     // slot is still registered with its session.
     bool alive(int slot, int64_t session) override {
         if (slot == slot_) return session == session_;
-        pg::Result r = db_.run(
+        pg::Result r = run(
             "SELECT EXISTS(SELECT 1 FROM pg_locks WHERE locktype='advisory' AND granted"
             " AND database=(SELECT oid FROM pg_database WHERE datname=current_database())"
             " AND classid=$1::int::oid AND objid=$2::int::oid AND objsubid=2),"
@@ -185,14 +173,115 @@ public:
     }
 
 private:
-    PgHoldRegistry() = default;
+    explicit PgHoldRegistry(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+    // Connects and registers the station in a slot of its own, with a new
+    // session. Holds of an earlier session of this station (one whose
+    // connection was cut) are removed on the way: the server freed its slot
+    // the moment the connection went, so to every other station they were
+    // free already.
+    bool attach(int& code, std::string& text) {
+        db_.close();
+        if (session_ != 0 && slot_ >= 0) {
+            gone_slot_ = slot_;
+            gone_session_ = session_;
+        }
+        slot_ = -1;
+        reattach_error_.clear();
+        if (!connect_dir(db_, dir_, code, text)) return false;
+        if (!ensure_schema(db_, text)) {
+            code = ERR_DATABASE;
+            text = cut_or(text);
+            return false;
+        }
+        // The first free slot: its lock is ours while this connection lasts.
+        for (int s = 0; s < kSlots && slot_ < 0; s += 64) {
+            pg::Result q = db_.exec("SELECT s FROM generate_series($1::int, $2::int) s WHERE pg_try_advisory_lock(" +
+                                        std::to_string(kLockStation) + ", s) LIMIT 1",
+                                    pg::Params().add(s).add(s + 63));
+            if (!q.ok()) {
+                code = ERR_DATABASE;
+                text = cut_or(db_.error());
+                return false;
+            }
+            if (q.rows() == 1) slot_ = static_cast<int>(q.int64(0, 0));
+        }
+        if (slot_ < 0) {
+            code = ERR_DATABASE;
+            text = "TOO MANY STATIONS";
+            return false;
+        }
+        session_ = random_id();
+        char host[256] = {0};
+        gethostname(host, sizeof host - 1);
+        host_ = host;
+        // Whatever the station that had the slot before held is free now.
+        pg::Result reg = db_.exec(
+            "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(kLockHolds) +
+            ", 0); DELETE FROM orb.orb_holds WHERE slot=" + std::to_string(slot_) + ";");
+        if (reg.ok() && gone_session_ != 0)
+            reg = db_.exec("DELETE FROM orb.orb_holds WHERE session=$1", pg::Params().add(gone_session_));
+        if (reg.ok() && gone_session_ != 0)
+            reg = db_.exec("DELETE FROM orb.orb_stations WHERE slot=$1 AND session=$2",
+                           pg::Params().add(gone_slot_).add(gone_session_));
+        if (reg.ok())
+            reg = db_.exec(
+                "INSERT INTO orb.orb_stations(slot, session, pid, host, started) VALUES($1, $2, $3, $4, $5)"
+                " ON CONFLICT(slot) DO UPDATE SET session=excluded.session, pid=excluded.pid, host=excluded.host,"
+                " started=excluded.started",
+                pg::Params().add(slot_).add(session_).add(static_cast<int64_t>(getpid())).add(host_)
+                    .add(static_cast<int64_t>(time(nullptr))));
+        if (reg.ok()) reg = db_.exec("COMMIT");
+        if (!reg.ok()) {
+            code = ERR_DATABASE;
+            text = cut_or(db_.error());
+            db_.close();
+            slot_ = -1;
+            return false;
+        }
+        gone_session_ = 0;
+        return true;
+    }
+
+    // TEXT, or the cut when the connection went on the way.
+    std::string cut_or(const std::string& text) const { return db_.alive() ? text : kCutText; }
+
+    // ---- a connection cut
+    // A statement of the holds. A connection found cut with no transaction
+    // of the holds under way is made again, as a new session: the holds the
+    // old one had are gone (the server freed its slot), their tokens are
+    // told LOST from then on, and the statement runs again on the new one
+    // (outside a transaction the holds run only reads and removals of this
+    // session's own holds). Under way, the statement fails.
+    template <class Statement>
+    pg::Result on_connection(const Statement& statement) {
+        if (!db_.alive() && !reattach()) return pg::Result();
+        const bool idle = !in_txn_ && !db_.in_transaction();
+        pg::Result r = statement();
+        if (!r.ok() && !db_.alive() && idle && reattach()) r = statement();
+        return r;
+    }
+    pg::Result run(const std::string& sql, const pg::Params& p) {
+        return on_connection([&] { return db_.run(sql, p); });
+    }
+    bool reattach() {
+        if (in_txn_) return false;
+        int code = 0;
+        std::string text;
+        cut_tokens_.insert(mine_.begin(), mine_.end());
+        mine_.clear();
+        if (attach(code, text)) return true;
+        reattach_error_ = text;
+        return false;
+    }
+
     struct Holder {
         int slot = 0;
         int64_t session = 0, since = 0, token = 0;
     };
     // 1 with the holder read, 0 not held, -1 failed.
     int read_holder(const std::string& file, int64_t recno, Holder& h) {
-        pg::Result r = db_.run("SELECT slot, session, since, token FROM orb.orb_holds WHERE file=$1 AND recno=$2",
+        pg::Result r = run("SELECT slot, session, since, token FROM orb.orb_holds WHERE file=$1 AND recno=$2",
                                pg::Params().add(file).add(recno));
         if (!r.ok()) return fail("holds"), -1;
         if (r.rows() == 0) return 0;
@@ -203,12 +292,27 @@ private:
         return 1;
     }
     bool fail(const char* what) {
-        err_ = std::string(what) + ": " + db_.error();
+        // Cut: the server freed this session's holds with its slot.
+        if (!db_.alive()) {
+            cut_tokens_.insert(mine_.begin(), mine_.end());
+            mine_.clear();
+        }
+        if (!db_.alive())
+            err_ = std::string(kCutText) + (reattach_error_.empty() ? "" : ": " + reattach_error_);
+        else
+            err_ = std::string(what) + ": " + db_.error();
         return false;
     }
 
+    const std::filesystem::path dir_;
     pg::Conn db_;
     std::string host_;
+    bool in_txn_ = false;                      // from begin() to commit() or rollback()
+    std::unordered_set<int64_t> mine_;         // the tokens of this session's holds
+    std::unordered_set<int64_t> cut_tokens_;   // those of earlier sessions, whose connection was cut
+    int gone_slot_ = -1;                       // the slot and session of the cut connection, until
+    int64_t gone_session_ = 0;                 // they are removed from the server's lists
+    std::string reattach_error_;
 };
 
 }  // namespace

@@ -2,11 +2,14 @@
 // the connection and schema, and each data file as a table of the server.
 #include "runtime/storage/pg_store.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 
 #include "runtime/storage/pg.hpp"
 #include "runtime/storage/pg_layout.hpp"
@@ -68,8 +71,9 @@ bool connect_dir(pg::Conn& conn, const std::filesystem::path& dir, int& code, st
         code = ERR_DATABASE;
         return false;
     }
-    // The station says who it is in the server's list of sessions.
-    if (!conn.open(info + " application_name=orbworks connect_timeout=10")) {
+    // The station says who it is in the server's list of sessions: every
+    // connection of one station process has the name orbworks-PID.
+    if (!conn.open(info + " application_name=orbworks-" + std::to_string(getpid()) + " connect_timeout=10")) {
         code = ERR_DATABASE;
         text = "SERVER: " + conn.error();
         conn.close();
@@ -133,6 +137,8 @@ bool ensure_schema(pg::Conn& conn, std::string& text) {
 using namespace pg_detail;
 
 namespace {
+
+constexpr const char* kCutText = "THE CONNECTION TO THE SERVER WAS CUT";
 
 std::string scaled_text(int64_t v, int places) {
     uint64_t a = v < 0 ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
@@ -254,6 +260,7 @@ public:
 
     bool open(Access mode, bool for_rebuild, bool& keys_ok, const std::function<void()>&) override {
         close();
+        mode_ = mode;
         if (!connect()) return false;
         // Every station that has the file open holds its lock shared;
         // exclusive use holds it alone.
@@ -307,6 +314,7 @@ public:
         db_.close();
         open_ = false;
         reading_ = false;
+        writing_ = false;
         pass_sql_.clear();
     }
     bool is_open() const override { return open_; }
@@ -421,7 +429,7 @@ public:
             }
         }
         p.add(static_cast<int64_t>(limit));
-        pg::Result r = db_.run(*text, p);
+        pg::Result r = run(*text, p);
         if (!r.ok()) return ok = fail_db(r), 0;
         char* out = static_cast<char*>(recs);
         const int n = r.rows();
@@ -438,13 +446,16 @@ public:
             if (n->be_pid != PQbackendPID(c)) ++version_;
             PQfreemem(n);
         }
-        return version_;
+        // A connection found cut (reading the notifications reads the
+        // server's word of it): what other stations commit is heard no more,
+        // and what was read ahead is not served.
+        return db_.alive() ? version_ : -2;
     }
     int find(int key, const void* rec, void* into, int64_t& recno) override {
         const PgKeySql& ks = Q_.key_sql[static_cast<size_t>(key)];
         pg::Params p;
         add_key(p, key, rec);
-        pg::Result r = db_.run(ks.eq, p);
+        pg::Result r = run(ks.eq, p);
         if (!r.ok()) return fail_db(r), -1;
         if (r.rows() == 0) return 0;
         if (into) {
@@ -456,7 +467,7 @@ public:
         return 1;
     }
     int fetch(int64_t recno, void* into) override {
-        pg::Result r = db_.run(Q_.by_recno, pg::Params().add(recno));
+        pg::Result r = run(Q_.by_recno, pg::Params().add(recno));
         if (!r.ok()) return fail_db(r), -1;
         if (r.rows() == 0) return 0;
         load_record(r, 0, L_, into);
@@ -466,19 +477,19 @@ public:
         pg::Params p;
         add_key(p, key, rec);
         p.add(except);
-        pg::Result r = db_.run(Q_.key_sql[static_cast<size_t>(key)].dup, p);
+        pg::Result r = run(Q_.key_sql[static_cast<size_t>(key)].dup, p);
         if (!r.ok()) return fail_db(r), -1;
         return r.rows() > 0 ? 1 : 0;
     }
     int64_t count() override {
-        pg::Result r = db_.run(Q_.count, pg::Params());
+        pg::Result r = run(Q_.count, pg::Params());
         if (!r.ok()) return fail_db(r), -1;
         return r.int64(0, 0);
     }
     int begin_reads() override {
         if (reading_) return 0;
         if (db_.in_transaction()) return 1;
-        pg::Result r = db_.exec("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+        pg::Result r = run_text("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
         if (!r.ok()) return fail_db(r), -1;
         reading_ = true;
         return 1;
@@ -490,12 +501,16 @@ public:
         stop_reads();
         inserted_high_ = 0;
         // One writer of the file at a time, as in an SQLite file.
-        pg::Result r = db_.exec("BEGIN; SELECT pg_advisory_xact_lock(" + lock_args(kLockWrite, key_) + ")");
-        if (!r.ok()) {
+        // The transaction's number, to ask the server whether it committed
+        // should the connection be cut while it commits.
+        pg::Result r = run_text("BEGIN; SELECT pg_advisory_xact_lock(" + lock_args(kLockWrite, key_) + "), txid_current()");
+        if (!r.ok() || r.rows() != 1) {
             fail_db(r);
             rollback();
             return false;
         }
+        writing_ = true;
+        xid_ = r.int64(0, 1);
         return true;
     }
     bool commit() override {
@@ -506,18 +521,29 @@ public:
         if (inserted_high_ > 0 && !give_recnos(inserted_high_)) return false;
         inserted_high_ = 0;
         pg::Result r = db_.exec("NOTIFY " + Q_.channel + "; COMMIT");
-        if (!r.ok()) return fail_db(r);
-        return true;
+        if (r.ok()) {
+            writing_ = false;
+            return true;
+        }
+        if (db_.alive() || !writing_) return fail_db(r);
+        // Cut while committing: the server either committed it or not, and
+        // says which once it is reached again.
+        writing_ = false;
+        const int done = committed(xid_);
+        if (done == 1) return true;
+        return fail(ERR_DATABASE, std::string(kCutText) + (done == 0 ? ": NOTHING WAS SAVED"
+                                                                     : ": WHETHER IT WAS SAVED IS NOT KNOWN"));
     }
     void rollback() override {
         inserted_high_ = 0;
         if (db_.is_open() && db_.in_transaction()) db_.exec("ROLLBACK");
         reading_ = false;
+        writing_ = false;
     }
     bool insert(const void* rec, int64_t& recno) override {
         pg::Params p;
         add_record(p, L_, rec);
-        pg::Result r = db_.run(Q_.insert, p);
+        pg::Result r = run(Q_.insert, p);
         if (!r.ok() || r.rows() != 1) return fail_db(r);
         recno = r.int64(0, 0);
         return true;
@@ -526,12 +552,12 @@ public:
         pg::Params p;
         add_record(p, L_, rec);
         p.add(recno);
-        pg::Result r = db_.run(Q_.update, p);
+        pg::Result r = run(Q_.update, p);
         if (!r.ok()) return fail_db(r), -1;
         return r.changed() == 0 ? 0 : 1;
     }
     int remove(int64_t recno) override {
-        pg::Result r = db_.run(Q_.remove, pg::Params().add(recno));
+        pg::Result r = run(Q_.remove, pg::Params().add(recno));
         if (!r.ok()) return fail_db(r), -1;
         return r.changed() == 0 ? 0 : 1;
     }
@@ -539,41 +565,41 @@ public:
     // ---- reservation marks and numbers given
     bool ready_marks() override { return true; }
     bool mark(int64_t recno, int64_t slot, int64_t session) override {
-        pg::Result r = db_.run("INSERT INTO orb.orb_reserved(file, recno, slot, session) VALUES(" + file_ + ", $1, $2, $3)",
+        pg::Result r = run("INSERT INTO orb.orb_reserved(file, recno, slot, session) VALUES(" + file_ + ", $1, $2, $3)",
                                pg::Params().add(recno).add(slot).add(session));
         return r.ok() || fail_db(r);
     }
     bool unmark(int64_t recno) override {
-        pg::Result r = db_.run("DELETE FROM orb.orb_reserved WHERE file=" + file_ + " AND recno=$1", pg::Params().add(recno));
+        pg::Result r = run("DELETE FROM orb.orb_reserved WHERE file=" + file_ + " AND recno=$1", pg::Params().add(recno));
         return r.ok() || fail_db(r);
     }
     int marked(int64_t recno) override {
-        pg::Result r = db_.run("SELECT 1 FROM orb.orb_reserved WHERE file=" + file_ + " AND recno=$1", pg::Params().add(recno));
+        pg::Result r = run("SELECT 1 FROM orb.orb_reserved WHERE file=" + file_ + " AND recno=$1", pg::Params().add(recno));
         if (!r.ok()) return fail_db(r), -1;
         return r.rows() > 0 ? 1 : 0;
     }
     bool marks(std::vector<StoreMark>& out) override {
         out.clear();
-        pg::Result r = db_.run("SELECT recno, slot, session FROM orb.orb_reserved WHERE file=" + file_ + " ORDER BY recno",
+        pg::Result r = run("SELECT recno, slot, session FROM orb.orb_reserved WHERE file=" + file_ + " ORDER BY recno",
                                pg::Params());
         if (!r.ok()) return fail_db(r);
         for (int i = 0; i < r.rows(); ++i) out.push_back({r.int64(i, 0), r.int64(i, 1), r.int64(i, 2)});
         return true;
     }
     bool drop_marked(int64_t session) override {
-        pg::Result r = db_.run("WITH d AS (DELETE FROM orb.orb_reserved WHERE file=" + file_ +
+        pg::Result r = run("WITH d AS (DELETE FROM orb.orb_reserved WHERE file=" + file_ +
                                    " AND session=$1 RETURNING recno) DELETE FROM " + Q_.table +
                                    " WHERE recno IN (SELECT recno FROM d)",
                                pg::Params().add(session));
         return r.ok() || fail_db(r);
     }
     int64_t given(int key) override {
-        pg::Result r = db_.run("SELECT high FROM orb.orb_numbers WHERE file=" + file_ + " AND key=$1", pg::Params().add(key));
+        pg::Result r = run("SELECT high FROM orb.orb_numbers WHERE file=" + file_ + " AND key=$1", pg::Params().add(key));
         if (!r.ok()) return fail_db(r), -1;
         return r.rows() == 0 ? 0 : r.int64(0, 0);
     }
     bool give(int key, int64_t number) override {
-        pg::Result r = db_.run("INSERT INTO orb.orb_numbers(file, key, high) VALUES(" + file_ +
+        pg::Result r = run("INSERT INTO orb.orb_numbers(file, key, high) VALUES(" + file_ +
                                    ", $1, $2) ON CONFLICT(file, key) DO UPDATE SET high=greatest(orb_numbers.high, excluded.high)",
                                pg::Params().add(key).add(number));
         return r.ok() || fail_db(r);
@@ -581,14 +607,14 @@ public:
 
     // ---- passes
     int read_after(int64_t after, int limit, void* recs, size_t stride, int64_t* recnos) override {
-        pg::Result r = db_.run(Q_.rec_gt, pg::Params().add(after).add(static_cast<int64_t>(limit)));
+        pg::Result r = run(Q_.rec_gt, pg::Params().add(after).add(static_cast<int64_t>(limit)));
         if (!r.ok()) return fail_db(r), -1;
         for (int i = 0; i < r.rows(); ++i)
             recnos[i] = load_record(r, i, L_, static_cast<char*>(recs) + static_cast<size_t>(i) * stride);
         return r.rows();
     }
     int any_after(int64_t after) override {
-        pg::Result r = db_.run("SELECT 1 FROM " + Q_.table + " WHERE recno > $1 LIMIT 1", pg::Params().add(after));
+        pg::Result r = run("SELECT 1 FROM " + Q_.table + " WHERE recno > $1 LIMIT 1", pg::Params().add(after));
         if (!r.ok()) return fail_db(r), -1;
         return r.rows() > 0 ? 1 : 0;
     }
@@ -604,19 +630,19 @@ public:
         pg::Params p;
         for (int f : pass_fields_) add_value(p, L_.fields[static_cast<size_t>(f)], rec);
         p.add(recno);
-        pg::Result r = db_.run(pass_sql_, p);
+        pg::Result r = run(pass_sql_, p);
         return r.ok() || fail_db(r);
     }
     bool save_pass(std::string_view name, const KeyedFile::PassProgress* p) override {
-        pg::Result r = !p ? db_.run("DELETE FROM orb.orb_pass WHERE file=" + file_ + " AND name=$1", pg::Params().add(name))
-                          : db_.run("INSERT INTO orb.orb_pass(file, name, started, done, total) VALUES(" + file_ +
+        pg::Result r = !p ? run("DELETE FROM orb.orb_pass WHERE file=" + file_ + " AND name=$1", pg::Params().add(name))
+                          : run("INSERT INTO orb.orb_pass(file, name, started, done, total) VALUES(" + file_ +
                                         ", $1, $2, $3, $4) ON CONFLICT(file, name) DO UPDATE SET started=excluded.started,"
                                         " done=excluded.done, total=excluded.total",
                                     pg::Params().add(name).add(p->started_ms).add(p->done).add(p->total));
         return r.ok() || fail_db(r);
     }
     int load_pass(std::string_view name, KeyedFile::PassProgress& out) override {
-        pg::Result r = db_.run("SELECT started, done, total FROM orb.orb_pass WHERE file=" + file_ + " AND name=$1",
+        pg::Result r = run("SELECT started, done, total FROM orb.orb_pass WHERE file=" + file_ + " AND name=$1",
                                pg::Params().add(name));
         if (!r.ok()) return fail_db(r), -1;
         if (r.rows() == 0) return 0;
@@ -633,7 +659,7 @@ public:
             pg::Params p;
             add_source(p, source);
             p.add(field).add(recno).add(delta);
-            pg::Result r = db_.run(add_row, p);
+            pg::Result r = run(add_row, p);
             if (!r.ok()) return (fail_db(r), -1);
             return r.changed() > 0 ? 1 : 0;
         };
@@ -651,7 +677,7 @@ public:
             double applied = c.delta;
             std::string set = col + " + $1";
             if (c.floor) {
-                pg::Result old = db_.run("SELECT " + col + " FROM " + Q_.table + " WHERE recno=$1", pg::Params().add(recno));
+                pg::Result old = run("SELECT " + col + " FROM " + Q_.table + " WHERE recno=$1", pg::Params().add(recno));
                 if (!old.ok()) return fail_db(old), -1;
                 if (old.rows() == 0) return fail(ERR_RECORD_NOT_FOUND), -1;
                 const double before = old.real(0, 0);
@@ -669,7 +695,7 @@ public:
             if (c.floor) add_delta(p, f, *c.floor);
             p.add(recno);
             const std::string at_rec = c.floor ? " WHERE recno=$3" : " WHERE recno=$2";
-            pg::Result up = db_.run("UPDATE " + Q_.table + " SET " + col + " = " + set + at_rec, p);
+            pg::Result up = run("UPDATE " + Q_.table + " SET " + col + " = " + set + at_rec, p);
             if (!up.ok()) return fail_db(up), -1;
             if (up.changed() == 0) return fail(ERR_RECORD_NOT_FOUND), -1;
         }
@@ -678,7 +704,7 @@ public:
     int moved(const KeyedFile::MoveSource& source, int64_t& recno) override {
         pg::Params p;
         add_source(p, source);
-        pg::Result r = db_.run("SELECT recno" + moves_of() + " LIMIT 1", p);
+        pg::Result r = run("SELECT recno" + moves_of() + " LIMIT 1", p);
         if (!r.ok()) return fail_db(r), -1;
         if (r.rows() == 0) return 0;
         recno = r.int64(0, 0);
@@ -687,7 +713,7 @@ public:
     int move_back(const KeyedFile::MoveSource& source) override {
         pg::Params p;
         add_source(p, source);
-        pg::Result q = db_.run("SELECT field, recno, delta" + moves_of(), p);
+        pg::Result q = run("SELECT field, recno, delta" + moves_of(), p);
         if (!q.ok()) return fail_db(q), -1;
         if (q.rows() == 0) return 0;
         for (int i = 0; i < q.rows(); ++i) {
@@ -700,15 +726,15 @@ public:
             pg::Params u;
             add_delta(u, *f, q.real(i, 2));
             u.add(q.int64(i, 1));
-            pg::Result up = db_.run("UPDATE " + Q_.table + " SET " + col + " = " + col + " - $1 WHERE recno=$2", u);
+            pg::Result up = run("UPDATE " + Q_.table + " SET " + col + " = " + col + " - $1 WHERE recno=$2", u);
             if (!up.ok()) return fail_db(up), -1;
         }
-        pg::Result d = db_.run("DELETE" + moves_of(), p);
+        pg::Result d = run("DELETE" + moves_of(), p);
         return d.ok() ? 1 : (fail_db(d), -1);
     }
     int increment(int64_t recno, int field, int64_t& value) override {
         const std::string col = pg::Conn::quote_id(L_.fields[static_cast<size_t>(field)].name);
-        pg::Result r = db_.run("UPDATE " + Q_.table + " SET " + col + " = " + col + " + 1 WHERE recno=$1 RETURNING " + col,
+        pg::Result r = run("UPDATE " + Q_.table + " SET " + col + " = " + col + " + 1 WHERE recno=$1 RETURNING " + col,
                                pg::Params().add(recno));
         if (!r.ok()) return fail_db(r), -1;
         if (r.rows() == 0) return 0;
@@ -718,7 +744,7 @@ public:
     int number(int64_t recno, int field, const KeyedFile::MoveSource& source, int64_t& value) override {
         pg::Params p;
         add_source(p, source);
-        pg::Result q = db_.run("SELECT delta" + moves_of() + " LIMIT 1", p);
+        pg::Result q = run("SELECT delta" + moves_of() + " LIMIT 1", p);
         if (!q.ok()) return fail_db(q), -1;
         if (q.rows() > 0) {
             value = std::llround(q.real(0, 0));
@@ -727,7 +753,7 @@ public:
         const int r = increment(recno, field, value);
         if (r <= 0) return r < 0 ? -1 : (fail(ERR_RECORD_NOT_FOUND), -1);
         p.add(L_.fields[static_cast<size_t>(field)].name).add(recno).add(static_cast<double>(value));
-        pg::Result a = db_.run("INSERT INTO orb.orb_moves(file, source, record, line, way, field, recno, delta) VALUES(" +
+        pg::Result a = run("INSERT INTO orb.orb_moves(file, source, record, line, way, field, recno, delta) VALUES(" +
                                    file_ + ", $1, $2, $3, $4, $5, $6, $7)",
                                p);
         return a.ok() ? 1 : (fail_db(a), -1);
@@ -735,13 +761,13 @@ public:
     int forget(const KeyedFile::MoveSource& source) override {
         pg::Params p;
         add_source(p, source);
-        pg::Result r = db_.run("DELETE" + moves_of(), p);
+        pg::Result r = run("DELETE" + moves_of(), p);
         if (!r.ok()) return fail_db(r), -1;
         return r.changed() > 0 ? 1 : 0;
     }
     int sources(std::string_view way, std::vector<KeyedFile::MoveSource>& out) override {
         out.clear();
-        pg::Result r = db_.run("SELECT DISTINCT source, record, line FROM orb.orb_moves WHERE file=" + file_ +
+        pg::Result r = run("SELECT DISTINCT source, record, line FROM orb.orb_moves WHERE file=" + file_ +
                                    " AND way=$1 ORDER BY record, line, source",
                                pg::Params().add(way));
         if (!r.ok()) return fail_db(r), -1;
@@ -755,27 +781,27 @@ public:
         pg::Params p;
         p.add(recno);
         add_record(p, L_, rec);
-        pg::Result r = db_.run(Q_.insert_at, p);
+        pg::Result r = run(Q_.insert_at, p);
         if (!r.ok()) return fail_db(r);
         if (recno > inserted_high_) inserted_high_ = recno;   // given, at the commit
         return true;
     }
     int64_t highest_recno() override {
-        pg::Result r = db_.run("SELECT greatest(coalesce((SELECT max(recno) FROM " + Q_.table +
+        pg::Result r = run("SELECT greatest(coalesce((SELECT max(recno) FROM " + Q_.table +
                                    "), 0), coalesce((SELECT high FROM orb.orb_seq WHERE file=" + file_ + "), 0))",
                                pg::Params());
         if (!r.ok()) return fail_db(r), -1;
         return r.int64(0, 0);
     }
     bool give_recnos(int64_t high) override {
-        pg::Result r = db_.run("INSERT INTO orb.orb_seq(file, high) VALUES(" + file_ +
+        pg::Result r = run("INSERT INTO orb.orb_seq(file, high) VALUES(" + file_ +
                                    ", $1) ON CONFLICT(file) DO UPDATE SET high=greatest(orb_seq.high, excluded.high)",
                                pg::Params().add(high));
         return r.ok() || fail_db(r);
     }
     bool move_rows(std::vector<StoreMoveRow>& out) override {
         out.clear();
-        pg::Result r = db_.run("SELECT source, record, line, way, field, recno, delta FROM orb.orb_moves WHERE file=" +
+        pg::Result r = run("SELECT source, record, line, way, field, recno, delta FROM orb.orb_moves WHERE file=" +
                                    file_ + " ORDER BY source, record, line, way, field",
                                pg::Params());
         if (!r.ok()) return fail_db(r);
@@ -789,7 +815,7 @@ public:
             pg::Params p;
             add_source(p, m.source);
             p.add(std::string_view(m.field)).add(m.recno).add(m.delta);
-            pg::Result r = db_.run("INSERT INTO orb.orb_moves(file, source, record, line, way, field, recno, delta)"
+            pg::Result r = run("INSERT INTO orb.orb_moves(file, source, record, line, way, field, recno, delta)"
                                    " VALUES(" + file_ + ", $1, $2, $3, $4, $5, $6, $7)",
                                    p);
             if (!r.ok()) return fail_db(r);
@@ -798,6 +824,79 @@ public:
     }
 
 private:
+    // ---- a connection cut
+    // A statement of the open file. When the connection turns out to have
+    // been cut (the network dropped, the server restarted, the session
+    // ended by the server's administrator) with nothing under way on it, it
+    // is opened again and the statement runs on the new one: outside a
+    // transaction only reads and the beginnings of transactions run, so
+    // nothing is done twice. Under way (a write, a pass of reads) the server
+    // has rolled back what was not committed, and the statement fails; so
+    // does every use of a file whose exclusive use ended with the
+    // connection, until it is opened again.
+    pg::Result run(const std::string& sql, const pg::Params& p = pg::Params()) {
+        return on_connection([&] { return db_.run(sql, p); });
+    }
+    // The same for statements that are not prepared (several in one text).
+    pg::Result run_text(const std::string& sql) {
+        return on_connection([&] { return db_.exec(sql); });
+    }
+    template <class Statement>
+    pg::Result on_connection(const Statement& statement) {
+        cut_.reset();
+        if (open_ && !db_.alive() && !reconnect()) return pg::Result();
+        const bool idle = !writing_ && !reading_ && !db_.in_transaction();
+        pg::Result r = statement();
+        if (!r.ok() && open_ && !db_.alive() && idle && reconnect()) r = statement();
+        return r;
+    }
+    // The connection again, with the file's shared lock and its channel;
+    // false with the reason kept for fail_db().
+    bool reconnect() {
+        if (writing_ || reading_)
+            return cut(std::string(kCutText) + (writing_ ? ": NOTHING WAS SAVED" : ": THE READING STOPPED"));
+        if (mode_ == Access::Exclusive)
+            return cut(std::string(kCutText) + ": EXCLUSIVE USE OF THE FILE ENDED (OPEN IT AGAIN)");
+        db_.close();
+        int code = 0;
+        std::string text;
+        if (!connect_dir(db_, session_.dir(), code, text)) return cut(text, code);
+        pg::Result lk = db_.exec("SELECT pg_try_advisory_lock_shared(" + lock_args(kLockOpen, key_) + ")");
+        pg::Result li = lk.ok() && lk.text(0, 0) == "t" ? db_.exec("LISTEN " + Q_.channel) : pg::Result();
+        if (!li.ok()) {
+            const bool refused = lk.ok() && lk.text(0, 0) != "t";
+            db_.close();
+            return cut(std::string(kCutText) + (refused ? ": ANOTHER STATION HAS THE FILE TO ITSELF NOW" : ""),
+                       refused ? ERR_SHARING_VIOLATION : ERR_DATABASE);
+        }
+        // What other stations committed meanwhile was never heard of:
+        // records read ahead are not served again.
+        ++version_;
+        return true;
+    }
+    bool cut(std::string text, int code = ERR_DATABASE) {
+        cut_ = StoreFault{code, std::move(text)};
+        return false;
+    }
+    // Whether transaction XID committed, asked on a connection of its own:
+    // 1 yes, 0 no, -1 cannot tell.
+    int committed(int64_t xid) {
+        pg::Conn c;
+        int code = 0;
+        std::string text;
+        if (xid <= 0 || !connect_dir(c, session_.dir(), code, text)) return -1;
+        // A transaction still in progress is one whose session is still
+        // ending: it commits or not within moments.
+        for (int i = 0; i < 200; ++i) {
+            pg::Result r = c.exec("SELECT txid_status($1)", pg::Params().add(xid));
+            if (!r.ok() || r.rows() != 1 || r.null(0, 0)) return -1;
+            if (r.text(0, 0) == "committed") return 1;
+            if (r.text(0, 0) == "aborted") return 0;
+            usleep(10000);
+        }
+        return -1;
+    }
+
     bool connect() {
         int code = 0;
         std::string text;
@@ -823,17 +922,29 @@ private:
         return " FROM orb.orb_moves WHERE file=" + file_ + " AND source=$1 AND record=$2 AND line=$3 AND way=$4";
     }
     int record_there(int64_t recno) {
-        pg::Result r = db_.run("SELECT 1 FROM " + Q_.table + " WHERE recno=$1", pg::Params().add(recno));
+        pg::Result r = run("SELECT 1 FROM " + Q_.table + " WHERE recno=$1", pg::Params().add(recno));
         if (!r.ok()) return fail_db(r), -1;
         return r.rows() > 0 ? 1 : 0;
     }
     // The server's failure as the fault.
     bool fail_db(const pg::Result& r, const char* what = nullptr) {
+        if (cut_) {
+            fault_ = *cut_;
+            cut_.reset();
+            return false;
+        }
         const std::string state = r.sqlstate();
         if (state == "23505") return fail(ERR_DUPLICATE_KEY);
         if (state == "42501") return fail(ERR_ACCESS_DENIED);
         if (state == "53100") return fail(ERR_DISK_FULL, std::string(error_text(ERR_DISK_FULL)) + " ON THE SERVER");
         if (state == "XX001" || state == "XX002") return fail(ERR_DAMAGED, r.message());
+        if (!db_.alive() && db_.is_open()) {
+            // Cut under way: the server rolled back what was not committed.
+            return fail(ERR_DATABASE, std::string(kCutText) + (writing_   ? ": NOTHING WAS SAVED"
+                                                               : reading_ ? ": THE READING STOPPED"
+                                                               : !open_   ? ": THE FILE WAS NOT OPENED"
+                                                                          : ""));
+        }
         std::string msg = state.empty() ? db_.error() : r.message();
         if (!db_.alive()) msg = "SERVER: " + msg;
         return fail(ERR_DATABASE, what ? std::string(what) + ": " + msg : msg);
@@ -846,7 +957,11 @@ private:
     const int32_t key_;
     pg::Conn db_;
     bool open_ = false;
+    Access mode_ = Access::Shared;
     bool reading_ = false;
+    bool writing_ = false;   // from begin_write() to its commit or rollback
+    int64_t xid_ = 0;        // the write's transaction
+    std::optional<StoreFault> cut_;   // why run() could not run a statement
     int64_t version_ = 0;
     int64_t inserted_high_ = 0;   // the highest number insert_at added in this write
     std::string pass_sql_;

@@ -2,7 +2,7 @@
 // afterwards.
 //
 //     orb_soak [--stations N] [--seconds S] [--kills K] [--ops M] [--seed X]
-//             [--tolerate-unrestated] DIR
+//             [--tolerate-unrestated] [--server CONNINFO [--cuts C] [--keep-database]] DIR
 //
 // A demo company is made in DIR/data (DIR must be missing or empty). N
 // station processes work on it at once through the real procedures:
@@ -26,6 +26,19 @@
 // step with their movements and records, everything logged still there, and
 // nothing left of a dead station. The exit status is 1 when anything is
 // wrong (each finding is printed), 2 on bad arguments.
+//
+// With --server the company is kept on a PostgreSQL server instead:
+// CONNINFO (a libpq connection string, its dbname left out) reaches the
+// server, on which the round makes a database of its own through the
+// database postgres, names it in DIR/data/ORBSERVER.CFG and drops it at the
+// end (--keep-database keeps it). Besides the kills, the driver cuts a
+// running station's connections about C times (pg_terminate_backend on every
+// session of the station's process, which the stations name orbworks-PID),
+// telling the station first (SIGUSR2): an operation that fails while its
+// connections are cut is logged as cut and the station goes on with the
+// next. The checks are the same, as plain SQL on the tables of the schema
+// orb; the files' soundness is the server's amcheck on every index (said and
+// left out when the extension cannot be made) and every row read.
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -82,6 +95,8 @@
 #include "runtime/base/clock.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/term_headless.hpp"
+#include "runtime/storage/pg.hpp"
+#include "runtime/storage/pg_store.hpp"
 #include "shell/engines/browse_list.hpp"
 #include "shell/engines/update_form.hpp"
 #include "shell/engines/open_files.hpp"
@@ -100,10 +115,58 @@ std::string typed_money(int64_t c) {
 }
 
 // ================================================================ plain SQL
+// The connection string of the round's database when the company is on a
+// server ("" when it is in files).
+std::string g_server;
+
+// The server's text of a query written for a data file's SQLite database:
+// the files' tables and fields (upper case) quoted as the server names them,
+// the side tables those of FILE alone.
+std::string server_sql(const std::string& q, const std::string& file) {
+    static const std::set<std::string> words = {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "GROUP", "BY",
+                                                "HAVING", "COUNT", "MAX", "MIN", "SUM", "AS", "IN", "IS",
+                                                "NULL", "ORDER", "LIMIT", "DISTINCT", "ASC", "DESC"};
+    std::string out;
+    for (size_t i = 0; i < q.size();) {
+        const char c = q[i];
+        if (c == '\'') {
+            const size_t end = q.find('\'', i + 1);
+            const size_t stop = end == std::string::npos ? q.size() : end + 1;
+            out.append(q, i, stop - i);
+            i = stop;
+        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            size_t j = i;
+            while (j < q.size() && (std::isalnum(static_cast<unsigned char>(q[j])) || q[j] == '_')) ++j;
+            const std::string w = q.substr(i, j - i);
+            const bool upper = std::none_of(w.begin(), w.end(), [](char x) { return std::islower(static_cast<unsigned char>(x)); });
+            if (w == "orb_moves" || w == "orb_reserved")
+                out += "(SELECT * FROM orb." + w + " WHERE file='" + file + "') AS " + w;
+            else if (upper && !words.count(w))
+                out += pg::Conn::quote_id(w);
+            else
+                out += w;
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 struct Sql {
     sqlite3* db = nullptr;
-    explicit Sql(const fs::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    std::unique_ptr<pg::Conn> server;   // on a server: the round's database
+    std::string file;                   // and the file's name there
+    explicit Sql(const fs::path& path) {
+        if (!g_server.empty()) {
+            server = std::make_unique<pg::Conn>();
+            file = path.stem().string();
+            if (!server->open(g_server) || !server->exec("SET search_path = orb").ok())
+                std::fprintf(stderr, "orb_soak: cannot reach the server: %s\n", server->error().c_str());
+            return;
+        }
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
             db = nullptr;
         }
@@ -116,6 +179,7 @@ struct Sql {
     // the query could not run.
     std::vector<std::vector<std::string>> rows(const std::string& q, std::string* err = nullptr) const {
         std::vector<std::vector<std::string>> out;
+        if (server) return server_rows(server_sql(q, file), err);
         sqlite3_stmt* s = nullptr;
         if (!db || sqlite3_prepare_v2(db, q.c_str(), -1, &s, nullptr) != SQLITE_OK) {
             if (err) *err = db ? sqlite3_errmsg(db) : "cannot open";
@@ -134,7 +198,24 @@ struct Sql {
         sqlite3_finalize(s);
         return out;
     }
+    // On a server: every row of Q as it is.
+    std::vector<std::vector<std::string>> server_rows(const std::string& q, std::string* err = nullptr) const {
+        std::vector<std::vector<std::string>> out;
+        pg::Result r = server->exec(q);
+        if (!r.ok()) {
+            if (err) *err = server->error();
+            else std::fprintf(stderr, "orb_soak: %s: %s\n", q.c_str(), server->error().c_str());
+            return out;
+        }
+        for (int i = 0; i < r.rows(); ++i) {
+            std::vector<std::string> row;
+            for (int j = 0; j < r.cols(); ++j) row.emplace_back(r.null(i, j) ? "" : std::string(r.text(i, j)));
+            out.push_back(std::move(row));
+        }
+        return out;
+    }
     bool has_table(const std::string& name) const {
+        if (server) return name == "orb_moves" || name == "orb_reserved";
         return !rows("SELECT 1 FROM sqlite_schema WHERE type='table' AND name='" + name + "'").empty();
     }
 };
@@ -171,6 +252,11 @@ Start read_start(const fs::path& data) {
 // ================================================================ a station
 volatile sig_atomic_t g_stop = 0;
 void on_stop(int) { g_stop = 1; }
+// Counts the driver's word that it cuts the station's connections to the
+// server: once before the cut and once after it, so that an operation that
+// went through between the two does not say the cut is over.
+volatile sig_atomic_t g_cut = 0;
+void on_cut(int) { g_cut = g_cut + 1; }
 
 // One station process: opens the files as a station's start does, completes
 // what stopped stations left, and works until it is asked to stop.
@@ -205,8 +291,37 @@ public:
             // Every operation scripts exactly the keys its screens take.
             if (t_->keys_left() != 0) return failed("keys", "the last operation left keys unread");
             const int pick = static_cast<int>(rng_() % 100);
-            bool ok;
-            if (pick < 22) ok = invoice();
+            // Cut off the server in the middle of an operation: the user is
+            // told, and goes on with the next (what was under way is as a
+            // killed station leaves it, for a start to complete).
+            const sig_atomic_t cuts_before = g_cut;
+            bool ok = true;
+            try {
+                ok = pick_work(pick);
+            } catch (const CutShort& c) {
+                cut_short(c);
+            } catch (const ScriptEnded&) {
+                // A message outside the forms the operations expect asked
+                // for a key: only a cut explains it.
+                if (!cut_now()) throw;
+                cut_short({"operation", t_->screen_text()});
+            } catch (const ProgramExit&) {
+                // The message's Esc ended the program as a user's would.
+                if (!cut_now()) throw;
+                cut_short({"operation", "the program was ended:\n" + t_->screen_text()});
+            }
+            if (!ok) return false;
+            // Through without a word of a cut: any cut told before is over.
+            if (!cut_seen_ && g_cut == cuts_before) cuts_over_ = g_cut;
+            cut_seen_ = false;
+        }
+        return true;
+    }
+
+private:
+    bool pick_work(int pick) {
+        bool ok;
+        if (pick < 22) ok = invoice();
             else if (pick < 40) ok = pay();
             else if (pick < 47) ok = unpay();
             else if (pick < 60) ok = purchase_order();
@@ -218,12 +333,9 @@ public:
             else if (pick < 98) ok = item_work();
             else if (pick < 99) ok = report();
             else ok = reprice();
-            if (!ok) return false;
-        }
-        return true;
+        return ok;
     }
 
-private:
     // The parts, clients, invoices and open orders to work on.
     void survey() {
         Station& st = *st_;
@@ -259,9 +371,29 @@ private:
         }
     }
     bool failed(const std::string& what, const std::string& why) {
+        // Cut off the server: the operation is given up (see run()).
+        if (cut_now()) throw CutShort{what, why};
         std::fprintf(stderr, "station %d: %s: %s\n", static_cast<int>(getpid()), what.c_str(), why.c_str());
         return false;
     }
+    static constexpr const char* kCutText = "THE CONNECTION TO THE SERVER WAS CUT";
+    // An operation given up because the station was cut off the server.
+    struct CutShort {
+        std::string what, why;
+    };
+    void cut_short(const CutShort& c) {
+        // What the station was told, for the round's record.
+        const std::string said = c.why.find(kCutText) != std::string::npos ? c.why : t_->screen_text();
+        const size_t at = said.find(kCutText);
+        const std::string told = at == std::string::npos ? c.why : said.substr(at, said.find('\n', at) - at);
+        std::fprintf(stderr, "station %s cut in %s: %s\n", id_.c_str(), c.what.c_str(), told.c_str());
+        note("CUT " + c.what.substr(0, c.what.find(' ')));
+        t_->drop_keys();
+        cut_seen_ = true;
+    }
+    bool cut_seen_ = false;
+    sig_atomic_t cuts_over_ = 0;   // the cuts told that are over
+    bool cut_now() const { return g_cut != cuts_over_; }
     template <class T>
     const T& any(const std::vector<T>& v) {
         return v[rng_() % v.size()];
@@ -395,6 +527,9 @@ private:
         if (rng_() % 2 == 0) {
             const std::string name = me + "R" + std::to_string(++named_);
             t_->key(K_ENTER).type(name).key(K_CTRL_ENTER);
+            // Said before: a station cut off the server after the name was
+            // written, or killed then, may not get as far as saying it done.
+            note("CLIENTNAMING " + r + " " + name);
             Request got = Request::Change;
             const Ran ran = attempt([&] { got = call_with(st, Request::Change, UPD_CLI); }, "client change", "HELD CLIENT " + r);
             if (ran != Ran::Done) return ran == Ran::Held;
@@ -701,18 +836,27 @@ private:
     int posted_ = 0, named_ = 0;
 };
 
+// The exit status of a station cut off the server before it could work.
+constexpr int kCutAtStart = 5;
+
 // The body of a station process: its exit status.
 int station_main(const fs::path& data, const fs::path& log, int id, uint64_t seed) {
     struct sigaction sa{};
     sa.sa_handler = on_stop;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGUSR1, &sa, nullptr);
+    sa.sa_handler = on_cut;
+    sigaction(SIGUSR2, &sa, nullptr);
     try {
         Worker w(data, log, id, seed);
         return w.run() ? 0 : 3;
     } catch (const std::exception& e) {
+        // Cut off the server while it started: the user is told the files
+        // could not be opened, and starts again.
+        if (g_cut && std::string(e.what()).find("CUT") != std::string::npos) return kCutAtStart;
         std::fprintf(stderr, "station %d: %s\n", static_cast<int>(getpid()), e.what());
     } catch (const ProgramExit& e) {
+        if (g_cut) return kCutAtStart;
         std::fprintf(stderr, "station %d: the program was ended (%d)\n", static_cast<int>(getpid()), e.status);
     }
     return 3;
@@ -721,7 +865,7 @@ int station_main(const fs::path& data, const fs::path& log, int id, uint64_t see
 // ================================================================ the driver
 // The lines said before an operation begins (or at a start): not operations.
 bool said_before(const std::string& op) {
-    return op == "START" || (op.size() > 3 && op.compare(op.size() - 3, 3, "ING") == 0);
+    return op == "START" || op == "CUT" || (op.size() > 3 && op.compare(op.size() - 3, 3, "ING") == 0);
 }
 
 struct Options {
@@ -732,6 +876,9 @@ struct Options {
     bool tolerate_unrestated = false;
     uint64_t seed = 0;
     fs::path dir;
+    std::string server;   // the server's connection string, "" for files
+    int cuts = -1;        // connection cuts over the round (-1: as many as kills)
+    bool keep_database = false;
 };
 
 struct Findings {
@@ -746,8 +893,11 @@ class Driver {
 public:
     explicit Driver(const Options& o) : o_(o), rng_(o.seed), data_(o.dir / "data"), logs_(o.dir / "logs") {}
 
+    ~Driver() { drop_database(); }
+
     int run() {
         fs::create_directories(logs_);
+        if (!o_.server.empty() && !make_database()) return 1;
         DemoScale scale;
         scale.seed = o_.seed ? o_.seed : 19890101;
         generate_demo(data_, scale);
@@ -759,6 +909,9 @@ public:
         const auto end = t0 + std::chrono::seconds(o_.seconds);
         const double gap_ms = o_.kills > 0 ? 1000.0 * o_.seconds / o_.kills : 1e12;
         auto next_kill = t0 + std::chrono::milliseconds(static_cast<int64_t>(gap_ms * uniform(0.2, 1.8)));
+        const int cuts = o_.server.empty() ? 0 : o_.cuts < 0 ? o_.kills : o_.cuts;
+        const double cut_gap_ms = cuts > 0 ? 1000.0 * o_.seconds / cuts : 1e12;
+        auto next_cut = t0 + std::chrono::milliseconds(static_cast<int64_t>(cut_gap_ms * uniform(0.2, 1.8)));
         while (std::chrono::steady_clock::now() < end) {
             if (!reap_unexpected()) {
                 findings_.add("too many stations ended by themselves: the round is cut short");
@@ -770,6 +923,11 @@ public:
                 spawn();
                 next_kill = std::chrono::steady_clock::now() +
                             std::chrono::milliseconds(static_cast<int64_t>(gap_ms * uniform(0.2, 1.8)));
+            }
+            if (std::chrono::steady_clock::now() >= next_cut && !live_.empty()) {
+                cut_one();
+                next_cut = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(static_cast<int64_t>(cut_gap_ms * uniform(0.2, 1.8)));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -810,6 +968,11 @@ private:
         pid_t p;
         while ((p = waitpid(-1, &status, WNOHANG)) > 0) {
             live_.erase(p);
+            if (!g_server.empty() && WIFEXITED(status) && WEXITSTATUS(status) == kCutAtStart) {
+                ++cut_at_start_;
+                spawn();
+                continue;
+            }
             findings_.add("station " + std::to_string(p) + " ended by itself: " + told(status));
             if (++ended_ > 20) return false;
             spawn();
@@ -842,6 +1005,78 @@ private:
         // A station that had ended already was not killed by this.
         if (!(WIFSIGNALED(status) && WTERMSIG(status) == sig))
             findings_.add("station " + std::to_string(p) + " was to be killed but had ended: " + told(status));
+    }
+
+    // ------------------------------------------------------------ the server
+    // The round's own database on the server, made through its database
+    // postgres, and the data directory naming it.
+    bool make_database() {
+        name_ = "orbsoak_" + std::to_string(getpid()) + "_" + std::to_string(time(nullptr));
+        pg::Conn admin;
+        if (!admin.open(o_.server + " dbname=postgres")) {
+            std::fprintf(stderr, "orb_soak: cannot reach the server: %s\n", admin.error().c_str());
+            return false;
+        }
+        pg::Result r = admin.exec("CREATE DATABASE " + pg::Conn::quote_id(name_) +
+                                  " TEMPLATE template0 ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'");
+        if (!r.ok()) {
+            std::fprintf(stderr, "orb_soak: cannot make the database %s: %s\n", name_.c_str(), admin.error().c_str());
+            return false;
+        }
+        made_ = true;
+        g_server = o_.server + " dbname=" + name_;
+        fs::create_directories(data_);
+        std::ofstream(data_ / SERVER_SETTINGS_FILE) << g_server << "\n";
+        std::printf("soak: on the server, database %s\n", name_.c_str());
+        std::fflush(stdout);
+        return true;
+    }
+    void drop_database() {
+        if (!made_) return;
+        made_ = false;
+        if (o_.keep_database) {
+            std::printf("soak: the database %s is kept\n", name_.c_str());
+            return;
+        }
+        pg::Conn admin;
+        if (!admin.open(o_.server + " dbname=postgres") ||
+            !admin.exec("DROP DATABASE IF EXISTS " + pg::Conn::quote_id(name_) + " WITH (FORCE)").ok())
+            std::fprintf(stderr, "orb_soak: the database %s could not be dropped: %s\n", name_.c_str(),
+                         admin.error().c_str());
+    }
+
+    // Every connection of a running station ends on the server, as when
+    // its network drops, while the process runs on; it is told first.
+    void cut_one() {
+        auto it = live_.begin();
+        std::advance(it, static_cast<std::ptrdiff_t>(rng_() % live_.size()));
+        const pid_t p = *it;
+        if (!cutter_.alive() && !cutter_.open(g_server)) {
+            findings_.add("the driver cannot reach the server: " + cutter_.error());
+            return;
+        }
+        ::kill(p, SIGUSR2);
+        // (The sessions chosen first, and only then ended: a condition beside
+        // pg_terminate_backend() in one WHERE may be weighed after it.)
+        pg::Result r = cutter_.exec(
+            "SELECT count(*) FILTER (WHERE pg_terminate_backend(pid)), coalesce(array_agg(pid), '{}')"
+            " FROM pg_stat_activity WHERE application_name=$1 AND pid <> pg_backend_pid()",
+            pg::Params().add("orbworks-" + std::to_string(p)));
+        // The sessions end a moment after they are told to.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (r.ok() && std::chrono::steady_clock::now() < until) {
+            pg::Result left = cutter_.exec("SELECT count(*) FROM pg_stat_activity WHERE pid = ANY($1::int[])",
+                                           pg::Params().add(r.text(0, 1)));
+            if (!left.ok() || left.int64(0, 0) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ::kill(p, SIGUSR2);
+        if (!r.ok()) {
+            findings_.add("cutting station " + std::to_string(p) + ": " + cutter_.error());
+            return;
+        }
+        ++cuts_;
+        backends_cut_ += r.int64(0, 0);
     }
 
     void stop_all() {
@@ -905,6 +1140,7 @@ private:
     struct Said {
         std::set<int64_t> back_maybe, back_done, deleted_maybe, deleted_done;
         std::map<int64_t, std::string> client_name;   // client recno: its name as last logged
+        std::map<int64_t, std::set<std::string>> client_name_maybe;   // names it was being given
         std::set<int64_t> client_gone_maybe, client_gone;
         std::map<int64_t, std::string> item_part;
         std::set<int64_t> item_gone_maybe, item_gone;
@@ -921,6 +1157,7 @@ private:
             else if (op == "DELINV") a.deleted_done.insert(x);
             else if (op == "CLIENT" && w.size() >= 4) a.client_name[x] = w[3];
             else if (op == "CLIENTNAME" && w.size() >= 3) a.client_name[x] = w[2];
+            else if (op == "CLIENTNAMING" && w.size() >= 3) a.client_name_maybe[x].insert(w[2]);
             else if (op == "CLIENTDELING") a.client_gone_maybe.insert(x);
             else if (op == "CLIENTDEL") a.client_gone.insert(x);
             else if (op == "ITEM" && w.size() >= 3) a.item_part[x] = w[2];
@@ -974,6 +1211,7 @@ private:
     }
 
     void check_files() {
+        if (!g_server.empty()) return check_server_files();
         for (const auto& e : fs::directory_iterator(data_)) {
             const std::string ext = e.path().extension().string();
             if (ext != ".DAT" && ext != ".DB") continue;
@@ -982,6 +1220,35 @@ private:
             const auto r = db.rows("PRAGMA integrity_check", &err);
             if (!err.empty() || r.empty() || r[0][0] != "ok")
                 findings_.add(e.path().filename().string() + " integrity: " + (err.empty() ? r.empty() ? "?" : r[0][0] : err));
+        }
+    }
+
+    // On a server: every index of the files checked by the server's amcheck
+    // (when the extension can be made here), every row of every table read.
+    void check_server_files() {
+        pg::Conn c;
+        if (!c.open(g_server)) return findings_.add("cannot reach the server: " + c.error());
+        if (!c.exec("CREATE EXTENSION IF NOT EXISTS amcheck").ok()) {
+            std::printf("soak: no amcheck on the server (%s): the indexes are not checked\n", c.error().c_str());
+        } else {
+            pg::Result ix = c.exec(
+                "SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid=i.indexrelid JOIN pg_namespace n"
+                " ON n.oid=c.relnamespace JOIN pg_am a ON a.oid=c.relam WHERE n.nspname='orb' AND a.amname='btree'"
+                " ORDER BY 1");
+            if (!ix.ok()) findings_.add("the indexes: " + c.error());
+            for (int i = 0; i < ix.rows(); ++i) {
+                const std::string name(ix.text(i, 0));
+                if (!c.exec("SELECT bt_index_check($1::regclass, true)", pg::Params().add("orb." + pg::Conn::quote_id(name))).ok())
+                    findings_.add("index " + name + ": " + c.error());
+                ++indexes_checked_;
+            }
+        }
+        pg::Result t = c.exec("SELECT tablename FROM pg_tables WHERE schemaname='orb' ORDER BY 1");
+        if (!t.ok()) findings_.add("the tables: " + c.error());
+        for (int i = 0; i < t.rows(); ++i) {
+            const std::string name(t.text(i, 0));
+            if (!c.exec("SELECT count(*) FROM (SELECT * FROM orb." + pg::Conn::quote_id(name) + ") t").ok())
+                findings_.add("table " + name + ": " + c.error());
         }
     }
 
@@ -1265,7 +1532,10 @@ private:
         Sql cli(data_ / "CLIENTS.DAT"), inv(data_ / "INVNTORY.DAT");
         for (const auto& r : cli.rows("SELECT CLIENT_NO, COUNT(*) FROM CLIENTS GROUP BY 1 HAVING COUNT(*)>1"))
             findings_.add("client number " + r[0] + " on " + r[1] + " clients");
-        for (const auto& r : inv.rows("SELECT PARTNUM, COUNT(*) FROM INVNTORY GROUP BY 1 COLLATE NOCASE HAVING COUNT(*)>1"))
+        const std::string parts_twice =
+            g_server.empty() ? "SELECT PARTNUM, COUNT(*) FROM INVNTORY GROUP BY 1 COLLATE NOCASE HAVING COUNT(*)>1"
+                             : "SELECT min(PARTNUM), COUNT(*) FROM INVNTORY GROUP BY lower(PARTNUM) HAVING COUNT(*)>1";
+        for (const auto& r : inv.rows(parts_twice))
             findings_.add("part number " + r[0] + " on " + r[1] + " items");
         for (const auto& [recno, name] : said_.client_name) {
             const std::string rn = std::to_string(recno);
@@ -1274,7 +1544,7 @@ private:
                 if (!r.empty()) findings_.add("deleted client " + rn + " (" + r[0][0] + ") is still on file");
             } else if (r.empty()) {
                 if (!said_.client_gone_maybe.count(recno)) findings_.add("client " + rn + " " + name + " is gone");
-            } else if (r[0][0] != name) {
+            } else if (r[0][0] != name && !said_.client_name_maybe[recno].count(r[0][0])) {
                 findings_.add("client " + rn + " is named " + r[0][0] + ", last written as " + name);
             }
         }
@@ -1314,6 +1584,16 @@ private:
     }
 
     void check_leftovers() {
+        if (!g_server.empty()) {
+            // The side tables of every file are shared on a server.
+            Sql db(data_ / "ORBHOLDS.DB");
+            for (const auto& r : db.server_rows("SELECT file, recno, slot FROM orb.orb_reserved"))
+                findings_.add(r[0] + ": reservation of record " + r[1] + " by station slot " + r[2] + " left");
+            for (const auto& r : db.server_rows("SELECT source, record, line, way FROM orb.orb_moves WHERE file='COMPANY'"))
+                findings_.add("COMPANY: note " + r[3] + " of " + r[0] + " " + r[1] + " line " + r[2] + " left");
+            for (const auto& r : db.server_rows("SELECT file, recno, pid FROM orb.orb_holds"))
+                findings_.add("hold of " + r[0] + " record " + r[1] + " by process " + r[2] + " left");
+        }
         for (const auto& e : fs::directory_iterator(data_)) {
             const std::string file = e.path().filename().string();
             if (file.rfind("RP3", 0) == 0 && e.path().extension() == ".TMP")
@@ -1344,6 +1624,11 @@ private:
         std::printf("\nsoak: killed %d (SIGKILL %d, SIGTERM %d, SIGHUP %d), stopped cleanly %d; %zu violations, %d invoices unrestated\n",
                     kills_[SIGKILL] + kills_[SIGTERM] + kills_[SIGHUP], kills_[SIGKILL], kills_[SIGTERM], kills_[SIGHUP],
                     stopped_, findings_.all.size(), unrestated_);
+        if (!g_server.empty())
+            std::printf("soak: on the server: %d connection cuts (%ld sessions ended), %ld operations cut short, %d stations"
+                        " cut while they started, %d indexes checked\n",
+                        cuts_, static_cast<long>(backends_cut_), ops_.count("CUT") ? ops_.at("CUT") : 0L, cut_at_start_,
+                        indexes_checked_);
         std::fflush(stdout);
     }
 
@@ -1357,10 +1642,17 @@ private:
     std::map<std::string, long> ops_;
     Said said_;
     Findings findings_;
+    std::string name_;   // the round's database on the server
+    bool made_ = false;
+    pg::Conn cutter_;
+    int cuts_ = 0, indexes_checked_ = 0, cut_at_start_ = 0;
+    int64_t backends_cut_ = 0;
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: orb_soak [--stations N] [--seconds S] [--kills K] [--ops M] [--seed X] [--tolerate-unrestated] DIR\n");
+    std::fprintf(stderr,
+                 "usage: orb_soak [--stations N] [--seconds S] [--kills K] [--ops M] [--seed X] [--tolerate-unrestated]\n"
+                 "                [--server CONNINFO [--cuts C] [--keep-database]] DIR\n");
     return 2;
 }
 
@@ -1379,15 +1671,28 @@ int main(int argc, char** argv) {
         else if (a == "--ops" && (v = value())) o.ops = std::atol(v);
         else if (a == "--seed" && (v = value())) o.seed = std::strtoull(v, nullptr, 10);
         else if (a == "--tolerate-unrestated") o.tolerate_unrestated = true;
+        else if (a == "--server" && (v = value())) o.server = v;
+        else if (a == "--cuts" && (v = value())) o.cuts = std::atoi(v);
+        else if (a == "--keep-database") o.keep_database = true;
         else if (!a.empty() && a[0] != '-' && o.dir.empty()) o.dir = a;
         else return usage();
     }
     if (o.dir.empty() || o.stations < 1 || o.seconds < 1 || o.kills < 0) return usage();
+    if (o.server.empty() && (o.cuts >= 0 || o.keep_database)) return usage();
     std::error_code ec;
     if (fs::exists(o.dir) && !fs::is_empty(o.dir, ec)) {
         std::fprintf(stderr, "orb_soak: %s is not empty\n", o.dir.c_str());
         return 2;
     }
+    // The stations' handlers, which a station has from its fork on: a word
+    // from the driver that comes before the station has set them up is not
+    // the end of it.
+    struct sigaction sa{};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_stop;
+    sigaction(SIGUSR1, &sa, nullptr);
+    sa.sa_handler = on_cut;
+    sigaction(SIGUSR2, &sa, nullptr);
     std::printf("soak: seed %llu, in %s\n", static_cast<unsigned long long>(o.seed), o.dir.c_str());
     std::fflush(stdout);
     try {

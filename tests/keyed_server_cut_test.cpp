@@ -1,0 +1,321 @@
+// A station whose connections to the server are cut while it runs (the
+// network dropped, the server's administrator ended its sessions): what it
+// had in the server (holds, exclusive use, reservations) is gone, another
+// station in a process of its own takes it meanwhile, and the station knows:
+// it never saves over what the other station did, never goes on as if it
+// still had the file to itself, and goes on working once it can reach the
+// server again. A write in flight when the cut comes fails, and nothing of
+// it is kept.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "data/records/layouts/clients.hpp"
+#include "support/keyed.hpp"
+
+namespace orb::testing {
+namespace {
+
+constexpr const char* kCut = "THE CONNECTION TO THE SERVER WAS CUT";
+
+// Every connection of the stations of process PID ends, from a connection
+// of the test's own, the way the server's administrator ends sessions
+// (pg_terminate_backend); returns how many there were, once they are gone.
+int cut_connections(const ServerDatabase& db, pid_t pid = getpid()) {
+    pg::Conn admin;
+    if (!admin.open(db.conninfo())) {
+        ADD_FAILURE() << admin.error();
+        return 0;
+    }
+    const std::string name = "orbworks-" + std::to_string(pid);
+    pg::Result r = admin.exec(
+        "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=$1"
+        " AND pid <> pg_backend_pid()",
+        pg::Params().add(name));
+    if (!r.ok()) {
+        ADD_FAILURE() << admin.error();
+        return 0;
+    }
+    const int cut = static_cast<int>(r.int64(0, 0));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        pg::Result left = admin.exec("SELECT count(*) FROM pg_stat_activity WHERE application_name=$1",
+                                     pg::Params().add(name));
+        if (!left.ok() || left.int64(0, 0) == 0) break;
+        if (std::chrono::steady_clock::now() > until) {
+            ADD_FAILURE() << "the cut connections did not go";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return cut;
+}
+
+// Runs STEP as another station in a process of its own, again for up to five
+// seconds while it fails (the server frees a cut connection's locks a moment
+// after it ends); true once it has done it.
+bool in_another_station(const std::filesystem::path& dir, const std::function<bool(DataFiles&)>& step) {
+    const pid_t child = fork();
+    if (child == 0) _exit([&] {
+        FixedClock cc(date_from_ymd(2024, 5, 17));
+        DataFiles d(dir, cc);
+        d.session.set_hold_limit(0);
+        d.session.set_write_wait_ms(0);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!step(d)) {
+            if (std::chrono::steady_clock::now() > until) {
+                std::fprintf(stderr, "the other station: %s\n", d.error().c_str());
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }() ? 0 : 2);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return false;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other station's wait status " << status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What the process writes on its standard error meanwhile (a station's
+// standard error is its screen).
+class StandardError {
+public:
+    StandardError() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = dup(2);
+        if (file_) dup2(fileno(file_), 2);
+    }
+    ~StandardError() { restore(); }
+    std::string written() {
+        restore();
+        std::string out;
+        if (!file_) return "(no file to catch it)";
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) out += static_cast<char>(c);
+        return out;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+class ServerCut : public KeyedTest {
+protected:
+    ServerCut() : KeyedTest(Storage::SERVER) {}
+    void SetUp() override {
+        KeyedTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        st->CLIENTS.clear();
+        st->CLI.CLIENT = "Able";
+        st->CLI.CLIENT_NO = 1;
+        ASSERT_TRUE(st->CLIENTS.add()) << st->error();
+        able = st->CLIENTS.recno();
+        ASSERT_TRUE(st->CLIENTS.close());
+        st.reset();
+    }
+    // The client's name as stored, read by a station of its own.
+    std::string stored_name(int64_t recno) {
+        auto s = station();
+        if (!s->CLIENTS.get_recno(recno)) return "(" + s->error() + ")";
+        return s->CLI.CLIENT.str();
+    }
+    int64_t able = 0;
+};
+
+// What the station had or was doing when its connections were cut, what
+// another station does meanwhile, and what the station finds after.
+TEST_F(ServerCut, AStationWhoseConnectionsAreCutKnowsWhatItLostAndGoesOn) {
+    struct Case {
+        const char* what;
+        std::function<bool(DataFiles&)> before;     // the station, before the cut
+        std::function<bool(DataFiles&)> meanwhile;  // another station, after the cut (none: nothing)
+        std::function<bool(DataFiles&)> after;      // the station again
+        bool works;                                 // whether AFTER succeeds
+        int code;                                   // else its error
+        std::string stored;                         // Able's name afterwards
+    };
+    const auto read_able = [&](DataFiles& d) { return d.CLIENTS.get_recno(able); };
+    const auto hold_able = [&](DataFiles& d) {
+        d.CLIENTS.hold(0);
+        return d.CLIENTS.get_recno(able);
+    };
+    const auto rename = [](const char* name) {
+        return [name](DataFiles& d) {
+            d.CLI.CLIENT = name;
+            return d.CLIENTS.put();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a read", read_able, nullptr,
+         [&](DataFiles& d) { return d.CLIENTS.get_recno(able) && d.CLI.CLIENT == "Able"; }, true, 0, "Able"},
+        {"a write of a record read before", read_able, nullptr, rename("Baker"), true, 0, "Baker"},
+        {"a new record", read_able, nullptr,
+         [](DataFiles& d) {
+             d.CLIENTS.clear();
+             d.CLI.CLIENT = "Charlie";
+             d.CLI.CLIENT_NO = 3;
+             return d.CLIENTS.add() && d.CLIENTS.records() == 2;
+         },
+         true, 0, "Able"},
+        {"a hold taken after the cut", read_able, nullptr,
+         [&](DataFiles& d) { return hold_able(d) && d.CLIENTS.held_recno() == able; }, true, 0, "Able"},
+        {"a save of a record held before the cut, taken by another station meanwhile", hold_able,
+         [&](DataFiles& d) { return hold_able(d) && rename("Other")(d); }, rename("Mine"), false, ERR_HELD, "Other"},
+        {"a save of a record held before the cut, left alone meanwhile", hold_able, nullptr, rename("Mine"), false,
+         ERR_HELD, "Able"},
+        {"a save of a reservation swept by another station meanwhile",
+         [](DataFiles& d) {
+             d.CLIENTS.clear();
+             d.CLI.CLIENT_NO = 9;   // above the number a deleted client left
+             if (!d.CLIENTS.add_reserved()) return false;
+             d.CLIENTS.hold(0);
+             return d.CLIENTS.get_recno(d.CLIENTS.recno());
+         },
+         // (the file's open sweeps already)
+         [](DataFiles& d) { return d.CLIENTS.sweep_reservations() >= 0 && d.CLIENTS.records() == 1; },
+         rename("Reserved"), false, ERR_HELD, "Able"},
+        {"exclusive use, the file opened by another station meanwhile",
+         [](DataFiles& d) { return d.CLIENTS.open(Access::Exclusive); },
+         [&](DataFiles& d) { return d.CLIENTS.open() && read_able(d); }, read_able, false, ERR_DATABASE, "Able"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto s = station();
+            ASSERT_TRUE(s->CLIENTS.get_recno(able)) << s->error();
+            s->CLI.CLIENT = "Able";
+            ASSERT_TRUE(s->CLIENTS.put()) << s->error();
+        }
+        auto s = station();
+        s->session.set_hold_limit(0);
+        s->session.set_write_wait_ms(0);
+        ASSERT_TRUE(c.before(*s)) << s->error();
+        EXPECT_GT(cut_connections(*storage_dir.db), 0);
+        if (c.meanwhile) {
+            ASSERT_TRUE(in_another_station(dir.path(), c.meanwhile));
+        }
+        StandardError screen;
+        const bool worked = c.after(*s);
+        EXPECT_EQ(screen.written(), "") << "nothing of the cut is written over the screen";
+        EXPECT_EQ(worked, c.works) << s->error();
+        if (!c.works) {
+            EXPECT_EQ(s->CLIENTS.errorcode(), c.code) << s->error();
+            EXPECT_NE(s->error().find(kCut), std::string::npos) << s->error();
+        }
+        EXPECT_EQ(stored_name(able), c.stored);
+        // The station goes on: a file whose exclusive use ended is opened
+        // anew, anything else is used as it is.
+        if (std::string(c.what).rfind("exclusive use", 0) == 0) {
+            s->CLIENTS.close();
+            ASSERT_TRUE(s->CLIENTS.open()) << s->error();
+        }
+        EXPECT_TRUE(hold_able(*s)) << s->error();
+        EXPECT_TRUE(s->CLIENTS.release()) << s->error();
+        // Nothing is left of the station's reservations once it closes.
+        s.reset();
+        auto check = station();
+        EXPECT_EQ(check->CLIENTS.sweep_reservations(), 0);
+        EXPECT_EQ(check->CLIENTS.records(), std::string(c.what) == "a new record" ? 2 : 1);
+        if (check->CLIENTS.records() == 2) {
+            check->CLI.CLIENT_NO = 3;
+            ASSERT_TRUE(check->CLIENTS.get(CLIENTS_KEYS::CLI_NO_KEY)) << check->error();
+            EXPECT_TRUE(check->CLIENTS.del()) << check->error();
+        }
+    }
+}
+
+// A write under way when the cut comes fails with the reason, and none of
+// it is kept (the server rolls back what was not committed); the next write
+// goes through.
+TEST_F(ServerCut, AWriteUnderWayWhenTheCutComesFailsAndKeepsNothing) {
+    auto s = station();
+    ASSERT_TRUE(s->CLIENTS.get_recno(able)) << s->error();
+    bool cut = false;
+    const int64_t changed = s->CLIENTS.change_each({able}, [&](void* rec) {
+        if (!cut) cut = cut_connections(*storage_dir.db) > 0;
+        static_cast<ClientsRec*>(rec)->CLIENT = "Halfway";
+        return true;
+    });
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(changed, -1);
+    EXPECT_EQ(s->CLIENTS.errorcode(), ERR_DATABASE);
+    EXPECT_NE(s->error().find(kCut), std::string::npos) << s->error();
+    EXPECT_EQ(stored_name(able), "Able");
+    const int64_t again = s->CLIENTS.change_each({able}, [](void* rec) {
+        static_cast<ClientsRec*>(rec)->CLIENT = "Again";
+        return true;
+    });
+    EXPECT_EQ(again, 1) << s->error();
+    EXPECT_EQ(stored_name(able), "Again");
+}
+
+// Records read ahead are not served once the cut is heard of (what other
+// stations did meanwhile was never told), the next ones are read on the new
+// connection, and the server's word of the cut never reaches the screen.
+TEST_F(ServerCut, ReadingOnThroughTheFileAfterTheCutGoesOnQuietly) {
+    auto s = station();
+    for (const char* name : {"Baker", "Charlie"}) {
+        s->CLIENTS.clear();
+        s->CLI.CLIENT = name;
+        s->CLI.CLIENT_NO = name[0] == 'B' ? 2 : 3;
+        ASSERT_TRUE(s->CLIENTS.add()) << s->error();
+    }
+    s->CLIENTS.clear();
+    s->CLIENTS.set(KeyedFile::RECORD_ORDER);
+    ASSERT_TRUE(s->CLIENTS.next()) << s->error();
+    ASSERT_TRUE(s->CLIENTS.next()) << s->error();   // reads Charlie ahead
+    ASSERT_EQ(s->CLI.CLIENT.str(), "Baker");
+    EXPECT_GT(cut_connections(*storage_dir.db), 0);
+    ASSERT_TRUE(in_another_station(dir.path(), [](DataFiles& d) {
+        d.CLIENTS.clear();
+        d.CLI.CLIENT_NO = 3;
+        if (!d.CLIENTS.get(CLIENTS_KEYS::CLI_NO_KEY)) return false;
+        d.CLI.CLIENT = "Charles";
+        return d.CLIENTS.put();
+    }));
+    StandardError screen;
+    const bool read = s->CLIENTS.next();
+    EXPECT_EQ(screen.written(), "");
+    ASSERT_TRUE(read) << s->error();
+    EXPECT_EQ(s->CLI.CLIENT.str(), "Charles") << "as stored now, not as read ahead";
+}
+
+// A number reserved after the cut, before the station has heard of it from
+// the holds, is marked as the station's live session's: another station's
+// sweep leaves it alone.
+TEST_F(ServerCut, ANumberReservedAfterTheCutIsTheLiveStationsOwn) {
+    auto s = station();
+    ASSERT_TRUE(s->CLIENTS.get_recno(able)) << s->error();
+    ASSERT_NE(s->session.holds(), nullptr) << s->error();   // the holds' connection is up
+    EXPECT_GT(cut_connections(*storage_dir.db), 0);
+    s->CLIENTS.clear();
+    s->CLI.CLIENT_NO = 9;
+    ASSERT_TRUE(s->CLIENTS.add_reserved()) << s->error();
+    const int64_t reserved = s->CLIENTS.recno();
+    EXPECT_TRUE(in_another_station(dir.path(), [&](DataFiles& d) {
+        return d.CLIENTS.sweep_reservations() == 0 && d.CLIENTS.records() == 2 && d.CLIENTS.reserved(reserved);
+    }));
+    // And it is saved as a client.
+    ASSERT_TRUE(s->CLIENTS.get_recno(reserved)) << s->error();
+    s->CLI.CLIENT = "Reserved";
+    EXPECT_TRUE(s->CLIENTS.put()) << s->error();
+    EXPECT_EQ(stored_name(reserved), "Reserved");
+}
+
+}  // namespace
+}  // namespace orb::testing
