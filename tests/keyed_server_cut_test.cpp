@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "data/records/layouts/clients.hpp"
+#include "data/records/layouts/vendors.hpp"
 #include "support/keyed.hpp"
 
 namespace orb::testing {
@@ -315,6 +316,40 @@ TEST_F(ServerCut, ANumberReservedAfterTheCutIsTheLiveStationsOwn) {
     s->CLI.CLIENT = "Reserved";
     EXPECT_TRUE(s->CLIENTS.put()) << s->error();
     EXPECT_EQ(stored_name(reserved), "Reserved");
+}
+
+// Work that spans files (an invoice: the order held, then stock, counters
+// and lines written) must stop once the order's hold went with a cut: to
+// every other station the work has ended, and another station's start may
+// finish or undo it. The station's next write, whatever file it is of, is
+// refused, which stops the work; the station's writes after that are its
+// next work's, and go through. A cut while it held nothing refuses nothing.
+TEST_F(ServerCut, WorkWhoseHoldWasLostWritesNothingMore) {
+    auto s = station();
+    s->session.set_hold_limit(0);
+    s->session.set_write_wait_ms(0);
+    const auto add_vendor = [&](int32_t no) {
+        s->VENDORS.clear();
+        s->VEN.VENDOR_NUM = no;
+        s->VEN.VENDOR = "Vendor " + std::to_string(no);
+        return s->VENDORS.add();
+    };
+    s->CLIENTS.hold(0);
+    ASSERT_TRUE(s->CLIENTS.get_recno(able)) << s->error();
+    ASSERT_TRUE(s->VENDORS.open()) << s->error();
+    EXPECT_GT(cut_connections(*storage_dir.db), 0);
+
+    EXPECT_FALSE(add_vendor(1)) << "a file the lost hold is not of";
+    EXPECT_EQ(s->VENDORS.errorcode(), ERR_HELD) << s->error();
+    EXPECT_NE(s->error().find(kCut), std::string::npos) << s->error();
+    EXPECT_EQ(s->VENDORS.records(), 0);
+    s->CLIENTS.release();
+    EXPECT_TRUE(add_vendor(2)) << s->error();
+
+    // Cut again with nothing held: the next write is no work of a lost hold.
+    EXPECT_GT(cut_connections(*storage_dir.db), 0);
+    EXPECT_TRUE(add_vendor(3)) << s->error();
+    EXPECT_EQ(s->VENDORS.records(), 2);
 }
 
 }  // namespace

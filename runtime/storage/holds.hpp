@@ -42,6 +42,16 @@ public:
     // storage whose connection can be cut makes it anew when it was.
     virtual bool ready() { return true; }
 
+    // True when holds this station took were lost with a cut connection
+    // since it was last told (lost_holds_told): the work under way that
+    // relied on them must write nothing more, for to every other station it
+    // has ended (another station's start may finish or undo it meanwhile).
+    // Its next write is refused, which stops it; the station's writes after
+    // that are its next work's. Asks the storage when the station believes
+    // it holds something.
+    virtual bool lost_holds() { return false; }
+    virtual void lost_holds_told() {}
+
     // Why hold TOKEN, told LOST, was lost when the storage knows (null when
     // it does not: broken by another station after the hold limit).
     virtual const char* lost_text(int64_t /*token*/) const { return nullptr; }

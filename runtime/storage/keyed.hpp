@@ -230,6 +230,9 @@ public:
     // The holds of this directory (opened on first use); nullptr with the
     // session's error set when they cannot be opened.
     HoldRegistry* holds();
+    // The same when they are open already (a station that has held nothing
+    // yet may have none); never opens them.
+    HoldRegistry* open_holds() const { return holds_.get(); }
     // Gives up this station's hold TOKEN on (DISK, RECNO). When the holds
     // cannot be written it is tried once more at once, and then again each
     // time the holds are next used, until it goes: no other station is left

@@ -137,6 +137,13 @@ public:
         return r.ok() || fail("holds");
     }
 
+    bool lost_holds() override {
+        // A connection that is cut is only found so by using it.
+        if (!mine_.empty()) ready();
+        return lost_untold_;
+    }
+    void lost_holds_told() override { lost_untold_ = false; }
+
     const char* lost_text(int64_t token) const override {
         return cut_tokens_.count(token) ? "THE CONNECTION TO THE SERVER WAS CUT: THE RECORD IS HELD NO MORE" : nullptr;
     }
@@ -268,11 +275,17 @@ private:
         if (in_txn_) return false;
         int code = 0;
         std::string text;
-        cut_tokens_.insert(mine_.begin(), mine_.end());
-        mine_.clear();
+        lose_mine();
         if (attach(code, text)) return true;
         reattach_error_ = text;
         return false;
+    }
+
+    // This session's holds went with its connection.
+    void lose_mine() {
+        if (!mine_.empty()) lost_untold_ = true;
+        cut_tokens_.insert(mine_.begin(), mine_.end());
+        mine_.clear();
     }
 
     struct Holder {
@@ -293,10 +306,7 @@ private:
     }
     bool fail(const char* what) {
         // Cut: the server freed this session's holds with its slot.
-        if (!db_.alive()) {
-            cut_tokens_.insert(mine_.begin(), mine_.end());
-            mine_.clear();
-        }
+        if (!db_.alive()) lose_mine();
         if (!db_.alive())
             err_ = std::string(kCutText) + (reattach_error_.empty() ? "" : ": " + reattach_error_);
         else
@@ -310,6 +320,7 @@ private:
     bool in_txn_ = false;                      // from begin() to commit() or rollback()
     std::unordered_set<int64_t> mine_;         // the tokens of this session's holds
     std::unordered_set<int64_t> cut_tokens_;   // those of earlier sessions, whose connection was cut
+    bool lost_untold_ = false;                 // holds were lost since lost_holds_told()
     int gone_slot_ = -1;                       // the slot and session of the cut connection, until
     int64_t gone_session_ = 0;                 // they are removed from the server's lists
     std::string reattach_error_;

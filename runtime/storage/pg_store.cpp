@@ -500,6 +500,12 @@ public:
     bool begin_write() override {
         stop_reads();
         inserted_high_ = 0;
+        // The work whose holds went with a cut connection writes nothing more:
+        // its next write is refused, and it stops there.
+        if (HoldRegistry* h = session_.open_holds(); h && h->lost_holds()) {
+            h->lost_holds_told();
+            return fail(ERR_HELD, std::string(kCutText) + ": THE RECORD IS HELD NO MORE");
+        }
         // One writer of the file at a time, as in an SQLite file.
         // The transaction's number, to ask the server whether it committed
         // should the connection be cut while it commits.

@@ -371,8 +371,11 @@ private:
         }
     }
     bool failed(const std::string& what, const std::string& why) {
-        // Cut off the server: the operation is given up (see run()).
-        if (cut_now()) throw CutShort{what, why};
+        // Cut off the server: the operation is given up (see run()). A
+        // station says so also after the cut, when its work's holds went
+        // with it and the work's next write is refused.
+        if (cut_now() || why.find(kCutText) != std::string::npos || (t_ && t_->shows(kCutText)))
+            throw CutShort{what, why};
         std::fprintf(stderr, "station %d: %s: %s\n", static_cast<int>(getpid()), what.c_str(), why.c_str());
         return false;
     }
