@@ -644,20 +644,24 @@ void sync_dir(const fs::path& dir) {
     }
 }
 
+// Puts the marker of a company being moved in into DIR, saying NOTE, and
+// makes it last; its path.
+fs::path put_marker(const fs::path& dir, const std::string& note) {
+    const fs::path marker = dir / kMoving;
+    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) fail("cannot make " + marker.string() + ": " + std::strerror(errno));
+    const bool ok = ::write(fd, note.data(), note.size()) == static_cast<ssize_t>(note.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) fail("cannot write " + marker.string());
+    sync_dir(dir);
+    return marker;
+}
+
 // Moves the complete company from BUILD into DIR, the marker there while it
 // is moved. A file that appeared in DIR meanwhile stops the move: what was
 // moved goes back, and DIR is as it was.
 void move_in(const fs::path& build, const fs::path& dir) {
-    const fs::path marker = dir / kMoving;
-    {
-        int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) fail("cannot make " + marker.string() + ": " + std::strerror(errno));
-        const std::string note = "A demo company is being moved into this directory (orb --demo).\n";
-        bool ok = ::write(fd, note.data(), note.size()) == static_cast<ssize_t>(note.size()) && ::fsync(fd) == 0;
-        ::close(fd);
-        if (!ok) fail("cannot write " + marker.string());
-    }
-    sync_dir(dir);
+    const fs::path marker = put_marker(dir, "A demo company is being moved into this directory (orb --demo).\n");
     std::vector<const char*> moved;
     for (const Layout* L : all_layouts()) {
         const fs::path from = build / L->disk, to = dir / L->disk;
@@ -687,16 +691,7 @@ void move_in(const fs::path& build, const fs::path& dir) {
 // way leaves the marker, and the files on the server are left for the shop
 // to empty (nothing on a server is removed on a guess).
 void copy_in(const fs::path& build, const fs::path& dir) {
-    const fs::path marker = dir / kMoving;
-    {
-        int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) fail("cannot make " + marker.string() + ": " + std::strerror(errno));
-        const std::string note = "A demo company is being copied onto the server (orb --demo).\n";
-        bool ok = ::write(fd, note.data(), note.size()) == static_cast<ssize_t>(note.size()) && ::fsync(fd) == 0;
-        ::close(fd);
-        if (!ok) fail("cannot write " + marker.string());
-    }
-    sync_dir(dir);
+    const fs::path marker = put_marker(dir, "A demo company is being copied onto the server (orb --demo).\n");
     char* said = nullptr;
     size_t said_len = 0;
     std::FILE* out = ::open_memstream(&said, &said_len);
