@@ -61,21 +61,6 @@ constexpr int kSlots = 4096;
 constexpr const char* kHoldsFile = "ORBHOLDS.DB";
 constexpr const char* kStationsFile = "ORBSTATN.LCK";
 
-// A random 63-bit id (a session, a hold's token). The generator is seeded
-// from the system's entropy once per process: a forked station seeds its
-// own, so that parent and child never draw the same ids.
-int64_t random_id() {
-    thread_local std::mt19937_64 gen;
-    thread_local pid_t seeded_for = 0;
-    if (seeded_for != getpid()) {
-        std::random_device rd;
-        std::seed_seq seed{rd(), rd(), rd(), rd(), static_cast<unsigned>(getpid())};
-        gen.seed(seed);
-        seeded_for = getpid();
-    }
-    uint64_t v = gen() & 0x7FFFFFFFFFFFFFFFull;
-    return v == 0 ? 1 : static_cast<int64_t>(v);
-}
 
 bool ofd_lock(int fd, int slot, short type, int cmd, short* found = nullptr) {
     struct flock fl;
@@ -363,4 +348,18 @@ namespace orb {
 std::unique_ptr<HoldRegistry> open_sqlite_holds(const std::filesystem::path& dir, int& code, std::string& text) {
     return SqliteHoldRegistry::open(dir, code, text);
 }
+
+int64_t random_id() {
+    thread_local std::mt19937_64 gen;
+    thread_local pid_t seeded_for = 0;
+    if (seeded_for != getpid()) {
+        std::random_device rd;
+        std::seed_seq seed{rd(), rd(), rd(), rd(), static_cast<unsigned>(getpid())};
+        gen.seed(seed);
+        seeded_for = getpid();
+    }
+    uint64_t v = gen() & 0x7FFFFFFFFFFFFFFFull;
+    return v == 0 ? 1 : static_cast<int64_t>(v);
+}
+
 }  // namespace orb

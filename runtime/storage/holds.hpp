@@ -11,6 +11,11 @@
 
 namespace orb {
 
+// A random 63-bit id, never 0 (a session, a hold's token). The generator is
+// seeded from the system's entropy once per process: a forked station seeds
+// its own, so that parent and child never draw the same ids.
+int64_t random_id();
+
 class HoldRegistry {
 public:
     virtual ~HoldRegistry() = default;

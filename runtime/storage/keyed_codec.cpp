@@ -2,23 +2,16 @@
 // result row loaded into a record struct.
 #include "runtime/storage/keyed_sqlite_store.hpp"
 
+#include "runtime/storage/sql_text.hpp"
+
 #include <limits>
 
 namespace orb::keyed_detail {
 
 namespace {
 
-std::string scaled_text(int64_t v, int places) {
-    uint64_t a = v < 0 ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
-    uint64_t scale = 1;
-    for (int i = 0; i < places; ++i) scale *= 10;
-    std::string s = (v < 0 ? "-" : "") + std::to_string(a / scale);
-    if (places > 0) {
-        std::string frac = std::to_string(a % scale);
-        s += "." + std::string(static_cast<size_t>(places) - frac.size(), '0') + frac;
-    }
-    return s;
-}
+using namespace sql_text;
+
 
 // Reads a decimal text ("-12.50", "3", "0.0500000000"); more places than
 // the field has are cut. Returns false for anything else.

@@ -1,6 +1,8 @@
 // The SQLite form of a layout: its schema and query texts, derived once per
 // layout and kept for the run.
 #include <map>
+
+#include "runtime/storage/sql_text.hpp"
 #include <memory>
 #include <mutex>
 
@@ -10,6 +12,8 @@
 namespace orb {
 
 namespace {
+
+using namespace sql_text;
 
 std::string decimal_zero(int places) {
     std::string s = "0";
@@ -30,21 +34,7 @@ std::string column_decl(const FieldDef& f, bool nocase) {
     return s;
 }
 
-std::string join(const std::vector<std::string>& v, const char* sep, const char* suffix = "") {
-    std::string s;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (i) s += sep;
-        s += v[i];
-        s += suffix;
-    }
-    return s;
-}
 
-std::string placeholders(size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += i ? ",?" : "?";
-    return s;
-}
 
 LayoutSql derive(const Layout& L) {
     LayoutSql out;

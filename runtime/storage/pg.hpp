@@ -14,6 +14,9 @@
 
 namespace orb::pg {
 
+// What a station says of an operation its server connection was cut in.
+inline constexpr const char* kCutText = "THE CONNECTION TO THE SERVER WAS CUT";
+
 // The result of one query; empty when the connection failed before any.
 class Result {
 public:

@@ -19,24 +19,12 @@
 namespace orb {
 
 using namespace pg_detail;
+using pg::kCutText;
 
 namespace {
 
 constexpr int kSlots = 4096;
-constexpr const char* kCutText = "THE CONNECTION TO THE SERVER WAS CUT";
 
-int64_t random_id() {
-    thread_local std::mt19937_64 gen;
-    thread_local pid_t seeded_for = 0;
-    if (seeded_for != getpid()) {
-        std::random_device rd;
-        std::seed_seq seed{rd(), rd(), rd(), rd(), static_cast<unsigned>(getpid())};
-        gen.seed(seed);
-        seeded_for = getpid();
-    }
-    const uint64_t v = gen() & 0x7FFFFFFFFFFFFFFFull;
-    return v == 0 ? 1 : static_cast<int64_t>(v);
-}
 
 class PgHoldRegistry final : public HoldRegistry {
 public:

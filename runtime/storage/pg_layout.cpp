@@ -2,6 +2,8 @@
 // text behind every step, derived once per layout and kept for the run.
 #include "runtime/storage/pg_layout.hpp"
 
+#include "runtime/storage/sql_text.hpp"
+
 #include <map>
 #include <mutex>
 
@@ -11,21 +13,9 @@ namespace orb {
 
 namespace {
 
-std::string join(const std::vector<std::string>& v, const char* sep, const char* suffix = "") {
-    std::string s;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (i) s += sep;
-        s += v[i];
-        s += suffix;
-    }
-    return s;
-}
+using namespace sql_text;
 
-std::string marks(size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += i ? ",?" : "?";
-    return s;
-}
+
 
 std::string column_decl(const FieldDef& f) {
     std::string s = pg::Conn::quote_id(f.name);
@@ -71,9 +61,9 @@ PgLayout derive(const Layout& L) {
                           "), 0)) + 1 AS r), s AS (INSERT INTO orb.orb_seq(file, high) SELECT " + file +
                           ", r FROM n ON CONFLICT(file) DO UPDATE SET high=excluded.high) INSERT INTO " +
                           out.table + "(recno, " + join(names, ", ") + ") VALUES((SELECT r FROM n), " +
-                          marks(names.size()) + ") RETURNING recno");
+                          placeholders(names.size()) + ") RETURNING recno");
     out.insert_at = numbered("INSERT INTO " + out.table + "(recno, " + join(names, ", ") + ") VALUES(?, " +
-                             marks(names.size()) + ")");
+                             placeholders(names.size()) + ")");
     out.update = numbered("UPDATE " + out.table + " SET " + join(names, ", ", "=?") + " WHERE recno=?");
     out.remove = numbered("DELETE FROM " + out.table + " WHERE recno=?");
     out.by_recno = numbered(sel + " WHERE recno=?");
@@ -97,7 +87,7 @@ PgLayout derive(const Layout& L) {
         }
         if (k.uniq != Uniq::UNIQUE) ks.cols.push_back("recno");
         const std::string tuple = "(" + join(ks.cols, ", ") + ")";
-        const std::string tup_params = "(" + marks(ks.cols.size()) + ")";
+        const std::string tup_params = "(" + placeholders(ks.cols.size()) + ")";
         const std::string asc = " ORDER BY " + join(ks.cols, ", ");
         const std::string desc = " ORDER BY " + join(ks.cols, ", ", " DESC");
         ks.first = numbered(sel + asc + " LIMIT ?");
@@ -107,9 +97,9 @@ PgLayout derive(const Layout& L) {
         ks.lt = numbered(sel + " WHERE " + tuple + " < " + tup_params + desc + " LIMIT ?");
         ks.le = numbered(sel + " WHERE " + tuple + " <= " + tup_params + desc + " LIMIT ?");
         const std::vector<std::string> parts(ks.cols.begin(), ks.cols.begin() + static_cast<long>(k.parts.size()));
-        ks.ge_value = numbered(sel + " WHERE (" + join(parts, ", ") + ") >= (" + marks(parts.size()) + ")" + asc +
+        ks.ge_value = numbered(sel + " WHERE (" + join(parts, ", ") + ") >= (" + placeholders(parts.size()) + ")" + asc +
                                " LIMIT ?");
-        ks.le_value = numbered(sel + " WHERE (" + join(parts, ", ") + ") <= (" + marks(parts.size()) + ")" + desc +
+        ks.le_value = numbered(sel + " WHERE (" + join(parts, ", ") + ") <= (" + placeholders(parts.size()) + ")" + desc +
                                " LIMIT ?");
         std::vector<std::string> eqs;
         for (size_t j = 0; j < k.parts.size(); ++j) eqs.push_back(ks.cols[j] + "=?");
@@ -124,7 +114,7 @@ PgLayout derive(const Layout& L) {
                 const std::vector<std::string> rest(ks.cols.begin() + static_cast<long>(p),
                                                     ks.cols.begin() + static_cast<long>(end));
                 if (rest.empty()) return std::string();
-                return numbered(sel + kept + " AND (" + join(rest, ", ") + ") " + op + " (" + marks(rest.size()) +
+                return numbered(sel + kept + " AND (" + join(rest, ", ") + ") " + op + " (" + placeholders(rest.size()) +
                                 ")" + order + " LIMIT ?");
             };
             w.gt = after_pos(ks.cols.size(), ">", asc);

@@ -2,6 +2,8 @@
 // the connection and schema, and each data file as a table of the server.
 #include "runtime/storage/pg_store.hpp"
 
+#include "runtime/storage/sql_text.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -135,22 +137,13 @@ bool ensure_schema(pg::Conn& conn, std::string& text) {
 }  // namespace pg_detail
 
 using namespace pg_detail;
+using pg::kCutText;
 
 namespace {
 
-constexpr const char* kCutText = "THE CONNECTION TO THE SERVER WAS CUT";
+using namespace sql_text;
 
-std::string scaled_text(int64_t v, int places) {
-    uint64_t a = v < 0 ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
-    uint64_t scale = 1;
-    for (int i = 0; i < places; ++i) scale *= 10;
-    std::string s = (v < 0 ? "-" : "") + std::to_string(a / scale);
-    if (places > 0) {
-        std::string frac = std::to_string(a % scale);
-        s += "." + std::string(static_cast<size_t>(places) - frac.size(), '0') + frac;
-    }
-    return s;
-}
+
 
 // A numeric's text ("-12.50", "3"), more places than the field has cut.
 int64_t parse_scaled(std::string_view t, int places) {
