@@ -30,6 +30,8 @@ constexpr int kMoveTries = 3;
 
 // A whole order's transfer under way, in COMPANY.DAT.
 KeyedFile::MoveSource transfer_of(int32_t po) { return {"PURC_ORD", po, 0, "TRANSFER"}; }
+// A single line's receipt under way, in COMPANY.DAT.
+KeyedFile::MoveSource line_receipt_of(int32_t po, int64_t line) { return {"ITEM_PO", po, line, "RECEIVING"}; }
 
 // The stop message of a failed write or read of FILE ("Error: ... Changing
 // FILE"). The order and the line are let go first, so that no other
@@ -152,6 +154,21 @@ bool hold_line(Station& st) {
     return false;
 }
 
+// The line ITEM_PO holds (read afresh, not "T") received: its stock
+// moved once, then the line marked "T". False after the stop message.
+bool receive_held_line(Station& st) {
+    const ItemPoRec line = st.ITP;
+    const int64_t item = stock_kept_item(st, line.PART_NUM.str());
+    if (item < 0) return failed(st, st.INVNTORY);
+    const bool moved = !st.INVNTORY.move_all({receipt_of(item, line.PO_NUM, st.ITEM_PO.recno(), line.QTY)}).empty();
+    // An item deleted since it was looked up is as one never there.
+    if (!moved && st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND) return failed(st, st.INVNTORY);
+    st.ITP = line;
+    st.ITP.INV_STATUS = kTransferred;
+    if (!st.ITEM_PO.put()) return failed(st, st.ITEM_PO);
+    return true;
+}
+
 }  // namespace
 
 void BACK_ORD(Station& st) {
@@ -176,21 +193,14 @@ void ADJ_INV_PO(Station& st) {
     if (!hold_line(st)) return;
     HoldOf hold{st.ITEM_PO};
     if (st.ITP.INV_STATUS == kTransferred) return;   // by another station meanwhile
-    const ItemPoRec line = st.ITP;
-    const int64_t item = stock_kept_item(st, line.PART_NUM.str());
-    if (item < 0) {
-        failed(st, st.INVNTORY);
+    // Noted before the stock moves, given up once the line is "T": a stop
+    // between the two is completed at the next start.
+    const KeyedFile::MoveSource noted = line_receipt_of(st.ITP.PO_NUM, st.ITEM_PO.recno());
+    if (st.COMPANY.note(kCompanyRecord, noted) == KeyedFile::Moved::FAILED) {
+        failed(st, st.COMPANY);
         return;
     }
-    const bool moved = !st.INVNTORY.move_all({receipt_of(item, line.PO_NUM, st.ITEM_PO.recno(), line.QTY)}).empty();
-    // An item deleted since it was looked up is as one never there.
-    if (!moved && st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND) {
-        failed(st, st.INVNTORY);
-        return;
-    }
-    st.ITP = line;
-    st.ITP.INV_STATUS = kTransferred;
-    if (!st.ITEM_PO.put()) failed(st, st.ITEM_PO);
+    if (receive_held_line(st)) st.COMPANY.forget(noted);
 }
 
 void PO_TRANS_ALL(Station& st) {
@@ -228,9 +238,34 @@ void PO_TRANS_ALL(Station& st) {
 }
 
 int finish_receiving(Station& st) {
-    const auto transfers = st.COMPANY.sources("TRANSFER");
-    if (!transfers) return 0;
     int finished = 0;
+    if (const auto receipts = st.COMPANY.sources("RECEIVING")) {
+        for (const KeyedFile::MoveSource& s : *receipts) {
+            if (s.file != "ITEM_PO") continue;
+            st.ITEM_PO.clear();
+            st.ITEM_PO.hold(0);
+            if (!st.ITEM_PO.get_recno(s.line)) {
+                // Deleted since: nothing is left to receive. Held: another
+                // station is receiving it.
+                if (st.ITEM_PO.errorcode() == ERR_RECORD_NOT_FOUND) st.COMPANY.forget(s);
+                continue;
+            }
+            {
+                HoldOf hold{st.ITEM_PO};
+                if (st.ITP.PO_NUM != s.record) {
+                    st.COMPANY.forget(s);   // the record is another order's line by now
+                    continue;
+                }
+                if (st.ITP.INV_STATUS != kTransferred) {
+                    if (!receive_held_line(st)) continue;
+                    ++finished;
+                }
+            }
+            st.COMPANY.forget(s);
+        }
+    }
+    const auto transfers = st.COMPANY.sources("TRANSFER");
+    if (!transfers) return finished;
     for (const KeyedFile::MoveSource& s : *transfers) {
         if (s.file != "PURC_ORD") continue;
         st.PURC_ORD.clear();

@@ -1,7 +1,7 @@
 // Receiving purchase orders into stock: BACK_ORD marks a line back-ordered,
 // ADJ_INV_PO transfers one line into the inventory, PO_TRANS_ALL every line
 // of an order and closes it ("TRAN"); finish_receiving completes at start a
-// whole-order transfer a stopped station left.
+// line's receipt or a whole order's transfer a stopped station left.
 //
 // A line's receipt changes its item's on hand and on order in the stored
 // record, in one movement of INVNTORY.DAT keyed by the line (ITEM_PO, order,
@@ -13,7 +13,8 @@
 // after it, so a line marked "T" has always had its stock moved. A whole order is held while it is
 // transferred and noted in COMPANY.DAT ("TRANSFER") from before its lines
 // move until it is marked "TRAN"; a single line is held while it is
-// transferred. Only items whose stock is kept ("YES") change; on order never
+// transferred and noted ("ITEM_PO", order, line, "RECEIVING") from before
+// its stock moves until it is "T". Only items whose stock is kept ("YES") change; on order never
 // goes below 0. A failed write is the stop message; what was done is safe to
 // do again.
 #pragma once
@@ -40,10 +41,12 @@ void ADJ_INV_PO(Station& st);
 // that its new status shows); PURC_ORD holds the order as written.
 void PO_TRANS_ALL(Station& st);
 
-// Whole-order transfers a stopped station left (noted and not yet "TRAN")
-// completed: every line "T" with its stock moved once, the order "TRAN". An
-// order another station holds is left to it; the note of an order gone or
-// already closed is given up. The number of orders completed.
+// Lines' receipts a stopped station left (noted, not yet "T") completed:
+// the stock moved once, the line "T". Then whole-order transfers (noted and
+// not yet "TRAN"): every line "T" with its stock moved once, the order
+// "TRAN". A line or order another station holds is left to it; the note of
+// one gone or already done is given up. The number of lines and orders
+// completed.
 int finish_receiving(Station& st);
 
 }  // namespace orb

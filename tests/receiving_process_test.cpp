@@ -96,7 +96,7 @@ struct Books {
     std::map<std::string, Stock> items;
     std::map<int32_t, std::string> orders;           // status by number
     std::map<int32_t, std::vector<std::string>> lines;   // statuses by order
-    size_t received = 0, notes = 0;
+    size_t received = 0, notes = 0, line_notes = 0;
 };
 
 Books read_books(Station& st) {
@@ -107,6 +107,7 @@ Books read_books(Station& st) {
     each_record<ItemPoRec>(st.ITEM_PO, [&](const ItemPoRec& l) { b.lines[l.PO_NUM].push_back(l.INV_STATUS.str()); });
     b.received = count_sources(st.INVNTORY, "RECEIVED");
     b.notes = count_sources(st.COMPANY, "TRANSFER");
+    b.line_notes = count_sources(st.COMPANY, "RECEIVING");
     return b;
 }
 
@@ -244,6 +245,71 @@ TEST_F(ReceivingProcess, AnOrderTransferredByAStationKilledAtAnyWritePointEndsWh
         ASSERT_LT(stop_at, kMostPoints) << "the transfer never ran to its end";
     }
     EXPECT_GT(stop_at, 3) << "never stopped: the station was not on the stopping storage";
+}
+
+// A station killed at any write point of receiving one line leaves, once
+// the next station has started, the line either untouched or received
+// whole: its stock moved once, the line "T", no note left. Without the
+// note, a stop between the movement and the line's "T" left the line open
+// with its stock already in, and the item's on order short of its open
+// lines.
+TEST_F(ReceivingProcess, ALineReceivedByAStationKilledAtAnyWritePointEndsWholeAtTheNextStart) {
+    const std::vector<ItemAt> items = {{"A100", "YES", {10, 9}}};
+    const std::vector<LineOf> lines = {{"A100", 4, "O"}, {"A100", 5, "O"}};
+    int stop_at = 1;
+    for (;; ++stop_at) {
+        SCOPED_TRACE("killed at write point " + std::to_string(stop_at));
+        fresh = std::make_unique<TempDir>();
+        int64_t first_line = 0;
+        {
+            auto st = fill(items);
+            add_order(*st, kPo, lines);
+            st->ITEM_PO.clear();
+            st->ITP.PO_NUM = kPo;
+            st->ITEM_PO.set_from(ITEM_PO_KEYS::ITP_PO_KEY);
+            ASSERT_TRUE(st->ITEM_PO.next()) << st->ITEM_PO.error();
+            first_line = st->ITEM_PO.recno();
+        }
+        const std::optional<int> status = wait_child(fork_station([&] {
+            StoppingBackend stopping(store_backend_for(dir_path()), stop_at);
+            auto st = station_on(dir_path(), &stopping);
+            open_files(*st);
+            if (!st->ITEM_PO.get_recno(first_line)) return false;
+            ADJ_INV_PO(*st);
+            return st->ITP.INV_STATUS == "T";
+        }));
+        ASSERT_TRUE(status.has_value());
+        const bool finished = WIFEXITED(*status);
+        ASSERT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) ||
+                    (finished && WEXITSTATUS(*status) == 0))
+            << told(*status);
+
+        auto next = station_on(dir_path());
+        open_files(*next);
+        const Books left = read_books(*next);
+        const bool half_done = left.line_notes > 0 && left.lines.at(kPo)[0] != "T";
+        EXPECT_EQ(finish_receiving(*next), half_done ? 1 : 0) << "lines completed at the start";
+        const Books started = read_books(*next);
+        EXPECT_EQ(started.line_notes, 0u) << "the receipt's note left in COMPANY.DAT";
+        EXPECT_EQ(started.orders.at(kPo), "OPEN") << "a line's receipt leaves its order open";
+        EXPECT_EQ(started.lines.at(kPo)[1], "O") << "the other line";
+        if (left.line_notes > 0 || left.lines.at(kPo)[0] == "T") {
+            EXPECT_EQ(started.lines.at(kPo)[0], "T");
+            EXPECT_EQ(started.received, 1u) << "one movement for the line received";
+            expect_stock(started, "A100", {14, 5});
+        } else {
+            EXPECT_EQ(started.lines.at(kPo)[0], "O");
+            EXPECT_EQ(started.received, 0u);
+            expect_stock(started, "A100", {10, 9});
+        }
+        if (finished) {
+            EXPECT_EQ(started.lines.at(kPo)[0], "T") << "a receipt that ran to its end";
+            break;
+        }
+        if (::testing::Test::HasFatalFailure()) break;
+        ASSERT_LT(stop_at, kMostPoints) << "the receipt never ran to its end";
+    }
+    EXPECT_GT(stop_at, 2) << "never stopped: the station was not on the stopping storage";
 }
 
 // ---------------------------------------------------------------- stations at once
