@@ -4,6 +4,7 @@
 // the moment it sees the connection go); numbers reserved by stations at the
 // same moment are never given twice; what one saved, the others read next.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -85,6 +86,58 @@ TEST_F(ServerStations, AKilledStationsHoldAndExclusiveUseAreFreedAtOnce) {
         }
         EXPECT_TRUE(freed) << "after the kill: " << other->error();
     }
+}
+
+// A station killed in a slot that no station starting later takes again
+// leaves nothing listed as held: the next start removes the holds and the
+// registration of every slot nobody has. (They were free to every station
+// already; a start only took away those of the slot it took.)
+TEST_F(ServerStations, AStartRemovesTheHoldsOfKilledStationsInSlotsNobodyTakes) {
+    const ServerDatabase& db = *storage_dir.db;
+    // The rows of TABLE of stations in other processes than this one's.
+    const auto rows = [&](const char* table) {
+        pg::Conn c;
+        if (!c.open(db.conninfo())) return std::string("no connection: ") + c.error();
+        pg::Result r = c.exec(std::string("SELECT count(*) FROM orb.") + table + " WHERE pid <> " + std::to_string(getpid()));
+        return r.ok() && r.rows() == 1 ? std::string(r.text(0, 0)) : c.error();
+    };
+    st->CLIENTS.clear();
+    st->CLI.CLIENT = "Baker";
+    st->CLI.CLIENT_NO = 2;
+    ASSERT_TRUE(st->CLIENTS.add()) << st->error();
+    const int64_t baker = st->CLIENTS.recno();
+    // A station in the lower slot holding nothing, and one in the higher
+    // slot holding Baker; both killed, the higher first.
+    const auto holding = [&](bool hold) {
+        return [this, hold, baker](const ChildStation::Ready& ready) {
+            FixedClock cc(1);
+            DataFiles d(dir.path(), cc);
+            d.CLIENTS.hold(0);
+            bool ok = d.CLIENTS.get_recno(baker);
+            if (!hold) ok = d.CLIENTS.release() && ok;
+            ready(ok);
+        };
+    };
+    const std::set<int> before = db.backends();
+    auto lower = std::make_unique<ChildStation>(holding(false));
+    ASSERT_TRUE(lower->ready());
+    auto higher = std::make_unique<ChildStation>(holding(true));
+    ASSERT_TRUE(higher->ready());
+    std::set<int> theirs;
+    for (int p : db.backends())
+        if (!before.count(p)) theirs.insert(p);
+    EXPECT_EQ(rows("orb_holds"), "1");
+    EXPECT_TRUE(WIFSIGNALED(higher->kill()));
+    EXPECT_TRUE(WIFSIGNALED(lower->kill()));
+    ASSERT_TRUE(db.wait_gone(theirs)) << "the server still serves the killed stations";
+    // The next station takes the lower slot (and holds another record: a
+    // hold of a record taken over from a dead station replaces its row).
+    auto next = station();
+    next->CLIENTS.hold(0);
+    ASSERT_TRUE(next->CLIENTS.get_recno(able)) << next->error();
+    EXPECT_TRUE(next->CLIENTS.release());
+    EXPECT_EQ(rows("orb_holds"), "0") << "the killed station's hold is still listed";
+    EXPECT_EQ(rows("orb_stations"), "0") << "a killed station is still listed";
 }
 
 // A reservation stays while its station runs, whoever sweeps; once the

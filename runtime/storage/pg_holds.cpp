@@ -214,6 +214,16 @@ private:
         pg::Result reg = db_.exec(
             "BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(kLockHolds) +
             ", 0); DELETE FROM orb.orb_holds WHERE slot=" + std::to_string(slot_) + ";");
+        // And whatever stations whose slot nobody has now held: a station
+        // killed while its slot's lock was still seen taken starts again in
+        // another slot, and its old one may be taken by nobody for long.
+        const std::string dead_slot = " NOT EXISTS(SELECT 1 FROM pg_locks WHERE locktype='advisory' AND granted"
+                                      " AND database=(SELECT oid FROM pg_database WHERE datname=current_database())"
+                                      " AND classid=" + std::to_string(kLockStation) + "::oid AND objid=";
+        if (reg.ok())
+            reg = db_.exec("DELETE FROM orb.orb_holds h WHERE" + dead_slot + "h.slot::oid AND objsubid=2)");
+        if (reg.ok())
+            reg = db_.exec("DELETE FROM orb.orb_stations s WHERE" + dead_slot + "s.slot::oid AND objsubid=2)");
         if (reg.ok() && gone_session_ != 0)
             reg = db_.exec("DELETE FROM orb.orb_holds WHERE session=$1", pg::Params().add(gone_session_));
         if (reg.ok() && gone_session_ != 0)

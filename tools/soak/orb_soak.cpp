@@ -850,13 +850,17 @@ int station_main(const fs::path& data, const fs::path& log, int id, uint64_t see
     sigaction(SIGUSR1, &sa, nullptr);
     sa.sa_handler = on_cut;
     sigaction(SIGUSR2, &sa, nullptr);
+    bool started = false;
     try {
         Worker w(data, log, id, seed);
+        started = true;
         return w.run() ? 0 : 3;
     } catch (const std::exception& e) {
         // Cut off the server while it started: the user is told the files
-        // could not be opened, and starts again.
-        if (g_cut && std::string(e.what()).find("CUT") != std::string::npos) return kCutAtStart;
+        // could not be opened, and starts again. The stop message need not
+        // say so: a company record that could not be read leaves the start
+        // taking COMPANY.DAT for unshared, which the other stations refuse.
+        if (g_cut && (!started || std::string(e.what()).find("CUT") != std::string::npos)) return kCutAtStart;
         std::fprintf(stderr, "station %d: %s\n", static_cast<int>(getpid()), e.what());
     } catch (const ProgramExit& e) {
         if (g_cut) return kCutAtStart;
