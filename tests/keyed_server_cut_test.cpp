@@ -24,10 +24,11 @@ namespace {
 
 constexpr const char* kCut = "THE CONNECTION TO THE SERVER WAS CUT";
 
-// Every connection of the stations of process PID ends, from a connection
-// of the test's own, the way the server's administrator ends sessions
-// (pg_terminate_backend); returns how many there were, once they are gone.
-int cut_connections(const ServerDatabase& db, pid_t pid = getpid()) {
+// Every connection of the stations of process PID ends (with IDLE_ONLY,
+// those with no transaction open), from a connection of the test's own, the
+// way the server's administrator ends sessions (pg_terminate_backend);
+// returns how many there were, once they are gone.
+int cut_connections(const ServerDatabase& db, pid_t pid = getpid(), bool idle_only = false) {
     pg::Conn admin;
     if (!admin.open(db.conninfo())) {
         ADD_FAILURE() << admin.error();
@@ -35,8 +36,8 @@ int cut_connections(const ServerDatabase& db, pid_t pid = getpid()) {
     }
     const std::string name = "orbworks-" + std::to_string(pid);
     pg::Result r = admin.exec(
-        "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=$1"
-        " AND pid <> pg_backend_pid()",
+        std::string("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=$1"
+                    " AND pid <> pg_backend_pid()") + (idle_only ? " AND state='idle'" : ""),
         pg::Params().add(name));
     if (!r.ok()) {
         ADD_FAILURE() << admin.error();
@@ -45,7 +46,8 @@ int cut_connections(const ServerDatabase& db, pid_t pid = getpid()) {
     const int cut = static_cast<int>(r.int64(0, 0));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
-        pg::Result left = admin.exec("SELECT count(*) FROM pg_stat_activity WHERE application_name=$1",
+        pg::Result left = admin.exec(std::string("SELECT count(*) FROM pg_stat_activity WHERE application_name=$1") +
+                                         (idle_only ? " AND state='idle'" : ""),
                                      pg::Params().add(name));
         if (!left.ok() || left.int64(0, 0) == 0) break;
         if (std::chrono::steady_clock::now() > until) {
@@ -350,6 +352,109 @@ TEST_F(ServerCut, WorkWhoseHoldWasLostWritesNothingMore) {
     EXPECT_GT(cut_connections(*storage_dir.db), 0);
     EXPECT_TRUE(add_vendor(3)) << s->error();
     EXPECT_EQ(s->VENDORS.records(), 2);
+}
+
+// The holds of the directory, their connection cut the first time a write
+// joins them, after the write's own file has begun: the moment between the
+// write's check for lost holds and the holds' transaction.
+class CutAtHoldsBegin final : public HoldRegistry {
+public:
+    CutAtHoldsBegin(std::unique_ptr<HoldRegistry> in, const ServerDatabase& db) : in_(std::move(in)), db_(db) {
+        slot_ = in_->slot();
+        session_ = in_->session_id();
+    }
+    bool armed = false;
+    int cut = 0;
+    Take take(const std::string& f, int64_t r, int64_t now, int limit, int64_t& token) override {
+        return pass(in_->take(f, r, now, limit, token));
+    }
+    bool release(const std::string& f, int64_t r, int64_t token) override { return pass(in_->release(f, r, token)); }
+    void release_all() override { in_->release_all(); }
+    bool begin() override {
+        if (armed) {
+            armed = false;
+            cut = cut_connections(db_, getpid(), true);
+        }
+        return pass(in_->begin());
+    }
+    bool commit() override { return pass(in_->commit()); }
+    void rollback() override { in_->rollback(); }
+    State state(const std::string& f, int64_t r, int64_t token, int64_t now, int limit) override {
+        return pass(in_->state(f, r, token, now, limit));
+    }
+    bool ready() override { return pass(in_->ready()); }
+    bool lost_holds() override { return in_->lost_holds(); }
+    void lost_holds_told() override { in_->lost_holds_told(); }
+    bool lost_holds_known() const override { return in_->lost_holds_known(); }
+    const char* lost_text(int64_t token) const override { return in_->lost_text(token); }
+    bool alive(int slot, int64_t session) override { return pass(in_->alive(slot, session)); }
+
+private:
+    template <class T>
+    T pass(T result) {
+        err_ = in_->last_error();
+        slot_ = in_->slot();
+        session_ = in_->session_id();
+        return result;
+    }
+    std::unique_ptr<HoldRegistry> in_;
+    const ServerDatabase& db_;
+};
+
+class CutAtHoldsBeginBackend final : public StoreBackend {
+public:
+    CutAtHoldsBeginBackend(StoreBackend& in, const ServerDatabase& db) : in_(in), db_(db) {}
+    CutAtHoldsBegin* holds = nullptr;
+    std::unique_ptr<FileStore> file(KeyedSession& s, const Layout& l) override { return in_.file(s, l); }
+    std::unique_ptr<HoldRegistry> open_holds(const std::filesystem::path& d, int& c, std::string& t) override {
+        std::unique_ptr<HoldRegistry> h = in_.open_holds(d, c, t);
+        if (!h) return nullptr;
+        auto mine = std::make_unique<CutAtHoldsBegin>(std::move(h), db_);
+        holds = mine.get();
+        return mine;
+    }
+    FileCheck check(const std::filesystem::path& d, const Layout& l) override { return in_.check(d, l); }
+
+private:
+    StoreBackend& in_;
+    const ServerDatabase& db_;
+};
+
+// The holds' connection found cut only as a write joins them (the write's
+// file had begun, its check for lost holds passed): the write is refused
+// all the same, for the work that held them has ended.
+TEST_F(ServerCut, AWriteThatFindsTheHoldsCutAsItBeginsWritesNothing) {
+    CutAtHoldsBeginBackend backend(store_backend_for(dir.path()), *storage_dir.db);
+    FixedClock cc(date_from_ymd(2024, 5, 17));
+    DataFiles s(dir.path(), cc, &backend);
+    s.session.set_hold_limit(0);
+    s.session.set_write_wait_ms(0);
+    s.CLIENTS.hold(0);
+    ASSERT_TRUE(s.CLIENTS.get_recno(able)) << s.error();
+    ASSERT_NE(backend.holds, nullptr);
+    s.VENDORS.clear();
+    s.VEN.VENDOR_NUM = 1;
+    s.VEN.VENDOR = "Vendor 1";
+    ASSERT_TRUE(s.VENDORS.add()) << s.error();
+    const int64_t vendor = s.VENDORS.recno();
+    const auto stored_vendor = [&] {
+        FixedClock oc(date_from_ymd(2024, 5, 17));
+        DataFiles other(dir.path(), oc);
+        return other.VENDORS.get_recno(vendor) ? other.VEN.VENDOR.str() : "(" + other.error() + ")";
+    };
+    backend.holds->armed = true;
+    s.VEN.VENDOR = "Changed";
+    EXPECT_FALSE(s.VENDORS.put()) << "written after the holds went";
+    EXPECT_GT(backend.holds->cut, 0) << "the holds' connection was not cut";
+    EXPECT_EQ(s.VENDORS.errorcode(), ERR_HELD) << s.error();
+    EXPECT_NE(s.error().find(kCut), std::string::npos) << s.error();
+    EXPECT_EQ(stored_vendor(), "Vendor 1");
+    // The next write is the next work's.
+    s.CLIENTS.release();
+    ASSERT_TRUE(s.VENDORS.get_recno(vendor)) << s.error();
+    s.VEN.VENDOR = "Changed";
+    EXPECT_TRUE(s.VENDORS.put()) << s.error();
+    EXPECT_EQ(stored_vendor(), "Changed");
 }
 
 }  // namespace

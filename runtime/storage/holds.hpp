@@ -56,6 +56,8 @@ public:
     // it holds something.
     virtual bool lost_holds() { return false; }
     virtual void lost_holds_told() {}
+    // The same, from what the storage knows already (no question asked of it).
+    virtual bool lost_holds_known() const { return false; }
 
     // Why hold TOKEN, told LOST, was lost when the storage knows (null when
     // it does not: broken by another station after the hold limit).

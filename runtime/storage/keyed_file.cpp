@@ -322,7 +322,7 @@ bool KeyedFile::write_records(const std::vector<int64_t>& rs, bool release, cons
         // no hold can be taken or broken between our check and our commit.
         WriteTxn txn(st);
         if (!txn.begin()) return fail_store();
-        if (!txn.begin_holds(*h)) return session_.fail(ERR_DATABASE, h->last_error());
+        if (!txn.begin_holds(*h)) return session_.fail(txn.holds_lost() ? ERR_HELD : ERR_DATABASE, h->last_error());
         bool foreign = false;
         for (const int64_t r : rs) {
             const bool mine = held_recno_ == r;
@@ -425,7 +425,7 @@ int64_t KeyedFile::sweep_reservations() {
         return -1;
     }
     if (!txn.begin_holds(*h)) {
-        session_.fail(ERR_DATABASE, h->last_error());
+        session_.fail(txn.holds_lost() ? ERR_HELD : ERR_DATABASE, h->last_error());
         return -1;
     }
     auto undo = [&] {
@@ -512,7 +512,7 @@ bool KeyedFile::rewrite_each(const std::vector<int>& fields, const std::function
             if (!progress(true, c.rewritten) || !txn.commit()) return fail_store();
             break;
         }
-        if (!txn.begin_holds(*h)) return session_.fail(ERR_DATABASE, h->last_error());
+        if (!txn.begin_holds(*h)) return session_.fail(txn.holds_lost() ? ERR_HELD : ERR_DATABASE, h->last_error());
         if (!st.prepare_fields(fields)) return fail_store();
         const int64_t now = now_ms_of(clock);
         int64_t written = 0, held = 0;

@@ -82,10 +82,20 @@ public:
         file_ = true;
         return s_.begin_write();
     }
+    // A begin that found the holds' connection cut, and so lost this
+    // station's holds, is refused: the work that relied on them writes
+    // nothing more (as a write begun after the loss is refused).
     bool begin_holds(HoldRegistry& h) {
         holds_ = &h;   // rolled back even when the begin says it failed, as above
-        return h.begin();
+        const bool lost_before = h.lost_holds_known();
+        if (!h.begin()) return false;
+        if (lost_before || !h.lost_holds_known()) return true;
+        h.lost_holds_told();
+        lost_ = true;
+        return false;
     }
+    // Whether begin_holds() was refused for holds lost on the way.
+    bool holds_lost() const { return lost_; }
     // Commits the file's transaction; when that fails it stays open, to be
     // rolled back.
     bool commit() {
@@ -111,6 +121,7 @@ public:
 private:
     FileStore& s_;
     HoldRegistry* holds_ = nullptr;
+    bool lost_ = false;
     bool file_ = false;
 };
 

@@ -26,6 +26,9 @@ namespace {
 constexpr int kSlots = 4096;
 
 
+// A hold gone with its connection.
+constexpr const char* kHeldNoMore = "THE CONNECTION TO THE SERVER WAS CUT: THE RECORD IS HELD NO MORE";
+
 class PgHoldRegistry final : public HoldRegistry {
 public:
     static std::unique_ptr<HoldRegistry> open(const std::filesystem::path& dir, int& code, std::string& text) {
@@ -98,10 +101,14 @@ public:
     }
 
     bool begin() override {
+        const bool lost_before = lost_untold_;
         pg::Result r = on_connection(
             [&] { return db_.exec("BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(kLockHolds) + ", 0)"); });
         if (r.ok()) {
             in_txn_ = true;
+            // Made anew on the way, and this station's holds went with the
+            // old connection: a writer refuses to go on (lost_holds_known).
+            if (!lost_before && lost_untold_) err_ = kHeldNoMore;
             return true;
         }
         fail("holds");
@@ -131,9 +138,10 @@ public:
         return lost_untold_;
     }
     void lost_holds_told() override { lost_untold_ = false; }
+    bool lost_holds_known() const override { return lost_untold_; }
 
     const char* lost_text(int64_t token) const override {
-        return cut_tokens_.count(token) ? "THE CONNECTION TO THE SERVER WAS CUT: THE RECORD IS HELD NO MORE" : nullptr;
+        return cut_tokens_.count(token) ? kHeldNoMore : nullptr;
     }
 
     State state(const std::string& file, int64_t recno, int64_t token, int64_t now_ms, int limit_s) override {
