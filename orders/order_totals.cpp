@@ -1,8 +1,10 @@
 // Sums over an order's lines and the totals worked out from them.
 #include "orders/order_totals.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "data/station/station.hpp"
 #include "runtime/base/money.hpp"
@@ -31,39 +33,80 @@ struct Fingerprint {
     }
 };
 
+// The lines of ORDER_NUM in the order of ITE:ORD_KEY, as they are now, with
+// their record numbers: a page of them in one read, and an order of more
+// lines than a page all of them again in one pass of reads, so that they
+// are those of one moment.
+struct OrderLines {
+    std::vector<ItemOrdRec> recs;
+    std::vector<int64_t> recnos;
+};
+
+OrderLines order_lines(Station& st, int32_t order_num) {
+    constexpr size_t kPage = 64;
+    OrderLines lines;
+    KeyedFile& f = st.ITEM_ORD;
+    auto read_from_first = [&] {
+        lines.recs.clear();
+        lines.recnos.clear();
+        f.clear();
+        st.ITE.ORDER_NUM = order_num;
+        if (!f.set_from(ITEM_ORD_KEYS::ORD_KEY)) return;
+        for (;;) {
+            const size_t had = lines.recs.size();
+            lines.recs.resize(had + kPage);
+            lines.recnos.resize(had + kPage);
+            const int n = f.read_page(+1, static_cast<int>(kPage), &lines.recs[had], &lines.recnos[had], 1);
+            const size_t got = static_cast<size_t>(std::max(n, 0));
+            lines.recs.resize(had + got);
+            lines.recnos.resize(had + got);
+            if (got < kPage) return;
+        }
+    };
+    // A page that holds them all is one read, which needs no pass.
+    read_from_first();
+    if (lines.recs.size() < kPage) return lines;
+    f.begin_reads();
+    read_from_first();
+    f.end_reads();
+    return lines;
+}
+
 }  // namespace
 
 LineSums order_line_sums(Station& st, int32_t order_num) {
     const RecordCopy line_was = copy_record(st.ITEM_ORD);
     const RecordCopy item_was = copy_record(st.INVNTORY);
     LineSums sums;
-    // One pass of reads over the lines and their items.
-    st.ITEM_ORD.begin_reads();
-    st.INVNTORY.begin_reads();
-    st.ITEM_ORD.clear();
-    st.ITE.ORDER_NUM = order_num;
-    st.ITEM_ORD.set_from(ITEM_ORD_KEYS::ORD_KEY);
+    const OrderLines read = order_lines(st, order_num);
+    const std::vector<ItemOrdRec>& lines = read.recs;
+    // Each line's item, all of them in one read.
+    std::vector<InvntoryRec> items(lines.size());
+    std::vector<int64_t> item_recnos(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) items[i].PARTNUM = lines[i].PART_NUM.view();
+    if (st.INVNTORY.get_each(INVNTORY_KEYS::BY_PARTNUM, static_cast<int>(items.size()), items.data(),
+                             item_recnos.data()) < 0)
+        std::fill(item_recnos.begin(), item_recnos.end(), 0);   // a failed read finds no item
     Fingerprint print;
     int64_t subtotal = 0, taxable = 0;   // in cents
-    while (st.ITEM_ORD.next() && st.ITE.ORDER_NUM == order_num) {
-        print.add(st.ITEM_ORD.recno());
-        print.add_text(st.ITE.PART_NUM.view());
-        print.add(st.ITE.QTY);
-        print.add_text(st.ITE.PRODDESC.view());
-        print.add(st.ITE.ORDERPRICE);
-        const int64_t extension = cents(st.ITE.QTY * st.ITE.ORDERPRICE);
-        st.INV.PARTNUM = st.ITE.PART_NUM.view();
-        const bool has_item = st.INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ItemOrdRec& line = lines[i];
+        const InvntoryRec& item = items[i];
+        print.add(read.recnos[i]);
+        print.add_text(line.PART_NUM.view());
+        print.add(line.QTY);
+        print.add_text(line.PRODDESC.view());
+        print.add(line.ORDERPRICE);
+        const int64_t extension = cents(line.QTY * line.ORDERPRICE);
+        const bool has_item = item_recnos[i] != 0;
         subtotal += extension;
-        if (!has_item || !(st.INV.TAXABLE == "NO")) taxable += extension;
-        sums.cost += st.ITE.QTY * (has_item ? st.INV.COST : st.ITE.UNITCOST);
+        if (!has_item || !(item.TAXABLE == "NO")) taxable += extension;
+        sums.cost += line.QTY * (has_item ? item.COST : line.UNITCOST);
         ++sums.lines;
     }
     sums.subtotal = amount_of(subtotal);
     sums.taxable = amount_of(taxable);
     sums.fingerprint = print.h;
-    st.ITEM_ORD.end_reads();
-    st.INVNTORY.end_reads();
     restore_record(st.ITEM_ORD, line_was);
     restore_record(st.INVNTORY, item_was);
     return sums;

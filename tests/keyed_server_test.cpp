@@ -199,6 +199,40 @@ TEST_F(ServerFiles, EveryKeysReadsAreServedByItsIndex) {
     EXPECT_GT(plans, 0);
 }
 
+// The exact reads of many values in one seek each value down an index, on
+// every component of the key.
+TEST_F(ServerFiles, EveryKeysReadsOfManyValuesSeekItsIndexForEach) {
+    pg::Conn c;
+    ASSERT_TRUE(c.open(db().conninfo())) << c.error();
+    ASSERT_TRUE(c.exec("SET enable_seqscan = off").ok());
+    int plans = 0;
+    for (const Layout* L : all_layouts()) {
+        const PgLayout& Q = pg_layout(*L);
+        for (size_t k = 0; k < Q.key_sql.size(); ++k) {
+            const PgKeySql& ks = Q.key_sql[k];
+            SCOPED_TRACE(ks.index_name + ": " + ks.each);
+            std::string args;
+            for (size_t i = 0; i < L->keys[k].parts.size(); ++i) args += i ? ",'{0,1}'" : "'{0,1}'";
+            ASSERT_TRUE(c.exec("DEALLOCATE ALL").ok());
+            ASSERT_TRUE(c.exec("PREPARE q AS " + ks.each).ok()) << c.error();
+            pg::Result r = c.exec("EXPLAIN EXECUTE q(" + args + ")");
+            ASSERT_TRUE(r.ok()) << c.error();
+            std::string plan;
+            for (int i = 0; i < r.rows(); ++i) plan += std::string(r.text(i, 0)) + "\n";
+            // Another index that has the components may serve as well (all
+            // of them compared for equality, none is kept to its order).
+            EXPECT_NE(plan.find("Index Scan"), std::string::npos) << plan;
+            EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
+            const size_t at = plan.find("Index Cond: ");
+            const std::string cond = at == std::string::npos ? "" : plan.substr(at, plan.find('\n', at) - at);
+            for (size_t j = 0; j < L->keys[k].parts.size(); ++j)
+                EXPECT_NE(cond.find(ks.cols[j]), std::string::npos) << ks.cols[j] << " in " << plan;
+            ++plans;
+        }
+    }
+    EXPECT_GT(plans, 0);
+}
+
 // A key whose index went, or whose declaration differs from the one the
 // file was made with, must be rebuilt: a shared open says so, exclusive use
 // rebuilds it, and the file then opens as before with its records.

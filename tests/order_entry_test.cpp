@@ -296,6 +296,76 @@ TEST_F(OrderEntry, ALineWhoseItemWasDeletedKeepsItsOwnCostAndCountsAsTaxable) {
     EXPECT_DOUBLE_EQ(a->INV.ON_HAND, 100);
 }
 
+// The lines are read a page at a time: an order of a page of lines, or of
+// more, adds up every one of them, each with its item (or its own cost
+// when the item is gone).
+TEST_F(OrderEntry, OrdersOfAPageOfLinesAndMoreAddUpEveryLine) {
+    struct Of {
+        const char* part;
+        int qty;
+        double price, own_cost;   // own cost: the line's, for an item gone
+        double cost;              // what the line costs
+        bool taxed;
+    };
+    const Of kinds[] = {{"A100", 1, 100, 0, 60, true},   // the item's cost
+                        {"B200", 2, 10, 0, 10, false},   // not taxable
+                        {"GONE", 1, 7, 3, 3, true}};     // no such item
+    int32_t num = 0;
+    for (int count : {1, 63, 64, 65, 130}) {
+        SCOPED_TRACE(std::to_string(count) + " lines");
+        add_quote(++num);
+        double subtotal = 0, taxable = 0, cost = 0;
+        for (int i = 0; i < count; ++i) {
+            const Of& k = kinds[i % 3];
+            add_line(num, k.part, k.qty, k.price);
+            a->ITE.UNITCOST = k.own_cost;
+            ASSERT_TRUE(a->ITEM_ORD.put()) << a->error();
+            subtotal += k.qty * k.price;
+            if (k.taxed) taxable += k.qty * k.price;
+            cost += k.cost;
+        }
+        choose(num)
+            .then([&] { EXPECT_EQ(money_at(t, 20), money(subtotal)); })
+            .keys({K_ESC, K_ESC});
+        run();
+        const OrdersRec o = stored_order(num);
+        EXPECT_DOUBLE_EQ(o.SUBTOTAL, subtotal);
+        EXPECT_DOUBLE_EQ(o.TAXABLE, taxable);
+        EXPECT_DOUBLE_EQ(o.COST, cost);
+    }
+}
+
+// Each line's item is read as it is before every key: another station's
+// change to an item counts at once.
+TEST_F(OrderEntry, AnItemChangedAtAnotherStationCountsAsItIsNow) {
+    Desk b{dir.path()};
+    add_quote(1);
+    add_line(1, "A100", 1, 100);
+    add_line(1, "B200", 2, 10);
+    choose(1)
+        .then([&] {
+            EXPECT_EQ(money_at(t, 21), "$7.25");   // of 100.00: B200 is not taxable
+            b->INV.PARTNUM = "B200";
+            ASSERT_TRUE(b->INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) << b->error();
+            b->INV.TAXABLE = "YES";
+            ASSERT_TRUE(b->INVNTORY.put()) << b->error();
+        })
+        .key('x')
+        .then([&] {
+            EXPECT_EQ(money_at(t, 21), "$8.70");   // of 120.00
+            b->INV.PARTNUM = "A100";
+            ASSERT_TRUE(b->INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM)) << b->error();
+            b->INV.COST = 75;
+            ASSERT_TRUE(b->INVNTORY.put()) << b->error();
+        })
+        .keys({K_ESC, K_ESC});
+    run();
+    const OrdersRec o = stored_order(1);
+    EXPECT_DOUBLE_EQ(o.TAXABLE, 120);
+    EXPECT_DOUBLE_EQ(o.TAX, 8.7);
+    EXPECT_DOUBLE_EQ(o.COST, 75 + 2 * 5);
+}
+
 TEST_F(OrderEntry, ExtendedDescriptionOfTheLineUnderTheCursor) {
     a->INV.PARTNUM = "C300";
     ASSERT_TRUE(a->INVNTORY.get(INVNTORY_KEYS::BY_PARTNUM));

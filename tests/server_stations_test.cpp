@@ -200,6 +200,17 @@ TEST_F(ServerStations, WhatAnotherStationSavedIsWhatTheNextReadFinds) {
          "Abel Changed"},
         {"the next step along the name key", [&](DataFiles& d) { return name(d, d.CLIENTS.next()); },
          "Client 101 Changed"},
+        {"many exact reads in one",
+         [&](DataFiles& d) {
+             ClientsRec recs[2]{};
+             int64_t recnos[2];
+             recs[0].CLIENT_NO = 11;   // "Client 101"
+             recs[1].CLIENT_NO = 1;
+             const int found = d.CLIENTS.get_each(CLIENTS_KEYS::CLI_NO_KEY, 2, recs, recnos);
+             if (found != 2) return "found " + std::to_string(found) + ": " + d.error();
+             return recs[0].CLIENT.str() + ", " + recs[1].CLIENT.str();
+         },
+         "Client 101 Changed, Abel Changed"},
     };
     const auto rename = [](DataFiles& d, int64_t rn, const char* to) {
         if (!d.CLIENTS.get_recno(rn)) return false;

@@ -376,6 +376,19 @@ public:
 
     bool get(int key);                       // exact match of the buffer's key value (first in key order)
     bool get_recno(int64_t recno);
+    // Many exact reads in one: RECS holds COUNT records of this layout, one
+    // after another, each with the values of KEY to read by (the items of
+    // an order's lines, their part numbers). Each becomes the record get()
+    // reads with its values, or a blank record when there is none, and its
+    // record number goes to RECNOS (0 for none). Returns how many were
+    // found, or -1 with the error set (RECS then as they may be). On a
+    // server this is one request, where COUNT get() calls are as many.
+    //
+    // Every record comes from the storage as it is now; none is held (an
+    // armed hold() waits for the next single read): a record to be changed
+    // is read on its own after hold(). The buffer, recno() and the cursor
+    // are left as they are.
+    int get_each(int key, int count, void* recs, int64_t* recnos);
 
     bool add();                              // the buffer as a new record
     bool put();                              // rewrites the record last read (or added)

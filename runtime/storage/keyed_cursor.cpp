@@ -138,6 +138,16 @@ int SqliteStore::find(int key, const void* rec, void* into, int64_t& recno) {
     return 1;
 }
 
+// The reads one by one, in one read transaction unless one is open already
+// (a pass of reads, or a write).
+int SqliteStore::find_each(int key, int n, void* recs, size_t stride, int64_t* recnos) {
+    const bool own = n > 1 && !reading && sqlite3_get_autocommit(db.get());
+    if (own && !run(begin_read, "BEGIN")) return fail_db(), -1;
+    const int found = FileStore::find_each(key, n, recs, stride, recnos);
+    if (own) run(end_read, "COMMIT");
+    return found;
+}
+
 int SqliteStore::duplicate(int key, const void* rec, int64_t except) {
     sql::Stmt* s = prep(key_stmts[static_cast<size_t>(key)][Q_DUP], queries.key_sql[static_cast<size_t>(key)].dup);
     if (!s) return fail_db(), -1;

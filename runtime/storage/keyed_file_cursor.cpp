@@ -315,6 +315,22 @@ bool KeyedFile::get(int key) {
     return get_recno(rn);
 }
 
+int KeyedFile::get_each(int key, int count, void* recs, int64_t* recnos) {
+    if (key == RECORD_ORDER || !valid_key(layout_, key)) return session_.fail(ERR_DATABASE, NO_SUCH_KEY_TEXT), -1;
+    if (!ensure_open()) return -1;
+    if (!keys_ok_) return session_.fail(ERR_REBUILD_KEYS), -1;
+    if (count <= 0) {
+        session_.ok();
+        return 0;
+    }
+    const int found = impl_->store->find_each(key, count, recs, layout_.size, recnos);
+    if (found < 0) return fail_store(), -1;
+    for (int i = 0; i < count; ++i)
+        if (recnos[i] == 0) layout_.clear(static_cast<char*>(recs) + static_cast<size_t>(i) * layout_.size, 0);
+    session_.ok();
+    return found;
+}
+
 bool KeyedFile::get_recno(int64_t recno) {
     if (!ensure_open()) return false;
     bool want_hold = hold_armed_;

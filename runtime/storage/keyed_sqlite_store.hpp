@@ -87,6 +87,7 @@ public:
              const std::vector<int>* fields, bool& ok) override;
     int64_t version() override;
     int find(int key, const void* rec, void* into, int64_t& recno) override;
+    int find_each(int key, int n, void* recs, size_t stride, int64_t* recnos) override;
     int fetch(int64_t recno, void* into) override;
     int duplicate(int key, const void* rec, int64_t except) override;
     int64_t count() override;

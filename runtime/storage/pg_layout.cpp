@@ -31,6 +31,18 @@ std::string column_decl(const FieldDef& f) {
     return s;
 }
 
+// The type of an array of FIELD's values.
+std::string array_type(const FieldDef& f) {
+    switch (f.kind) {
+        case FieldType::LONG:
+        case FieldType::BYTE: return "bigint[]";
+        case FieldType::REAL: return "double precision[]";
+        case FieldType::STRING: return "text[]";
+        case FieldType::DECIMAL: return "numeric[]";
+    }
+    return "text[]";
+}
+
 PgLayout derive(const Layout& L) {
     PgLayout out;
     out.name = L.name;
@@ -105,6 +117,17 @@ PgLayout derive(const Layout& L) {
         for (size_t j = 0; j < k.parts.size(); ++j) eqs.push_back(ks.cols[j] + "=?");
         ks.eq = numbered(sel + " WHERE " + join(eqs, " AND ") + asc + " LIMIT 1");
         ks.dup = numbered("SELECT recno" + from + " WHERE " + join(eqs, " AND ") + " AND recno<>? LIMIT 1");
+        // The exact read of each value as eq reads one, beside the values.
+        std::vector<std::string> arrays, values, same;
+        for (size_t j = 0; j < k.parts.size(); ++j) {
+            const std::string v = "v" + std::to_string(j + 1);
+            arrays.push_back("$" + std::to_string(j + 1) + "::" + array_type(L.fields[static_cast<size_t>(k.parts[j])]));
+            values.push_back(v);
+            same.push_back(ks.cols[j] + " = v." + v);
+        }
+        ks.each = "SELECT t.*, v.place FROM unnest(" + join(arrays, ", ") + ") WITH ORDINALITY AS v(" +
+                  join(values, ", ") + ", place) CROSS JOIN LATERAL (" + sel + " WHERE " + join(same, " AND ") + asc +
+                  " LIMIT 1) t ORDER BY v.place";
         for (size_t p = 1; p <= k.parts.size(); ++p) {
             const std::string kept = " WHERE " + join({eqs.begin(), eqs.begin() + static_cast<long>(p)}, " AND ");
             PgStepSql& w = ks.within.emplace_back();

@@ -20,6 +20,11 @@ struct PgKeySql : PgStepSql {
     std::vector<std::string> cols;      // the index's expressions, recno last unless unique
     std::vector<bool> folded;           // per component: compared as lower(text)
     std::string eq, dup;
+    // The exact read of many values at once: the values of each component
+    // an array ($1 .. $P, the first value of each array the first value to
+    // read by), each value's first record in the key's order with the
+    // value's place among them (from 1) as the last column, by that place.
+    std::string each;
     std::vector<PgStepSql> within;      // kept to the first P components: within[P - 1]
 };
 

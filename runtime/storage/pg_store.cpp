@@ -196,6 +196,19 @@ void add_value(pg::Params& p, const FieldDef& f, const void* rec, bool fold = fa
     }
 }
 
+// One field of REC as an element of an array's text ("{...}"), the text
+// a parameter of it has, quoted.
+void add_element(std::string& array, const FieldDef& f, const void* rec, bool fold) {
+    pg::Params one;
+    add_value(one, f, rec, fold);
+    array += '"';
+    for (const char* c = one.pointers()[0]; *c; ++c) {
+        if (*c == '"' || *c == '\\') array += '\\';
+        array += *c;
+    }
+    array += '"';
+}
+
 void add_record(pg::Params& p, const Layout& L, const void* rec) {
     for (const FieldDef& f : L.fields) add_value(p, f, rec);
     if (L.memo) add_value(p, *L.memo, rec);
@@ -458,6 +471,35 @@ public:
             recno = r.int64(0, 0);
         }
         return 1;
+    }
+    int find_each(int key, int n, void* recs, size_t stride, int64_t* recnos) override {
+        if (n <= 0) return 0;
+        const PgKeySql& ks = Q_.key_sql[static_cast<size_t>(key)];
+        const KeyDef& k = L_.keys[static_cast<size_t>(key)];
+        char* out = static_cast<char*>(recs);
+        // The values of each component, an array of them.
+        pg::Params p;
+        for (size_t j = 0; j < k.parts.size(); ++j) {
+            const FieldDef& f = L_.fields[static_cast<size_t>(k.parts[j])];
+            std::string values = "{";
+            for (int i = 0; i < n; ++i) {
+                if (i > 0) values += ',';
+                add_element(values, f, out + static_cast<size_t>(i) * stride, ks.folded[j]);
+            }
+            p.add(values + "}");
+        }
+        pg::Result r = run(ks.each, p);
+        if (!r.ok()) return fail_db(r), -1;
+        for (int i = 0; i < n; ++i) recnos[i] = 0;
+        const int place = r.cols() - 1;
+        for (int row = 0; row < r.rows(); ++row) {
+            const int64_t i = r.int64(row, place) - 1;
+            if (i < 0 || i >= n) continue;
+            char* rec = out + static_cast<size_t>(i) * stride;
+            L_.clear(rec, 0);
+            recnos[i] = load_record(r, row, L_, rec);
+        }
+        return r.rows();
     }
     int fetch(int64_t recno, void* into) override {
         pg::Result r = run(Q_.by_recno, pg::Params().add(recno));

@@ -113,6 +113,26 @@ public:
     // record number in RECNO and, with INTO, the record cleared and read
     // into INTO), 0 none, -1 failed.
     virtual int find(int key, const void* rec, void* into, int64_t& recno) = 0;
+    // The exact reads of N key values at once (see KeyedFile::get_each):
+    // RECS holds N records STRIDE bytes apart, each with KEY's values to
+    // read by; each whose values find() finds is replaced by that record,
+    // cleared and read as find() reads it, and its record number goes to
+    // RECNOS (0 for none, the record left as it was). The number found, or
+    // -1 failed (the records read into before the failure stay so). Here
+    // the reads one by one; a storage that reaches its records over a
+    // network reads them all in one request.
+    virtual int find_each(int key, int n, void* recs, size_t stride, int64_t* recnos) {
+        int found = 0;
+        for (int i = 0; i < n; ++i) {
+            void* rec = static_cast<char*>(recs) + static_cast<size_t>(i) * stride;
+            int64_t recno = 0;
+            const int r = find(key, rec, rec, recno);
+            if (r < 0) return -1;
+            recnos[i] = r == 1 ? recno : 0;
+            found += r;
+        }
+        return found;
+    }
     // The record RECNO into INTO: 1, 0 none, -1 failed.
     virtual int fetch(int64_t recno, void* into) = 0;
     // Whether a record other than EXCEPT has REC's values in KEY: 1, 0, -1.

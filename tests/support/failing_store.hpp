@@ -126,6 +126,9 @@ public:
     int find(int k, const void* r, void* i, int64_t& n) override {
         return call("find", [&] { return in_->find(k, r, i, n); });
     }
+    int find_each(int k, int c, void* r, size_t st, int64_t* n) override {
+        return call("find_each", [&] { return in_->find_each(k, c, r, st, n); });
+    }
     int fetch(int64_t n, void* i) override { return call("fetch", [&] { return in_->fetch(n, i); }); }
     int duplicate(int k, const void* r, int64_t e) override {
         return call("duplicate", [&] { return in_->duplicate(k, r, e); });

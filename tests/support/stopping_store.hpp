@@ -88,6 +88,7 @@ public:
     }
     int64_t version() override { return in_->version(); }
     int find(int k, const void* r, void* i, int64_t& n) override { return pass(in_->find(k, r, i, n)); }
+    int find_each(int k, int c, void* r, size_t st, int64_t* n) override { return pass(in_->find_each(k, c, r, st, n)); }
     int fetch(int64_t n, void* i) override { return pass(in_->fetch(n, i)); }
     int duplicate(int k, const void* r, int64_t e) override { return pass(in_->duplicate(k, r, e)); }
     int64_t count() override { return pass(in_->count()); }
