@@ -4,6 +4,7 @@
 // do not fit, and a damaged file.
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "support/damage.hpp"
@@ -382,6 +383,94 @@ TEST_P(PageTest, APageSeesWhatAnotherStationWroteAfterTheReadsBeforeIt) {
     int64_t nos[20];
     const int n = f.read_page(+1, 20, room, nos);
     EXPECT_EQ(Recnos(nos, nos + n), Recnos(order.begin() + 4, order.end()));
+}
+
+// A long read in passes of reads of two pages each, as a report reads a
+// file (the first page of a pass says the next is asked for next), with
+// another read between two pages and a change of this station's own before
+// one: every record once, in the order the reads one by one give, its own
+// change read as written, and another station's changes seen from the next
+// pass on, not in the pass under way. (On a server the next page of a pass
+// is read while one is used: it must never be served for another read, or
+// after a write.)
+TEST_P(PageTest, ALongReadInPassesIsTheFileInOrderAsEachPassSeesIt) {
+    auto& f = st->CLIENTS;
+    for (int i = 0; i < 1200; ++i)
+        put_record(f, [&](ClientsRec& c) {
+            c.CLIENT_NO = 100 + i;
+            c.CLIENT = "Name " + std::to_string(i % 7);   // runs of equal names across pages
+            c.CITY = "Before";
+        });
+    const int key = CLIENTS_KEYS::CLIENT_KEY;
+    constexpr int kLong = 250;
+    for (int way : {1, -1}) {
+        SCOPED_TRACE(way);
+        Recnos steps;
+        ASSERT_TRUE(f.set(key));
+        while (way > 0 ? f.next() : f.previous()) steps.push_back(f.recno());
+        ASSERT_GT(steps.size(), 4u * kLong);
+        const int64_t own = steps[kLong + 3];                          // on the second page
+        const int64_t same_pass = steps[3 * kLong + 1];                // on the fourth page
+        const int64_t next_pass = steps[4 * kLong];                    // on the fifth
+        std::vector<ClientsRec> room(kLong);
+        std::vector<int64_t> nos(kLong);
+        Recnos pages;
+        std::map<int64_t, std::string> city;
+        ASSERT_TRUE(f.set(key));
+        ASSERT_TRUE(f.begin_reads()) << f.error();
+        for (int page = 0;; ++page) {
+            if (page == 1) {
+                ASSERT_TRUE(f.get_recno(steps[5])) << f.error();   // another read between two pages
+            }
+            const int n = f.read_page(way, kLong, room.data(), nos.data(), 0, nullptr, page % 2 == 0);
+            for (int i = 0; i < n; ++i) {
+                pages.push_back(nos[static_cast<size_t>(i)]);
+                city[nos[static_cast<size_t>(i)]] = room[static_cast<size_t>(i)].CITY.str();
+            }
+            if (n < kLong) break;
+            if (page == 0) {
+                // A change of this station's own, to a record of the next page.
+                ASSERT_TRUE(f.get_recno(own));
+                st->CLI.CITY = "Own change";
+                ASSERT_TRUE(f.put()) << f.error();
+                ASSERT_TRUE(f.begin_reads());
+            }
+            if (page == 2) {
+                // Another station's changes while the third page is used.
+                auto other = station();
+                for (const int64_t r : {same_pass, next_pass}) {
+                    ASSERT_TRUE(other->CLIENTS.get_recno(r));
+                    other->CLI.CITY = "Other station";
+                    ASSERT_TRUE(other->CLIENTS.put());
+                }
+            }
+            if (page % 2 == 1) {
+                f.end_reads();
+                ASSERT_TRUE(f.begin_reads()) << f.error();
+            }
+            ASSERT_LT(page, 20);
+        }
+        f.end_reads();
+        EXPECT_EQ(pages, steps);
+        EXPECT_EQ(city[own], "Own change");
+        EXPECT_EQ(city[same_pass], "Before") << "a pass reads the file as it was when it began";
+        EXPECT_EQ(city[next_pass], "Other station") << "the next pass sees the change";
+        for (const int64_t r : {own, same_pass, next_pass}) {
+            ASSERT_TRUE(f.get_recno(r));
+            st->CLI.CITY = "Before";
+            ASSERT_TRUE(f.put());
+        }
+        // A page the other way right after a long one: the records before
+        // its last, not the page after it.
+        ASSERT_TRUE(f.set(key));
+        ASSERT_TRUE(f.begin_reads());
+        ASSERT_EQ(f.read_page(way, kLong, room.data(), nos.data(), 0, nullptr, true), kLong);
+        ClientsRec back[3];
+        int64_t back_nos[3];
+        ASSERT_EQ(f.read_page(-way, 3, back, back_nos), 3);
+        EXPECT_EQ(Recnos(back_nos, back_nos + 3), (Recnos{steps[kLong - 2], steps[kLong - 3], steps[kLong - 4]}));
+        f.end_reads();
+    }
 }
 
 TEST_P(PageTest, APageHoldsNothingAndLeavesAnArmedHoldToTheNextRead) {

@@ -103,7 +103,9 @@ namespace {
 // records each, so that changes made meanwhile at other stations are seen
 // and their journal can be checkpointed between passes.
 constexpr int kPass = 1000;
-constexpr int kPage = 500;   // records a page of each_from() reads (on a server, one query)
+// Records a page of each_from() reads (on a server, one query, and the next
+// one read while this one is used, unless the pass is renewed between them).
+constexpr int kPage = 250;
 
 // A pass of reads over FILE and the files read alongside it.
 struct Pass {
@@ -177,7 +179,10 @@ bool ReportBuild::read_pages(KeyedFile& file, int within, const std::function<bo
     int in_pass = 0;
     Pass pass(file, also);
     for (;;) {
-        const int n = file.read_page(+1, kPage, recs, recnos, within, fields);
+        // The page after this one is asked for next, unless the pass is
+        // renewed first (what the next pass reads is read in it).
+        const bool renewing = in_pass + kPage >= kPass;
+        const int n = file.read_page(+1, kPage, recs, recnos, within, fields, !renewing);
         const int error = file.errorcode();
         if (error != 0 && error != ERR_NOT_AVAILABLE) {
             pass.end();

@@ -371,8 +371,12 @@ public:
     // taken for its end. A page cut short by the end of the file leaves the
     // cursor past that end, as next() finding nothing would; one cut short
     // by the end of the values leaves it after the last record read.
+    //
+    // AHEAD says the caller asks for the next page (the same MAX and FIELDS)
+    // next, inside the same pass of reads (begin_reads): a storage over a
+    // network then reads that page while the caller uses this one.
     int read_page(int dir, int max, void* recs, int64_t* recnos, int within = 0,
-                  const std::vector<int>* fields = nullptr);
+                  const std::vector<int>* fields = nullptr, bool ahead = false);
 
     bool get(int key);                       // exact match of the buffer's key value (first in key order)
     bool get_recno(int64_t recno);

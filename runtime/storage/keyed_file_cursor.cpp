@@ -223,7 +223,8 @@ bool KeyedFile::skip(int count) {
     return true;
 }
 
-int KeyedFile::read_page(int dir, int max, void* recs, int64_t* recnos, int within, const std::vector<int>* fields) {
+int KeyedFile::read_page(int dir, int max, void* recs, int64_t* recnos, int within, const std::vector<int>* fields,
+                         bool ahead) {
     Impl& m = *impl_;
     const int key = m.seq_key;
     if (!valid_key(layout_, key)) return session_.fail(ERR_DATABASE, NO_SUCH_KEY_TEXT), 0;
@@ -260,10 +261,13 @@ int KeyedFile::read_page(int dir, int max, void* recs, int64_t* recnos, int with
         return 0;
     }
     const std::vector<int>* loaded = fields ? &m.page_fields : nullptr;
-    const std::optional<StoreSeek> seek = seek_from(m, dir, within);
+    std::optional<StoreSeek> seek = seek_from(m, dir, within);
     int n = 0;
     bool ok = true;
-    if (seek) n = m.store->read(*seek, max, recs, layout_.size, recnos, loaded, ok);
+    if (seek) {
+        seek->ahead = ahead;
+        n = m.store->read(*seek, max, recs, layout_.size, recnos, loaded, ok);
+    }
     if (n > 0) {   // the reading goes on after the last record read
         std::memcpy(m.pos_rec.data(), static_cast<const char*>(recs) + static_cast<size_t>(n - 1) * layout_.size,
                     layout_.size);

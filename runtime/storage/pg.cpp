@@ -70,28 +70,67 @@ void Conn::close() {
     if (c_) PQfinish(c_);
     c_ = nullptr;
     ended_ = false;
+    sent_ = false;
     prepared_.clear();
 }
 
-Result Conn::exec(const std::string& sql) { return Result(c_ ? PQexec(c_, sql.c_str()) : nullptr); }
+Result Conn::exec(const std::string& sql) {
+    drop_sent();
+    return Result(c_ ? PQexec(c_, sql.c_str()) : nullptr);
+}
 
 Result Conn::exec(const std::string& sql, const Params& p) {
     if (!c_) return Result();
+    drop_sent();
     const std::vector<const char*> v = p.pointers();
     return Result(PQexecParams(c_, sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0));
 }
 
-Result Conn::run(const std::string& sql, const Params& p) {
-    if (!c_) return Result();
+std::string Conn::prepared(const std::string& sql, Result& failed) {
     auto it = prepared_.find(sql);
     if (it == prepared_.end()) {
         std::string name = "s" + std::to_string(prepared_.size() + 1);
         Result r(PQprepare(c_, name.c_str(), sql.c_str(), 0, nullptr));
-        if (!r.ok()) return r;
+        if (!r.ok()) {
+            failed = std::move(r);
+            return "";
+        }
         it = prepared_.emplace(sql, std::move(name)).first;
     }
+    return it->second;
+}
+
+Result Conn::run(const std::string& sql, const Params& p) {
+    if (!c_) return Result();
+    drop_sent();
+    Result failed;
+    const std::string name = prepared(sql, failed);
+    if (name.empty()) return failed;
     const std::vector<const char*> v = p.pointers();
-    return Result(PQexecPrepared(c_, it->second.c_str(), static_cast<int>(v.size()), v.data(), nullptr, nullptr, 0));
+    return Result(PQexecPrepared(c_, name.c_str(), static_cast<int>(v.size()), v.data(), nullptr, nullptr, 0));
+}
+
+bool Conn::send(const std::string& sql, const Params& p) {
+    if (!c_) return false;
+    drop_sent();
+    Result failed;
+    const std::string name = prepared(sql, failed);
+    if (name.empty()) return false;
+    const std::vector<const char*> v = p.pointers();
+    sent_ = PQsendQueryPrepared(c_, name.c_str(), static_cast<int>(v.size()), v.data(), nullptr, nullptr, 0) == 1;
+    return sent_;
+}
+
+Result Conn::take_sent() {
+    if (!c_ || !sent_) return Result();
+    sent_ = false;
+    // The statement's result, then the null that ends it.
+    PGresult* last = nullptr;
+    while (PGresult* r = PQgetResult(c_)) {
+        if (last) PQclear(last);
+        last = r;
+    }
+    return Result(last);
 }
 
 bool Conn::in_transaction() const {

@@ -70,6 +70,7 @@ public:
     Params& add(double v);
     size_t size() const { return v_.size(); }
     void clear() { v_.clear(); }
+    bool operator==(const Params&) const = default;
     std::vector<const char*> pointers() const;
 
 private:
@@ -99,6 +100,13 @@ public:
     Result exec(const std::string& sql, const Params& p);
     // The same through a statement prepared on first use on this connection.
     Result run(const std::string& sql, const Params& p);
+    // A statement sent as run() would run it, without waiting for its
+    // result, which take_sent() takes: the server works on it meanwhile.
+    // Every other statement on the connection first drops a result not
+    // taken. False (nothing sent) when it could not be sent.
+    bool send(const std::string& sql, const Params& p);
+    bool has_sent() const { return sent_; }
+    Result take_sent();
     // Inside a transaction: not idle.
     bool in_transaction() const;
     // The connection's last message (libpq's, or the server's).
@@ -110,8 +118,15 @@ public:
 
 private:
     static void on_notice(void* self, const PGresult* r);
+    // The statement named for SQL, prepared on first use; empty when it
+    // could not be (its result in FAILED).
+    std::string prepared(const std::string& sql, Result& failed);
+    void drop_sent() {
+        if (sent_) take_sent();
+    }
     PGconn* c_ = nullptr;
     bool ended_ = false;
+    bool sent_ = false;   // a statement sent whose result is not taken yet
     std::unordered_map<std::string, std::string> prepared_;   // sql -> statement name
 };
 

@@ -399,43 +399,13 @@ public:
     int read(const StoreSeek& seek, int limit, void* recs, size_t stride, int64_t* recnos,
              const std::vector<int>* fields, bool& ok) override {
         ok = true;
-        const auto qi = static_cast<size_t>(seek.read);
-        const std::string* text;
-        if (seek.key == KeyedFile::RECORD_ORDER) {
-            const std::string* texts[] = {&Q_.rec_first, &Q_.rec_last, &Q_.rec_gt, &Q_.rec_ge, &Q_.rec_lt, &Q_.rec_le,
-                                          &Q_.rec_ge, &Q_.rec_le};
-            text = texts[qi];
-        } else {
-            const PgKeySql& ks = Q_.key_sql[static_cast<size_t>(seek.key)];
-            const PgStepSql& st = seek.within == 0 ? ks : ks.within[static_cast<size_t>(seek.within - 1)];
-            const std::string* texts[] = {&st.first, &st.last, &st.gt, &st.ge, &st.lt, &st.le, &st.ge_value, &st.le_value};
-            text = texts[qi];
-            if (text->empty()) return 0;   // no other record has every value
-        }
-        std::string only;
-        if (fields) {
-            only = pg_select_only(L_, *text, *fields);
-            text = &only;
-        }
-        const bool from_position = seek.read != StoreRead::FIRST && seek.read != StoreRead::LAST;
+        std::string text;
         pg::Params p;
-        if (seek.key == KeyedFile::RECORD_ORDER) {
-            if (from_position) p.add(seek.recno);
-        } else {
-            const KeyDef& k = L_.keys[static_cast<size_t>(seek.key)];
-            const PgKeySql& ks = Q_.key_sql[static_cast<size_t>(seek.key)];
-            const auto kept = static_cast<size_t>(seek.within);
-            for (size_t i = 0; i < kept; ++i)
-                add_value(p, L_.fields[static_cast<size_t>(k.parts[i])], seek.rec, ks.folded[i]);
-            if (from_position) {
-                for (size_t i = kept; i < k.parts.size(); ++i)
-                    add_value(p, L_.fields[static_cast<size_t>(k.parts[i])], seek.rec, ks.folded[i]);
-                if (k.uniq != Uniq::UNIQUE && seek.read != StoreRead::GE_VALUE && seek.read != StoreRead::LE_VALUE)
-                    p.add(seek.recno);
-            }
-        }
-        p.add(static_cast<int64_t>(limit));
-        pg::Result r = run(*text, p);
+        if (!read_statement(seek, limit, fields, text, p)) return 0;   // no other record has every value
+        // The page sent for while the one before it was being used, when
+        // it is the one asked for.
+        const bool sent = db_.has_sent() && sent_text_ == text && sent_params_ == p;
+        pg::Result r = sent ? db_.take_sent() : run(text, p);
         if (!r.ok()) return ok = fail_db(r), 0;
         char* out = static_cast<char*>(recs);
         const int n = r.rows();
@@ -443,6 +413,8 @@ public:
             char* rec = out + static_cast<size_t>(i) * stride;
             recnos[i] = fields ? load_fields(r, i, L_, *fields, rec) : load_record(r, i, L_, rec);
         }
+        if (seek.ahead && reading_ && n == limit)
+            send_next(seek, limit, fields, out + static_cast<size_t>(n - 1) * stride, recnos[n - 1]);
         return n;
     }
     int64_t version() override {
@@ -875,6 +847,60 @@ private:
     // has rolled back what was not committed, and the statement fails; so
     // does every use of a file whose exclusive use ended with the
     // connection, until it is opened again.
+    // The statement and parameters of read(SEEK, LIMIT, FIELDS); false when
+    // there is none (no other record can have every value).
+    bool read_statement(const StoreSeek& seek, int limit, const std::vector<int>* fields, std::string& text,
+                        pg::Params& p) const {
+        const auto qi = static_cast<size_t>(seek.read);
+        const std::string* base;
+        if (seek.key == KeyedFile::RECORD_ORDER) {
+            const std::string* texts[] = {&Q_.rec_first, &Q_.rec_last, &Q_.rec_gt, &Q_.rec_ge, &Q_.rec_lt, &Q_.rec_le,
+                                          &Q_.rec_ge, &Q_.rec_le};
+            base = texts[qi];
+        } else {
+            const PgKeySql& ks = Q_.key_sql[static_cast<size_t>(seek.key)];
+            const PgStepSql& st = seek.within == 0 ? ks : ks.within[static_cast<size_t>(seek.within - 1)];
+            const std::string* texts[] = {&st.first, &st.last, &st.gt, &st.ge, &st.lt, &st.le, &st.ge_value, &st.le_value};
+            base = texts[qi];
+            if (base->empty()) return false;
+        }
+        text = fields ? pg_select_only(L_, *base, *fields) : *base;
+        const bool from_position = seek.read != StoreRead::FIRST && seek.read != StoreRead::LAST;
+        if (seek.key == KeyedFile::RECORD_ORDER) {
+            if (from_position) p.add(seek.recno);
+        } else {
+            const KeyDef& k = L_.keys[static_cast<size_t>(seek.key)];
+            const PgKeySql& ks = Q_.key_sql[static_cast<size_t>(seek.key)];
+            const auto kept = static_cast<size_t>(seek.within);
+            for (size_t i = 0; i < kept; ++i)
+                add_value(p, L_.fields[static_cast<size_t>(k.parts[i])], seek.rec, ks.folded[i]);
+            if (from_position) {
+                for (size_t i = kept; i < k.parts.size(); ++i)
+                    add_value(p, L_.fields[static_cast<size_t>(k.parts[i])], seek.rec, ks.folded[i]);
+                if (k.uniq != Uniq::UNIQUE && seek.read != StoreRead::GE_VALUE && seek.read != StoreRead::LE_VALUE)
+                    p.add(seek.recno);
+            }
+        }
+        p.add(static_cast<int64_t>(limit));
+        return true;
+    }
+    // Inside a pass of reads (one snapshot of the file), a whole page whose
+    // reader will ask for the page after it next (StoreSeek::ahead): that
+    // page, on from LAST (record LAST_RECNO) the same way, is sent for at
+    // once, so that the server reads it while this one is used. Any other
+    // statement first drops it, and so does a read that asks for another.
+    void send_next(const StoreSeek& seek, int limit, const std::vector<int>* fields, const void* last,
+                   int64_t last_recno) {
+        StoreSeek next = seek;
+        const bool forward = seek.read == StoreRead::FIRST || seek.read == StoreRead::GT ||
+                             seek.read == StoreRead::GE || seek.read == StoreRead::GE_VALUE;
+        next.read = forward ? StoreRead::GT : StoreRead::LT;
+        next.rec = last;
+        next.recno = last_recno;
+        sent_text_.clear();
+        sent_params_.clear();
+        if (read_statement(next, limit, fields, sent_text_, sent_params_)) db_.send(sent_text_, sent_params_);
+    }
     pg::Result run(const std::string& sql, const pg::Params& p = pg::Params()) {
         return on_connection([&] { return db_.run(sql, p); });
     }
@@ -1000,6 +1026,9 @@ private:
     bool open_ = false;
     Access mode_ = Access::Shared;
     bool reading_ = false;
+    // The page sent for ahead (send_next), to know it when it is asked for.
+    std::string sent_text_;
+    pg::Params sent_params_;
     bool writing_ = false;   // from begin_write() to its commit or rollback
     int64_t xid_ = 0;        // the write's transaction
     std::optional<StoreFault> cut_;   // why run() could not run a statement

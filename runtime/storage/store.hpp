@@ -60,6 +60,9 @@ struct StoreSeek {
     const void* rec = nullptr;
     int64_t recno = 0;
     int within = 0;
+    // The reader asks for the page after this one next, in the same pass of
+    // reads (KeyedFile::read_page's AHEAD).
+    bool ahead = false;
 };
 
 // A reservation mark: the record and the station that made it.
