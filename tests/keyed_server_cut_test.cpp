@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "data/records/layouts/clients.hpp"
@@ -350,6 +351,69 @@ TEST_F(ServerCut, WorkWhoseHoldWasLostWritesNothingMore) {
     EXPECT_GT(cut_connections(*storage_dir.db), 0);
     EXPECT_TRUE(add_vendor(3)) << s->error();
     EXPECT_EQ(s->VENDORS.records(), 2);
+}
+
+// The server gone with the cut (its machine switched off, the network
+// down): the first use after the cut tries to reach it and tells why it
+// cannot, and every other file, and the holds, are told the same at once
+// without trying again; nothing is written meanwhile. Once the server is
+// back, a use after the while reaches it, and the station goes on.
+TEST_F(ServerCut, AServerGoneWithTheCutIsToldAtOnceEverywhereAndTriedAgainLater) {
+    ConnectNotesClock notes;
+    ServerLink link;
+    std::ofstream(dir / SERVER_SETTINGS_FILE) << link.conninfo(storage_dir.db->name()) << "\n";
+    auto s = station();
+    s->session.set_hold_limit(0);
+    s->session.set_write_wait_ms(0);
+    ASSERT_TRUE(s->CLIENTS.get_recno(able)) << s->error();
+    ASSERT_TRUE(s->VENDORS.open()) << s->error();
+    ASSERT_TRUE(s->INVNTORY.open()) << s->error();
+    ASSERT_NE(s->session.holds(), nullptr) << s->error();
+    link.down();
+    EXPECT_GT(cut_connections(*storage_dir.db), 0);
+    const int64_t before = pg::connect_notes::attempts();
+
+    EXPECT_FALSE(s->CLIENTS.get_recno(able));
+    EXPECT_EQ(s->CLIENTS.errorcode(), ERR_DATABASE);
+    const std::string told = s->error();
+    EXPECT_EQ(told.rfind(std::string(kCut) + ": SERVER: ", 0), 0u) << told;
+    EXPECT_EQ(pg::connect_notes::attempts() - before, 1);
+    struct Use {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const std::vector<Use> uses = {
+        {"a write of another file",
+         [&] {
+             s->VENDORS.clear();
+             s->VEN.VENDOR_NUM = 1;
+             s->VEN.VENDOR = "Vendor 1";
+             return s->VENDORS.add();
+         }},
+        {"a read of another file", [&] { return s->INVNTORY.records() >= 0 && s->INVNTORY.errorcode() == ERR_NONE; }},
+        {"a hold", [&] {
+             s->CLIENTS.hold(0);
+             return s->CLIENTS.get_recno(able);
+         }},
+        {"a write of the file read first", [&] {
+             s->CLI.CLIENT = "Gone";
+             return s->CLIENTS.put();
+         }},
+    };
+    for (const Use& u : uses) {
+        SCOPED_TRACE(u.what);
+        EXPECT_FALSE(u.run());
+        EXPECT_EQ(s->error(), told);
+    }
+    EXPECT_EQ(pg::connect_notes::attempts() - before, 1) << "nothing tried to reach the server again";
+
+    link.up();
+    notes.pass(pg::connect_notes::kQuietMs);
+    EXPECT_EQ(stored_name(able), "Able");
+    EXPECT_EQ(s->VENDORS.records(), 0);
+    for (const Use& u : uses) EXPECT_TRUE(u.run()) << u.what << ": " << s->error();
+    EXPECT_EQ(stored_name(able), "Gone");
+    EXPECT_EQ(s->VENDORS.records(), 1);
 }
 
 }  // namespace
