@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <set>
 #include <thread>
 
 #include "data/records/layouts/clients.hpp"
@@ -23,6 +25,36 @@ namespace orb::testing {
 namespace {
 
 constexpr const char* kCut = "THE CONNECTION TO THE SERVER WAS CUT";
+
+// Waits until the server has no connection left of the stations of process
+// PID (with IDLE_ONLY, none with no transaction open): the server ends a
+// session it was told to end a moment later.
+void wait_connections_gone(pg::Conn& admin, pid_t pid = getpid(), bool idle_only = false) {
+    const std::string name = "orbworks-" + std::to_string(pid);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        pg::Result left = admin.exec(std::string("SELECT count(*) FROM pg_stat_activity WHERE application_name=$1") +
+                                         (idle_only ? " AND state='idle'" : ""),
+                                     pg::Params().add(name));
+        if (!left.ok() || left.int64(0, 0) == 0) break;
+        if (std::chrono::steady_clock::now() > until) {
+            ADD_FAILURE() << "the cut connections did not go";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The server processes of the stations of this process's connections.
+std::set<int> station_sessions(const ServerDatabase& db) {
+    std::set<int> out;
+    pg::Conn admin;
+    if (!admin.open(db.conninfo())) return out;
+    pg::Result r = admin.exec("SELECT pid FROM pg_stat_activity WHERE application_name=$1",
+                              pg::Params().add("orbworks-" + std::to_string(getpid())));
+    for (int i = 0; r.ok() && i < r.rows(); ++i) out.insert(static_cast<int>(r.int64(i, 0)));
+    return out;
+}
 
 // Every connection of the stations of process PID ends (with IDLE_ONLY,
 // those with no transaction open), from a connection of the test's own, the
@@ -44,18 +76,7 @@ int cut_connections(const ServerDatabase& db, pid_t pid = getpid(), bool idle_on
         return 0;
     }
     const int cut = static_cast<int>(r.int64(0, 0));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        pg::Result left = admin.exec(std::string("SELECT count(*) FROM pg_stat_activity WHERE application_name=$1") +
-                                         (idle_only ? " AND state='idle'" : ""),
-                                     pg::Params().add(name));
-        if (!left.ok() || left.int64(0, 0) == 0) break;
-        if (std::chrono::steady_clock::now() > until) {
-            ADD_FAILURE() << "the cut connections did not go";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    wait_connections_gone(admin, pid, idle_only);
     return cut;
 }
 
@@ -455,6 +476,176 @@ TEST_F(ServerCut, AWriteThatFindsTheHoldsCutAsItBeginsWritesNothing) {
     s.VEN.VENDOR = "Changed";
     EXPECT_TRUE(s.VENDORS.put()) << s.error();
     EXPECT_EQ(stored_vendor(), "Changed");
+}
+
+// The server gone with the cut (its machine switched off, the network
+// down): the first use after the cut tries to reach it and tells why it
+// cannot, and every other file, and the holds, are told the same at once
+// without trying again; nothing is written meanwhile. Once the server is
+// back, a use after the while reaches it, and the station goes on.
+TEST_F(ServerCut, AServerGoneWithTheCutIsToldAtOnceEverywhereAndTriedAgainLater) {
+    ConnectNotesClock notes;
+    ServerLink link;
+    std::ofstream(dir / SERVER_SETTINGS_FILE) << link.conninfo(storage_dir.db->name()) << "\n";
+    auto s = station();
+    s->session.set_hold_limit(0);
+    s->session.set_write_wait_ms(0);
+    ASSERT_TRUE(s->CLIENTS.get_recno(able)) << s->error();
+    ASSERT_TRUE(s->VENDORS.open()) << s->error();
+    ASSERT_TRUE(s->INVNTORY.open()) << s->error();
+    ASSERT_NE(s->session.holds(), nullptr) << s->error();
+    link.down();
+    EXPECT_GT(cut_connections(*storage_dir.db), 0);
+    const int64_t before = pg::connect_notes::attempts();
+
+    EXPECT_FALSE(s->CLIENTS.get_recno(able));
+    EXPECT_EQ(s->CLIENTS.errorcode(), ERR_DATABASE);
+    const std::string told = s->error();
+    EXPECT_EQ(told.rfind(std::string(kCut) + ": SERVER: ", 0), 0u) << told;
+    EXPECT_EQ(pg::connect_notes::attempts() - before, 1);
+    struct Use {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const std::vector<Use> uses = {
+        {"a write of another file",
+         [&] {
+             s->VENDORS.clear();
+             s->VEN.VENDOR_NUM = 1;
+             s->VEN.VENDOR = "Vendor 1";
+             return s->VENDORS.add();
+         }},
+        {"a read of another file", [&] { return s->INVNTORY.records() >= 0 && s->INVNTORY.errorcode() == ERR_NONE; }},
+        {"a hold", [&] {
+             s->CLIENTS.hold(0);
+             return s->CLIENTS.get_recno(able);
+         }},
+        {"a write of the file read first", [&] {
+             s->CLI.CLIENT = "Gone";
+             return s->CLIENTS.put();
+         }},
+    };
+    for (const Use& u : uses) {
+        SCOPED_TRACE(u.what);
+        EXPECT_FALSE(u.run());
+        EXPECT_EQ(s->error(), told);
+    }
+    EXPECT_EQ(pg::connect_notes::attempts() - before, 1) << "nothing tried to reach the server again";
+
+    link.up();
+    notes.pass(pg::connect_notes::kQuietMs);
+    EXPECT_EQ(stored_name(able), "Able");
+    EXPECT_EQ(s->VENDORS.records(), 0);
+    for (const Use& u : uses) EXPECT_TRUE(u.run()) << u.what << ": " << s->error();
+    EXPECT_EQ(stored_name(able), "Gone");
+    EXPECT_EQ(s->VENDORS.records(), 1);
+}
+
+// A client added through a reservation, as the client form adds one: the
+// number reserved, the form filled in, then saved by holding the reserved
+// record and writing it (added anew when it has gone meanwhile). The
+// station's connections are cut at each moment around the save; whatever the
+// station says of the save is what stays once it has closed and another
+// station has swept the reservations: said saved, the client is there once;
+// said not saved, a second save (the user's next try) keeps it.
+TEST_F(ServerCut, AClientAddedThroughAReservationIsKeptWhenTheStationSaysSoWhereverTheCutComes) {
+    // Cuts the station's connections from inside the server when the
+    // client's row is written or its transaction commits: once, the first
+    // time (a sequence, which no rollback takes back).
+    const auto cut_inside = [&](const char* when) {
+        pg::Conn admin;
+        ASSERT_TRUE(admin.open(storage_dir.db->conninfo())) << admin.error();
+        const std::string sql =
+            "DROP SEQUENCE IF EXISTS public.cut_once; CREATE SEQUENCE public.cut_once;"
+            " CREATE OR REPLACE FUNCTION public.cut_station() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN"
+            "  IF nextval('public.cut_once') = 1 THEN"
+            "   PERFORM pg_terminate_backend(pid) FROM pg_stat_activity"
+            "    WHERE application_name = current_setting('application_name')"
+            "    ORDER BY pid = pg_backend_pid();"   // its own last: it ends at once
+            "  END IF; RETURN NULL; END$$;"
+            " DROP TRIGGER IF EXISTS cut_station ON orb.\"CLIENTS\";" +
+            std::string(when) + " EXECUTE FUNCTION public.cut_station()";
+        ASSERT_TRUE(admin.exec(sql).ok()) << admin.error();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before_save;   // after the reservation, before the save
+        bool saved_at_once;                   // whether the first save says it saved
+    };
+    const std::vector<Case> cases = {
+        {"cut while the form is filled in", [&] { EXPECT_GT(cut_connections(*storage_dir.db), 0); }, true},
+        {"cut while the form is filled in, the reservation swept by another station",
+         [&] {
+             EXPECT_GT(cut_connections(*storage_dir.db), 0);
+             EXPECT_TRUE(in_another_station(dir.path(), [](DataFiles& d) {
+                 // (the file's open sweeps already)
+                 return d.CLIENTS.sweep_reservations() >= 0 && d.CLIENTS.records() == 1;
+             }));
+         },
+         true},
+        {"cut as the record is written",
+         [&] { cut_inside("CREATE TRIGGER cut_station AFTER UPDATE ON orb.\"CLIENTS\" FOR EACH ROW"); }, false},
+        {"cut as the save commits",
+         [&] {
+             cut_inside("CREATE CONSTRAINT TRIGGER cut_station AFTER UPDATE ON orb.\"CLIENTS\""
+                        " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW");
+         },
+         false},
+    };
+    // The form's save of client NUMBER.
+    const auto save = [](DataFiles& d, int64_t reserved, int32_t number) {
+        d.CLIENTS.hold(0.5);
+        if (!d.CLIENTS.get_recno(reserved)) {
+            if (d.CLIENTS.errorcode() != ERR_RECORD_NOT_FOUND) return false;
+            d.CLIENTS.clear();
+            d.CLI.CLIENT_NO = number;
+            d.CLI.CLIENT = "Newcomer";
+            return d.CLIENTS.add();
+        }
+        d.CLI.CLIENT = "Newcomer";
+        return d.CLIENTS.put();
+    };
+    int32_t number = 10;   // a number of its own each time: a deleted client's is not given again
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        auto s = station();
+        s->session.set_hold_limit(0);
+        s->session.set_write_wait_ms(0);
+        s->CLIENTS.clear();
+        s->CLI.CLIENT_NO = number;
+        ASSERT_TRUE(s->CLIENTS.add_reserved()) << s->error();
+        const int64_t reserved = s->CLIENTS.recno();
+        c.before_save();
+        const std::set<int> sessions = station_sessions(*storage_dir.db);
+        bool saved = save(*s, reserved, number);
+        EXPECT_EQ(saved, c.saved_at_once) << s->error();
+        if (!saved) {
+            EXPECT_NE(s->error().find(kCut), std::string::npos) << s->error();
+            if (s->CLIENTS.held_recno()) s->CLIENTS.release();
+            // The cut from inside the server is over: none of the sessions
+            // the station had is still ending (the holds' may end after the
+            // write's).
+            EXPECT_TRUE(storage_dir.db->wait_gone(sessions));
+            saved = save(*s, reserved, number);
+        }
+        EXPECT_TRUE(saved) << "the second save: " << s->error();
+        s.reset();
+        {
+            pg::Conn admin;
+            ASSERT_TRUE(admin.open(storage_dir.db->conninfo())) << admin.error();
+            ASSERT_TRUE(admin.exec("DROP TRIGGER IF EXISTS cut_station ON orb.\"CLIENTS\"").ok()) << admin.error();
+        }
+        auto check = station();
+        EXPECT_GE(check->CLIENTS.sweep_reservations(), 0) << check->error();
+        EXPECT_EQ(check->CLIENTS.records(), 2);
+        check->CLIENTS.clear();
+        check->CLI.CLIENT_NO = number;
+        ASSERT_TRUE(check->CLIENTS.get(CLIENTS_KEYS::CLI_NO_KEY)) << check->error();
+        EXPECT_EQ(check->CLI.CLIENT.str(), "Newcomer");
+        EXPECT_FALSE(check->CLIENTS.reserved(check->CLIENTS.recno()));
+        EXPECT_TRUE(check->CLIENTS.del()) << check->error();
+    }
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "shell/engines/open_files.hpp"
 #include "runtime/console/keys.hpp"
 #include "shell/main/main_scr.hpp"
+#include "runtime/storage/pg.hpp"
+#include "runtime/storage/pg_store.hpp"
 #include "support/child_station.hpp"
 #include "support/station.hpp"
 #include "data/records/layouts/company.hpp"
@@ -82,6 +85,27 @@ TEST(StartCheck, LineTwentyFiveNamesEachFileWhileItIsChecked) {
     // The dead station's writes were recovered, not lost.
     ASSERT_TRUE(st.COMPANY.get_recno(1));
     EXPECT_TRUE(st.COM.COMPANY == "LEFT BEHIND");
+}
+
+// A station starting while its server cannot be reached: the start stops at
+// the first file with the server's words, after one try to reach it (the
+// company record read before the files are opened tries first; the open of
+// the same file after it is told at once), and Esc ends the program.
+TEST(StartCheck, AServerThatCannotBeReachedStopsTheStartAfterOneTry) {
+    TempDir dir, nowhere;
+    std::ofstream(dir / SERVER_SETTINGS_FILE) << "host=" << nowhere.path().string() << " user=orb dbname=orb\n";
+    auto term = std::make_unique<Line25Recorder>();
+    Line25Recorder& t = *term;
+    Station st(dir.path(), std::move(term), std::make_shared<FixedClock>(date_from_ymd(2026, 12, 22)));
+    std::string shown;
+    t.then([&] { shown = t.screen_text(); }).key(K_ESC);
+    const int64_t before = pg::connect_notes::attempts();
+    EXPECT_THROW(MAIN_SCR(st), ProgramExit);
+    EXPECT_EQ(pg::connect_notes::attempts() - before, 1);
+    EXPECT_NE(shown.find("Cannot Share COMPANY.DAT - Error: SERVER: connection to server on socket"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(t.keys_left(), 0u);
 }
 
 }  // namespace

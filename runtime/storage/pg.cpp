@@ -1,9 +1,11 @@
 #include "runtime/storage/pg.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <cmath>
+#include <mutex>
 
 namespace orb::pg {
 
@@ -57,13 +59,122 @@ void Conn::on_notice(void* self, const PGresult* r) {
         static_cast<Conn*>(self)->ended_ = true;
 }
 
-bool Conn::open(const std::string& conninfo) {
-    close();
-    c_ = PQconnectdb(conninfo.c_str());
-    if (!c_) return false;
-    PQsetNoticeReceiver(c_, on_notice, this);
-    if (PQstatus(c_) != CONNECTION_OK) return false;
+bool conninfo_keywords(const std::string& conninfo, std::map<std::string, std::string>& set, std::string& why) {
+    set.clear();
+    char* err = nullptr;
+    PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), &err);
+    if (!opts) {
+        why = err ? err : "not a connection string";
+        if (err) PQfreemem(err);
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+        return false;
+    }
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+        if (o->val) set.emplace(o->keyword, o->val);
+    PQconninfoFree(opts);
     return true;
+}
+
+namespace {
+
+// The last failed connect of each connection string, while it is the answer.
+struct FailedConnect {
+    int64_t at_ms;
+    std::string message;
+};
+
+struct ConnectNotes {
+    std::mutex m;
+    std::unordered_map<std::string, FailedConnect> failed;
+    int64_t attempts = 0;
+    int64_t (*clock)() = nullptr;
+};
+
+ConnectNotes& notes() {
+    static ConnectNotes n;
+    return n;
+}
+
+int64_t now_ms(const ConnectNotes& n) {
+    if (n.clock) return n.clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Libpq's environment, which gives a keyword when no connection string does.
+bool set_by_environment(const std::string& keyword) {
+    PQconninfoOption* opts = PQconndefaults();
+    if (!opts) return false;
+    bool set = false;
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+        if (keyword == o->keyword && o->envvar && o->val && std::getenv(o->envvar)) set = true;
+    PQconninfoFree(opts);
+    return set;
+}
+
+}  // namespace
+
+namespace connect_notes {
+int64_t attempts() {
+    ConnectNotes& n = notes();
+    std::lock_guard<std::mutex> lock(n.m);
+    return n.attempts;
+}
+void set_clock(int64_t (*clock)()) {
+    ConnectNotes& n = notes();
+    std::lock_guard<std::mutex> lock(n.m);
+    n.clock = clock;
+}
+}  // namespace connect_notes
+
+bool Conn::open(const std::string& conninfo, const Defaults& defaults) {
+    close();
+    failed_.clear();
+    ConnectNotes& n = notes();
+    {
+        std::lock_guard<std::mutex> lock(n.m);
+        auto it = n.failed.find(conninfo);
+        if (it != n.failed.end()) {
+            const int64_t since = now_ms(n) - it->second.at_ms;
+            if (since >= 0 && since < connect_notes::kQuietMs) {
+                failed_ = it->second.message;
+                return false;
+            }
+            n.failed.erase(it);
+        }
+        ++n.attempts;
+    }
+    // The string goes to libpq as it is, as the database name that libpq
+    // expands (keyword=value pairs or a URI alike), after the defaults it
+    // leaves open: were it read otherwise than here, what it sets would
+    // still win over them.
+    std::map<std::string, std::string> set;
+    std::string why;
+    conninfo_keywords(conninfo, set, why);
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : defaults) {
+        if (set.count(k) || set_by_environment(k)) continue;
+        keys.push_back(k.c_str());
+        values.push_back(v.c_str());
+    }
+    keys.push_back("dbname");
+    values.push_back(conninfo.c_str());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    c_ = PQconnectdbParams(keys.data(), values.data(), 1);
+    bool ok = c_ != nullptr;
+    if (ok) {
+        PQsetNoticeReceiver(c_, on_notice, this);
+        ok = PQstatus(c_) == CONNECTION_OK;
+    }
+    std::lock_guard<std::mutex> lock(n.m);
+    if (ok) {
+        n.failed.erase(conninfo);
+    } else {
+        if (!c_) failed_ = "out of memory";
+        n.failed[conninfo] = FailedConnect{now_ms(n), error()};
+    }
+    return ok;
 }
 
 void Conn::close() {
@@ -140,7 +251,7 @@ bool Conn::in_transaction() const {
 }
 
 std::string Conn::error() const {
-    if (!c_) return "no connection";
+    if (!c_) return failed_.empty() ? "no connection" : failed_;
     // libpq's messages may run over lines ("...failed: ...\n\tIs the server
     // running...?"): one line, for the bottom line of the screen.
     std::string m;

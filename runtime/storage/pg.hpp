@@ -7,9 +7,11 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orb::pg {
@@ -77,6 +79,25 @@ private:
     std::vector<std::string> v_;
 };
 
+// The keywords a connection string sets itself, as libpq reads it
+// (keyword=value pairs or a postgresql:// URI, its query included): true, or
+// false with libpq's reason in WHY.
+bool conninfo_keywords(const std::string& conninfo, std::map<std::string, std::string>& set, std::string& why);
+
+// A failed connect is the answer for its connection string for a while: the
+// process's further connects with the string within kQuietMs of it fail at
+// once with its message, without reaching for the server again, so that a
+// station whose server cannot be reached hears so after one attempt rather
+// than after one connect timeout per file. A connect after that tries again.
+namespace connect_notes {
+inline constexpr int64_t kQuietMs = 5000;
+// The attempts this process made to reach a server.
+int64_t attempts();
+// The clock the notes are taken by, in milliseconds; nullptr for the
+// steady clock again. For tests.
+void set_clock(int64_t (*now_ms)());
+}  // namespace connect_notes
+
 // One connection to the server.
 class Conn {
 public:
@@ -85,9 +106,15 @@ public:
     Conn(const Conn&) = delete;
     Conn& operator=(const Conn&) = delete;
 
-    // Connects with CONNINFO (a libpq connection string); false with the
-    // server's or libpq's message in error().
-    bool open(const std::string& conninfo);
+    // Keywords given unless the connection string or libpq's environment
+    // (PGCONNECT_TIMEOUT, ...) says otherwise.
+    using Defaults = std::vector<std::pair<std::string, std::string>>;
+
+    // Connects with CONNINFO (a libpq connection string: keyword=value pairs
+    // or a URI) and those of DEFAULTS it leaves to libpq; false with the
+    // server's or libpq's message in error(), or that of the string's last
+    // failed connect a moment ago (connect_notes).
+    bool open(const std::string& conninfo, const Defaults& defaults = {});
     void close();
     bool is_open() const { return c_ != nullptr; }
     PGconn* get() const { return c_; }
@@ -126,7 +153,8 @@ private:
     }
     PGconn* c_ = nullptr;
     bool ended_ = false;
-    bool sent_ = false;   // a statement sent whose result is not taken yet
+    bool sent_ = false;    // a statement sent whose result is not taken yet
+    std::string failed_;   // why open() made no connection at all
     std::unordered_map<std::string, std::string> prepared_;   // sql -> statement name
 };
 

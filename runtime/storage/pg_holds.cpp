@@ -89,9 +89,11 @@ public:
 
     bool release(const std::string& file, int64_t recno, int64_t token) override {
         // A hold of a session whose connection was cut is gone already.
-        if (cut_tokens_.erase(token)) return true;
+        if (let_go_lost(token)) return true;
         pg::Result r = run("DELETE FROM orb.orb_holds WHERE file=$1 AND recno=$2 AND token=$3 AND session=$4",
                            pg::Params().add(file).add(recno).add(token).add(session_));
+        // The cut may be found by this very statement: the hold went with it.
+        if (let_go_lost(token)) return true;
         if (!r.ok()) return fail("holds");
         mine_.erase(token);
         return true;
@@ -285,6 +287,15 @@ private:
         if (attach(code, text)) return true;
         reattach_error_ = text;
         return false;
+    }
+
+    // A lost hold let go by the work that had it: that work has ended, and
+    // once no lost hold is left, the station's next write is no write of
+    // work whose hold was lost.
+    bool let_go_lost(int64_t token) {
+        if (!cut_tokens_.erase(token)) return false;
+        if (cut_tokens_.empty()) lost_untold_ = false;
+        return true;
     }
 
     // This session's holds went with its connection.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include "runtime/storage/pg.hpp"
@@ -39,19 +40,14 @@ bool server_conninfo(const std::filesystem::path& dir, std::string& conninfo, st
         why = std::string(SERVER_SETTINGS_FILE) + " NAMES NO SERVER";
         return false;
     }
-    char* err = nullptr;
-    PQconninfoOption* opts = PQconninfoParse(line.c_str(), &err);
-    if (!opts) {
-        why = std::string(SERVER_SETTINGS_FILE) + ": " + (err ? err : "not a connection string");
-        if (err) PQfreemem(err);
-        while (!why.empty() && why.back() == '\n') why.pop_back();
+    std::map<std::string, std::string> set;
+    std::string err;
+    if (!pg::conninfo_keywords(line, set, err)) {
+        why = std::string(SERVER_SETTINGS_FILE) + ": " + err;
         return false;
     }
-    bool password = false;
-    for (PQconninfoOption* o = opts; o->keyword; ++o)
-        if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val) password = true;
-    PQconninfoFree(opts);
-    if (password) {
+    const auto password = set.find("password");
+    if (password != set.end() && !password->second.empty()) {
         why = std::string(SERVER_SETTINGS_FILE) + " MUST NOT HOLD A PASSWORD (USE ~/.pgpass)";
         return false;
     }
@@ -74,8 +70,12 @@ bool connect_dir(pg::Conn& conn, const std::filesystem::path& dir, int& code, st
         return false;
     }
     // The station says who it is in the server's list of sessions: every
-    // connection of one station process has the name orbworks-PID.
-    if (!conn.open(info + " application_name=orbworks-" + std::to_string(getpid()) + " connect_timeout=10")) {
+    // connection of one station process has the name orbworks-PID, unless
+    // the settings name it otherwise. A server that does not answer is
+    // given up after ten seconds, unless the settings say how long.
+    const pg::Conn::Defaults defaults = {{"application_name", "orbworks-" + std::to_string(getpid())},
+                                         {"connect_timeout", "10"}};
+    if (!conn.open(info, defaults)) {
         code = ERR_DATABASE;
         text = "SERVER: " + conn.error();
         conn.close();
@@ -927,7 +927,7 @@ private:
         db_.close();
         int code = 0;
         std::string text;
-        if (!connect_dir(db_, session_.dir(), code, text)) return cut(text, code);
+        if (!connect_dir(db_, session_.dir(), code, text)) return cut(std::string(kCutText) + ": " + text, code);
         pg::Result lk = db_.exec("SELECT pg_try_advisory_lock_shared(" + lock_args(kLockOpen, key_) + ")");
         pg::Result li = lk.ok() && lk.text(0, 0) == "t" ? db_.exec("LISTEN " + Q_.channel) : pg::Result();
         if (!li.ok()) {

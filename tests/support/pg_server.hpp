@@ -113,6 +113,47 @@ private:
     bool made_ = false;
 };
 
+// A way to the test server that a test takes away and gives back, as a
+// network that drops and comes back: a directory of its own holding a link
+// to the server's socket. Settings that name it as the host reach the
+// server while the link is there and find no server while it is not.
+class ServerLink {
+public:
+    ServerLink() { up(); }
+    // Database NAME through the link.
+    std::string conninfo(const std::string& name) const {
+        return "host=" + dir_.path().string() + " user=orb dbname=" + name;
+    }
+    const std::filesystem::path& host() const { return dir_.path(); }
+    void up() {
+        std::error_code ec;
+        std::filesystem::create_symlink(std::filesystem::path(pg_test_dir()) / ".s.PGSQL.5432",
+                                        dir_ / ".s.PGSQL.5432", ec);
+    }
+    void down() {
+        std::error_code ec;
+        std::filesystem::remove(dir_ / ".s.PGSQL.5432", ec);
+    }
+
+private:
+    TempDir dir_;
+};
+
+// The clock of the process's notes of servers it could not connect to
+// (pg::connect_notes), turned by the test for as long as this lives.
+class ConnectNotesClock {
+public:
+    ConnectNotesClock() { pg::connect_notes::set_clock(&now); }
+    ~ConnectNotesClock() { pg::connect_notes::set_clock(nullptr); }
+    ConnectNotesClock(const ConnectNotesClock&) = delete;
+    ConnectNotesClock& operator=(const ConnectNotesClock&) = delete;
+    void pass(int64_t ms) { now_ms_ += ms; }
+
+private:
+    static int64_t now() { return now_ms_; }
+    static inline int64_t now_ms_ = 1000000;
+};
+
 // The storages a test of the keyed layer can run on: the data directory's
 // own files, or a database of the test's own on the test server.
 enum class Storage { SQLITE, SERVER };
