@@ -157,6 +157,29 @@ TEST_P(ServerOrderTest, TheCaseSensitiveKeyKeepsCaseApart) {
     EXPECT_FALSE(st->ORDERS.get(ORDERS_KEYS::OPEN_KEY));
 }
 
+// The plan the server makes for statement Q with ARGS (its parameters' texts,
+// "'0','1'"), one line of it a line; empty (a failure said) when it makes none.
+std::string plan_of(pg::Conn& c, const std::string& q, const std::string& args) {
+    if (!c.exec("DEALLOCATE ALL").ok() || !c.exec("PREPARE q AS " + q).ok()) {
+        ADD_FAILURE() << q << ": " << c.error();
+        return "";
+    }
+    pg::Result r = c.exec("EXPLAIN EXECUTE q(" + args + ")");
+    if (!r.ok()) {
+        ADD_FAILURE() << c.error();
+        return "";
+    }
+    std::string plan;
+    for (int i = 0; i < r.rows(); ++i) plan += std::string(r.text(i, 0)) + "\n";
+    return plan;
+}
+
+// The index condition line of PLAN ("" for none).
+std::string index_cond(const std::string& plan) {
+    const size_t at = plan.find("Index Cond: ");
+    return at == std::string::npos ? "" : plan.substr(at, plan.find('\n', at) - at);
+}
+
 // ---------------------------------------------------------------- the server's own
 class ServerFiles : public KeyedTest {
 protected:
@@ -187,17 +210,11 @@ TEST_F(ServerFiles, EveryKeysReadsAreServedByItsIndex) {
                 const size_t params = static_cast<size_t>(std::count(q->begin(), q->end(), '$'));
                 std::string args;
                 for (size_t i = 0; i < params; ++i) args += i ? ",'0'" : "'0'";
-                ASSERT_TRUE(c.exec("DEALLOCATE ALL").ok());
-                ASSERT_TRUE(c.exec("PREPARE q AS " + *q).ok()) << c.error();
-                pg::Result r = c.exec("EXPLAIN EXECUTE q(" + args + ")");
-                ASSERT_TRUE(r.ok()) << c.error();
-                std::string plan;
-                for (int i = 0; i < r.rows(); ++i) plan += std::string(r.text(i, 0)) + "\n";
+                const std::string plan = plan_of(c, *q, args);
                 EXPECT_NE(plan.find("using \"" + ks.index_name + "\""), std::string::npos) << plan;
                 EXPECT_NE(plan.find("Index Scan"), std::string::npos) << plan;
                 EXPECT_EQ(plan.find("Sort"), std::string::npos) << plan;
-                const size_t at = plan.find("Index Cond: ");
-                const std::string cond = at == std::string::npos ? "" : plan.substr(at, plan.find('\n', at) - at);
+                const std::string cond = index_cond(plan);
                 for (const std::string& col : sought) EXPECT_NE(cond.find(col), std::string::npos) << col << " in " << plan;
                 ++plans;
             }
@@ -220,18 +237,12 @@ TEST_F(ServerFiles, EveryKeysReadsOfManyValuesSeekItsIndexForEach) {
             SCOPED_TRACE(ks.index_name + ": " + ks.each);
             std::string args;
             for (size_t i = 0; i < L->keys[k].parts.size(); ++i) args += i ? ",'{0,1}'" : "'{0,1}'";
-            ASSERT_TRUE(c.exec("DEALLOCATE ALL").ok());
-            ASSERT_TRUE(c.exec("PREPARE q AS " + ks.each).ok()) << c.error();
-            pg::Result r = c.exec("EXPLAIN EXECUTE q(" + args + ")");
-            ASSERT_TRUE(r.ok()) << c.error();
-            std::string plan;
-            for (int i = 0; i < r.rows(); ++i) plan += std::string(r.text(i, 0)) + "\n";
+            const std::string plan = plan_of(c, ks.each, args);
             // Another index that has the components may serve as well (all
             // of them compared for equality, none is kept to its order).
             EXPECT_NE(plan.find("Index Scan"), std::string::npos) << plan;
             EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
-            const size_t at = plan.find("Index Cond: ");
-            const std::string cond = at == std::string::npos ? "" : plan.substr(at, plan.find('\n', at) - at);
+            const std::string cond = index_cond(plan);
             for (size_t j = 0; j < L->keys[k].parts.size(); ++j)
                 EXPECT_NE(cond.find(ks.cols[j]), std::string::npos) << ks.cols[j] << " in " << plan;
             ++plans;

@@ -127,6 +127,16 @@ void expect_all_transferred(const Books& b, int32_t po) {
     for (const std::string& s : l->second) EXPECT_EQ(s, "T") << "a line of order " << po;
 }
 
+// A station stopped at a write point: killed there (FINISHED false) or run
+// to its end with success (FINISHED true); anything else is a failure.
+::testing::AssertionResult killed_or_finished(const std::optional<int>& status, bool& finished) {
+    if (!status) return ::testing::AssertionFailure() << "the station did not end";
+    finished = WIFEXITED(*status);
+    if ((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) || (finished && WEXITSTATUS(*status) == 0))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << told(*status);
+}
+
 class ReceivingProcess : public ::testing::Test {
 protected:
     // The directory of the test (each round of a test may take a fresh one).
@@ -218,11 +228,8 @@ TEST_F(ReceivingProcess, AnOrderTransferredByAStationKilledAtAnyWritePointEndsWh
             PO_TRANS_ALL(*st);
             return st->PUR.OPEN == "TRAN";
         }));
-        ASSERT_TRUE(status.has_value());
-        const bool finished = WIFEXITED(*status);
-        ASSERT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) ||
-                    (finished && WEXITSTATUS(*status) == 0))
-            << told(*status);
+        bool finished = false;
+        ASSERT_TRUE(killed_or_finished(status, finished));
 
         auto next = station_on(dir_path());
         open_files(*next);
@@ -278,11 +285,8 @@ TEST_F(ReceivingProcess, ALineReceivedByAStationKilledAtAnyWritePointEndsWholeAt
             ADJ_INV_PO(*st);
             return st->ITP.INV_STATUS == "T";
         }));
-        ASSERT_TRUE(status.has_value());
-        const bool finished = WIFEXITED(*status);
-        ASSERT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) ||
-                    (finished && WEXITSTATUS(*status) == 0))
-            << told(*status);
+        bool finished = false;
+        ASSERT_TRUE(killed_or_finished(status, finished));
 
         auto next = station_on(dir_path());
         open_files(*next);
