@@ -138,18 +138,10 @@ private:
     int saved_ = -1;
 };
 
-class ServerCut : public KeyedTest {
+class ServerCut : public OneClientOnServer {
 protected:
-    ServerCut() : KeyedTest(Storage::SERVER) {}
     void SetUp() override {
-        KeyedTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        st->CLIENTS.clear();
-        st->CLI.CLIENT = "Able";
-        st->CLI.CLIENT_NO = 1;
-        ASSERT_TRUE(st->CLIENTS.add()) << st->error();
-        able = st->CLIENTS.recno();
-        ASSERT_TRUE(st->CLIENTS.close());
+        OneClientOnServer::SetUp();
         st.reset();
     }
     // The client's name as stored, read by a station of its own.
@@ -158,7 +150,6 @@ protected:
         if (!s->CLIENTS.get_recno(recno)) return "(" + s->error() + ")";
         return s->CLI.CLIENT.str();
     }
-    int64_t able = 0;
 };
 
 // What the station had or was doing when its connections were cut, what

@@ -20,21 +20,7 @@
 namespace orb::testing {
 namespace {
 
-class ServerStations : public KeyedTest {
-protected:
-    ServerStations() : KeyedTest(Storage::SERVER) {}
-    void SetUp() override {
-        KeyedTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        st->CLIENTS.clear();
-        st->CLI.CLIENT = "Able";
-        st->CLI.CLIENT_NO = 1;
-        ASSERT_TRUE(st->CLIENTS.add()) << st->error();
-        able = st->CLIENTS.recno();
-        ASSERT_TRUE(st->CLIENTS.close());
-    }
-    int64_t able = 0;
-};
+using ServerStations = OneClientOnServer;
 
 // What each station in its own process holds or has open, the others find
 // refused while it runs, and free as soon as the server sees it killed: no

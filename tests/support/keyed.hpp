@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "data/records/layouts/clients.hpp"
 #include "data/records/files.hpp"
 #include "data/records/layouts.hpp"
 #include "runtime/base/clock.hpp"
@@ -204,6 +205,24 @@ protected:
     std::unique_ptr<DataFiles> station(Clock* c = nullptr) {
         return std::make_unique<DataFiles>(dir.path(), c ? *c : clock);
     }
+};
+
+// The files on the test server with one client, Able (number 1), whose
+// record number is ABLE; the files are closed again.
+class OneClientOnServer : public KeyedTest {
+protected:
+    OneClientOnServer() : KeyedTest(Storage::SERVER) {}
+    void SetUp() override {
+        KeyedTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        st->CLIENTS.clear();
+        st->CLI.CLIENT = "Able";
+        st->CLI.CLIENT_NO = 1;
+        ASSERT_TRUE(st->CLIENTS.add()) << st->error();
+        able = st->CLIENTS.recno();
+        ASSERT_TRUE(st->CLIENTS.close());
+    }
+    int64_t able = 0;
 };
 
 // A fixture of the keyed layer whose tests run on each storage (their
