@@ -90,6 +90,16 @@ int64_t stock_kept_item(Station& st, const std::string& part) {
 }
 
 KeyedFile::MoveSource ordered_by(int64_t line) { return {"ITEM_PO", 0, line, "ORDERED"}; }
+
+int line_work_noted(Station& st, int32_t po, int64_t line) {
+    const auto works = st.COMPANY.sources("ORDERING");
+    if (!works) return -1;
+    for (const KeyedFile::MoveSource& s : *works)
+        if (s.file == "ITEM_PO" && s.record == po && (line == 0 || s.line == 0 || s.line == line)) return 1;
+    return 0;
+}
+
+bool line_on_order_as(Station& st, int64_t line, int64_t item, int32_t qty) { return move_again(st, line, item, qty); }
 KeyedFile::MoveSource received_by(int32_t po, int64_t line) { return {"ITEM_PO", po, line, "RECEIVED"}; }
 
 bool line_on_order_in_step(Station& st, int64_t line) {

@@ -43,6 +43,16 @@ int64_t stock_kept_item(Station& st, const std::string& part);
 // read and moved). False with the error of the file that failed (not shown).
 bool line_on_order_in_step(Station& st, int64_t line);
 
+// Whether work on lines of purchase order PO is noted (under way at a
+// station, or left by a stopped one): the line LINE's, a new line's, or
+// with LINE 0 any line's. While it is, a line as stored may order more or
+// less than its movement says. 1, 0, -1 (COMPANY's error).
+int line_work_noted(Station& st, int32_t po, int64_t line);
+// Line LINE's movement made again for ITEM (0: none) and QTY, as the caller
+// read the line it holds (or whose order it holds). False with INVNTORY's
+// error (ERR_RECORD_NOT_FOUND: the item went).
+bool line_on_order_as(Station& st, int64_t line, int64_t item, int32_t qty);
+
 // The work on a line of purchase order PO, noted (LINE 0: a new line, not
 // yet added). True when noted (or noted already); false with COMPANY's error.
 bool note_line_work(Station& st, int32_t po, int64_t line);

@@ -105,6 +105,15 @@ bool transfer_order(Station& st) {
     const std::vector<Line> lines = lines_of(st, po);
     if (st.ITEM_PO.errorcode() != ERR_NONE && st.ITEM_PO.errorcode() != ERR_NOT_AVAILABLE)
         return failed(st, st.ITEM_PO);
+    // Work on its lines not yet in step (a station stopped between writing
+    // a line and moving what it orders; the order's hold keeps any station
+    // from working on them now): each open line's movement made from the
+    // line as stored first, so that the receipts settle what they order.
+    const int noted = line_work_noted(st, po, 0);
+    if (noted < 0) return failed(st, st.COMPANY);
+    if (noted == 1)
+        for (const Line& l : lines)
+            if (!l.transferred && !line_on_order_in_step(st, l.recno)) return failed(st, st.INVNTORY);
     for (int tries = 1;; ++tries) {
         std::vector<KeyedFile::MoveItem> in;
         // The items looked up in one pass of reads.
@@ -158,9 +167,18 @@ bool hold_line(Station& st) {
 // moved once, then the line marked "T". False after the stop message.
 bool receive_held_line(Station& st) {
     const ItemPoRec line = st.ITP;
+    const int64_t recno = st.ITEM_PO.recno();
     const int64_t item = stock_kept_item(st, line.PART_NUM.str());
     if (item < 0) return failed(st, st.INVNTORY);
-    const bool moved = !st.INVNTORY.move_all({receipt_of(item, line.PO_NUM, st.ITEM_PO.recno(), line.QTY)}).empty();
+    // Work on the line not yet in step (a station stopped between writing
+    // it and moving what it orders): its movement made from the line as
+    // stored first, so that the receipt settles what the line orders.
+    const int noted = line_work_noted(st, line.PO_NUM, recno);
+    if (noted < 0) return failed(st, st.COMPANY);
+    if (noted == 1 && item > 0 && !line_on_order_as(st, recno, item, line.QTY) &&
+        st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND)
+        return failed(st, st.INVNTORY);
+    const bool moved = !st.INVNTORY.move_all({receipt_of(item, line.PO_NUM, recno, line.QTY)}).empty();
     // An item deleted since it was looked up is as one never there.
     if (!moved && st.INVNTORY.errorcode() != ERR_RECORD_NOT_FOUND) return failed(st, st.INVNTORY);
     st.ITP = line;

@@ -24,6 +24,7 @@
 #include "data/station/station.hpp"
 #include "purchasing/on_order.hpp"
 #include "purchasing/purchase_orders.hpp"
+#include "purchasing/receiving.hpp"
 #include "runtime/console/keys.hpp"
 #include "runtime/console/term_headless.hpp"
 #include "runtime/storage/store.hpp"
@@ -83,7 +84,7 @@ void add_line_through_form(ProcStation& s, int32_t po, const char* part, int32_t
 
 // What the books say: every item's on order, every stored line.
 struct Books {
-    std::map<std::string, double> on_order;
+    std::map<std::string, double> on_order, on_hand;
     std::vector<ItemPoRec> lines;
     size_t orders = 0;
     size_t notes = 0;
@@ -91,7 +92,10 @@ struct Books {
 
 Books read_books(Station& st) {
     Books b;
-    each_record<InvntoryRec>(st.INVNTORY, [&](const InvntoryRec& i) { b.on_order[i.PARTNUM.str()] = i.ON_ORDER; });
+    each_record<InvntoryRec>(st.INVNTORY, [&](const InvntoryRec& i) {
+        b.on_order[i.PARTNUM.str()] = i.ON_ORDER;
+        b.on_hand[i.PARTNUM.str()] = i.ON_HAND;
+    });
     each_record<ItemPoRec>(st.ITEM_PO, [&](const ItemPoRec& l) { b.lines.push_back(l); });
     each_record<PurcOrdRec>(st.PURC_ORD, [&](const PurcOrdRec&) { ++b.orders; });
     b.notes = count_sources(st.COMPANY, "ORDERING") + count_sources(st.COMPANY, "PO_DELETE");
@@ -231,6 +235,91 @@ TEST_F(PurchaseOrdersProcess, LineWorkStoppedAtAnyWritePointIsInStepAfterTheNext
         }
         EXPECT_GT(stop_at, 3) << "never stopped: the station was not on the stopping storage";
     }
+}
+
+// Line work stopped at each write point, and its order received by another
+// station before any station's start has finished the work: what the line
+// as stored orders is what its receipt settles. Every line ends received,
+// each item's on order is its base again, and its on hand what the lines
+// brought in.
+TEST_F(PurchaseOrdersProcess, LineWorkStoppedAtAnyWritePointThenReceivedSettlesWhatTheLineOrders) {
+    struct Work {
+        const char* what;
+        std::function<void(ProcStation&)> run;
+    };
+    const std::vector<Work> works = {
+        {"a new line", [&](ProcStation& s) { add_line_through_form(s, kPo, "A100", 5); }},
+        {"a line given another item and quantity",
+         [&](ProcStation& s) {
+             ASSERT_TRUE(s->PURC_ORD.get_recno(order));
+             ASSERT_TRUE(s->ITEM_PO.get_recno(first));
+             s.t->type("B200").key(K_ENTER).key(K_ENTER).type("3").key(K_ENTER).key(K_ENTER);
+             s->GLO.REQUEST = Request::Change;
+             UPDATE_ITP(*s);
+         }},
+    };
+    struct Receipt {
+        const char* what;
+        std::function<void(ProcStation&, int64_t header)> run;
+    };
+    const std::vector<Receipt> receipts = {
+        {"each line on its own",
+         [](ProcStation& s, int64_t) {
+             std::vector<int64_t> open;
+             each_record<ItemPoRec>(s->ITEM_PO, [&](const ItemPoRec& l) {
+                 if (l.INV_STATUS != "T") open.push_back(s->ITEM_PO.recno());
+             });
+             for (const int64_t line : open) {
+                 ASSERT_TRUE(s->ITEM_PO.get_recno(line)) << s->ITEM_PO.error();
+                 ADJ_INV_PO(*s);
+             }
+         }},
+        {"the whole order",
+         [](ProcStation& s, int64_t header) {
+             ASSERT_TRUE(s->PURC_ORD.get_recno(header)) << s->PURC_ORD.error();
+             PO_TRANS_ALL(*s);
+         }},
+    };
+    for (const Work& w : works)
+        for (const Receipt& r : receipts) {
+            SCOPED_TRACE(std::string(w.what) + ", then " + r.what + " received");
+            for (int stop_at = 1;; ++stop_at) {
+                SCOPED_TRACE("killed at write point " + std::to_string(stop_at));
+                fresh = std::make_unique<TempDir>();
+                fill();
+                const std::optional<int> status = wait_child(fork_station([&] {
+                    StoppingBackend stopping(store_backend_for(dir()), stop_at);
+                    ProcStation s(dir(), &stopping);
+                    w.run(s);
+                    return s.t->keys_left() == 0 && s->GLO.REQUEST == Request::Done;
+                }));
+                ASSERT_TRUE(status.has_value());
+                const bool finished = WIFEXITED(*status);
+                ASSERT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) ||
+                            (finished && WEXITSTATUS(*status) == 0))
+                    << told(*status);
+                {
+                    ProcStation other(dir());
+                    r.run(other, order);
+                    if (::testing::Test::HasFatalFailure()) return;
+                }
+                ProcStation next(dir());
+                finish_ordering(*next);
+                finish_receiving(*next);
+                const Books b = read_books(*next);
+                std::map<std::string, double> brought;
+                for (const ItemPoRec& l : b.lines) {
+                    EXPECT_EQ(l.INV_STATUS, "T") << "line of " << l.PART_NUM.str() << " not received";
+                    brought[l.PART_NUM.str()] += l.QTY;
+                }
+                expect_in_step(b, base);
+                for (const auto& [part, _] : base)
+                    EXPECT_DOUBLE_EQ(b.on_hand.at(part), brought[part]) << part << " on hand";
+                if (finished) break;
+                if (::testing::Test::HasFailure()) return;
+                ASSERT_LT(stop_at, kMostPoints) << "the work never ran to its end";
+            }
+        }
 }
 
 // Two stations adding lines for the same item to orders of their own at

@@ -12,6 +12,9 @@
 #include <set>
 
 #include "data/records/layouts/clients.hpp"
+#include "data/station/station.hpp"
+#include "runtime/console/term_headless.hpp"
+#include "shell/engines/open_files.hpp"
 #include "shell/engines/browse_list.hpp"
 #include "support/child_station.hpp"
 #include "support/forked_station.hpp"
@@ -75,8 +78,8 @@ TEST_F(ServerStations, AKilledStationsHoldAndExclusiveUseAreFreedAtOnce) {
 }
 
 // A station killed in a slot that no station starting later takes again
-// leaves nothing listed as held: the next start removes the holds and the
-// registration of every slot nobody has. (They were free to every station
+// leaves nothing listed as held: the next start, whether it holds anything
+// or not, removes the holds and the registration of every slot nobody has. (They were free to every station
 // already; a start only took away those of the slot it took.)
 TEST_F(ServerStations, AStartRemovesTheHoldsOfKilledStationsInSlotsNobodyTakes) {
     const ServerDatabase& db = *storage_dir.db;
@@ -116,14 +119,18 @@ TEST_F(ServerStations, AStartRemovesTheHoldsOfKilledStationsInSlotsNobodyTakes) 
     EXPECT_TRUE(WIFSIGNALED(higher->kill()));
     EXPECT_TRUE(WIFSIGNALED(lower->kill()));
     ASSERT_TRUE(db.wait_gone(theirs)) << "the server still serves the killed stations";
-    // The next station takes the lower slot (and holds another record: a
-    // hold of a record taken over from a dead station replaces its row).
-    auto next = station();
-    next->CLIENTS.hold(0);
-    ASSERT_TRUE(next->CLIENTS.get_recno(able)) << next->error();
-    EXPECT_TRUE(next->CLIENTS.release());
-    EXPECT_EQ(rows("orb_holds"), "0") << "the killed station's hold is still listed";
-    EXPECT_EQ(rows("orb_stations"), "0") << "a killed station is still listed";
+    // The next station's start, which holds nothing, takes the lower slot.
+    Station next(dir.path(), std::make_unique<HeadlessTerminal>(), system_clock());
+    next.COMPANY.get_recno(1);
+    next.COMPANY.close();
+    G_OPENFILES(next);
+    EXPECT_EQ(rows("orb_holds"), "0") << "the killed station's hold is still listed after a start";
+    EXPECT_EQ(rows("orb_stations"), "0") << "a killed station is still listed after a start";
+    // A hold it takes and lets go leaves nothing either.
+    next.CLIENTS.hold(0);
+    ASSERT_TRUE(next.CLIENTS.get_recno(able)) << next.error();
+    EXPECT_TRUE(next.CLIENTS.release());
+    EXPECT_EQ(rows("orb_holds"), "0");
 }
 
 // A reservation stays while its station runs, whoever sweeps; once the

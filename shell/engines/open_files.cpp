@@ -102,6 +102,11 @@ void G_OPENFILES(Station& st) {
         if (f == &st.COMPANY) ensure_company_record(st);
     }
     st.session.set_hold_limit(0);
+    // The station joins the holds at its start, not at its first hold: on a
+    // server it is listed as running from now on, and the holds and
+    // listings killed stations left behind are removed. Should that fail,
+    // the first hold tries again and says why.
+    st.session.holds();
     st.con.blank(25, 1, 1, 80);
 }
 

@@ -1176,7 +1176,29 @@ private:
     }
 
     // ------------------------------------------------------------ the books afterwards
+    // Every station process has ended: once the server has seen all their
+    // connections go (a moment after each process went), a start finds the
+    // slots of the killed ones free, as it would at a shop the next day.
+    void wait_stations_gone_from_server() {
+        if (g_server.empty()) return;
+        pg::Conn c;
+        if (!c.open(g_server)) return findings_.add("cannot reach the server: " + c.error());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            pg::Result r = c.exec(
+                "SELECT coalesce(string_agg(application_name, ', '), '') FROM pg_stat_activity"
+                " WHERE datname=current_database() AND application_name LIKE 'orbworks-%' AND pid <> pg_backend_pid()");
+            if (!r.ok()) return findings_.add("the server's sessions: " + c.error());
+            const std::string left(r.text(0, 0));
+            if (left.empty()) return;
+            if (std::chrono::steady_clock::now() >= until)
+                return findings_.add("20 s after every station ended the server still serves " + left);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     void check() {
+        wait_stations_gone_from_server();
         // A fresh station's start, then closed: what it completes and sweeps
         // is part of what a next start is for.
         const pid_t p = fork();
@@ -1598,8 +1620,20 @@ private:
                 findings_.add(r[0] + ": reservation of record " + r[1] + " by station slot " + r[2] + " left");
             for (const auto& r : db.server_rows("SELECT source, record, line, way FROM orb.orb_moves WHERE file='COMPANY'"))
                 findings_.add("COMPANY: note " + r[3] + " of " + r[0] + " " + r[1] + " line " + r[2] + " left");
-            for (const auto& r : db.server_rows("SELECT file, recno, pid FROM orb.orb_holds"))
-                findings_.add("hold of " + r[0] + " record " + r[1] + " by process " + r[2] + " left");
+            // Who has the slot's lock, if anybody: a hold whose slot nobody
+            // has is swept by the next start.
+            for (const auto& r : db.server_rows(
+                     "SELECT h.file, h.recno, h.pid, h.slot, h.session, coalesce(("
+                     "SELECT string_agg(format('session %s (%s, %s, waiting on %s: %s)', a.pid, a.application_name,"
+                     " a.state, coalesce(a.wait_event, '-'), left(a.query, 80)), '; ')"
+                     " FROM pg_locks l LEFT JOIN pg_stat_activity a ON a.pid = l.pid"
+                     " WHERE l.locktype='advisory' AND l.granted AND l.classid=" + std::to_string(pg_detail::kLockStation) +
+                     "::oid AND l.objid=h.slot::oid AND l.objsubid=2), 'nobody'),"
+                     " EXISTS(SELECT 1 FROM orb.orb_stations s WHERE s.slot=h.slot AND s.session=h.session)"
+                     " FROM orb.orb_holds h"))
+                findings_.add("hold of " + r[0] + " record " + r[1] + " by process " + r[2] + " left (slot " + r[3] +
+                              ", session " + r[4] + (r[6] == "t" ? ", registered" : ", not registered") +
+                              "; the slot's lock had by " + r[5] + ")");
         }
         for (const auto& e : fs::directory_iterator(data_)) {
             const std::string file = e.path().filename().string();
