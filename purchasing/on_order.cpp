@@ -221,6 +221,21 @@ int finish_ordering(Station& st) {
         for (const KeyedFile::MoveSource& s : *works) {
             if (s.file != "ITEM_PO") continue;
             const auto po = static_cast<int32_t>(s.record);
+            // The order held first: a station at work on one of its lines
+            // holds it from before its note until the line is in step, and
+            // its work is left to it (its line may not be written yet). An
+            // order gone is held by nobody.
+            st.PURC_ORD.clear();
+            st.PUR.PO_NUM = po;
+            st.PURC_ORD.hold(0);
+            const bool held = st.PURC_ORD.get(PURC_ORD_KEYS::PO_KEY);
+            if (!held && st.PURC_ORD.errorcode() != ERR_RECORD_NOT_FOUND) continue;
+            struct Release {
+                KeyedFile& f;
+                ~Release() {
+                    if (f.held_recno()) f.release();
+                }
+            } release{st.PURC_ORD};
             // The line worked on (a new one has no number yet: every line of
             // its order), then every line of the order.
             std::vector<int64_t> lines;

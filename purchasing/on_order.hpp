@@ -76,7 +76,9 @@ void po_renumber_done(Station& st, int32_t from, int32_t to);
 
 // What stopped stations left, completed: lines' movements brought in step,
 // deleted orders' lines deleted, renumbered orders' lines renumbered. The
-// number of notes completed.
+// work on the lines of an order another station holds is left to it (a
+// station holds the order throughout its own work on a line). The number of
+// notes completed.
 int finish_ordering(Station& st);
 
 }  // namespace orb

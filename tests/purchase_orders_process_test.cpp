@@ -322,6 +322,50 @@ TEST_F(PurchaseOrdersProcess, LineWorkStoppedAtAnyWritePointThenReceivedSettlesW
         }
 }
 
+// A station's start while another station is at work on a line (its order
+// held, its note made, the line not yet written) leaves that work alone;
+// the working station then writes the line and is killed before what the
+// line orders moves, and the next start brings it in step.
+TEST_F(PurchaseOrdersProcess, AStartLeavesLineWorkToTheStationStillAtIt) {
+    fill();
+    int said[2], go[2];
+    ASSERT_EQ(pipe(said), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t worker = fork_station([&] {
+        ProcStation s(dir());
+        s->PURC_ORD.hold(0);
+        char c = s->PURC_ORD.get_recno(order) && note_line_work(*s, kPo, 0) ? 'y' : 'n';
+        if (::write(said[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) return false;
+        put_record(s->ITEM_PO, [](ItemPoRec& l) {
+            l.PO_NUM = kPo;
+            l.INV_STATUS = "O";
+            l.PART_NUM = "A100";
+            l.QTY = 5;
+        });
+        raise(SIGKILL);
+        return false;
+    });
+    ASSERT_GT(worker, 0);
+    char c = 0;
+    ASSERT_EQ(::read(said[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y') << "the working station could not hold its order and note its work";
+    {
+        ProcStation other(dir());
+        EXPECT_EQ(finish_ordering(*other), 0) << "a start finished the work of a station still at it";
+        EXPECT_EQ(count_sources(other->COMPANY, "ORDERING"), 1u);
+    }
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(worker, &status, 0), worker);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << told(status);
+    for (const int fd : {said[0], said[1], go[0], go[1]}) ::close(fd);
+    ProcStation next(dir());
+    EXPECT_EQ(finish_ordering(*next), 1);
+    const Books b = read_books(*next);
+    EXPECT_EQ(b.lines.size(), 3u);
+    expect_in_step(b, base);
+}
+
 // Two stations adding lines for the same item to orders of their own at
 // once, through the line form: every line counts.
 TEST_F(PurchaseOrdersProcess, TwoStationsOrderingTheSameItemAtOnceBothCount) {
