@@ -469,6 +469,46 @@ TEST_F(ServerCut, AWriteThatFindsTheHoldsCutAsItBeginsWritesNothing) {
     EXPECT_EQ(stored_vendor(), "Changed");
 }
 
+// The holds' connection cut while a write of the work that held them is
+// under way (its row written, its commit not yet made): another station may
+// take the record at once and work on without seeing the write, so the
+// write is not committed. The cut comes from inside the server, as the
+// vendor's row is inserted, and ends every other session of the station.
+TEST_F(ServerCut, AWriteUnderWayWhenTheHoldsAreCutIsNotCommitted) {
+    pg::Conn admin;
+    ASSERT_TRUE(admin.open(storage_dir.db->conninfo())) << admin.error();
+    ASSERT_TRUE(admin.exec(
+        "DROP SEQUENCE IF EXISTS public.cut_once; CREATE SEQUENCE public.cut_once;"
+        " CREATE OR REPLACE FUNCTION public.cut_holds() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN"
+        "  IF nextval('public.cut_once') = 1 THEN"
+        "   PERFORM pg_terminate_backend(pid, 5000) FROM pg_stat_activity"
+        "    WHERE application_name = current_setting('application_name') AND pid <> pg_backend_pid();"
+        "  END IF; RETURN NULL; END$$;"
+        " CREATE TRIGGER cut_holds AFTER INSERT ON orb.\"VENDORS\" FOR EACH ROW EXECUTE FUNCTION public.cut_holds()")
+                    .ok())
+        << admin.error();
+    auto s = station();
+    s->session.set_hold_limit(0);
+    s->session.set_write_wait_ms(0);
+    s->CLIENTS.hold(0);
+    ASSERT_TRUE(s->CLIENTS.get_recno(able)) << s->error();
+    s->VENDORS.clear();
+    s->VEN.VENDOR_NUM = 1;
+    s->VEN.VENDOR = "Vendor 1";
+    EXPECT_FALSE(s->VENDORS.add()) << "committed after the holds went";
+    EXPECT_EQ(s->VENDORS.errorcode(), ERR_HELD) << s->error();
+    EXPECT_NE(s->error().find(kCut), std::string::npos) << s->error();
+    EXPECT_EQ(s->VENDORS.records(), 0);
+    // The work is over once it lets go of what it held; the next work writes.
+    s->CLIENTS.release();
+    s->VENDORS.clear();
+    s->VEN.VENDOR_NUM = 1;
+    s->VEN.VENDOR = "Vendor 1";
+    EXPECT_TRUE(s->VENDORS.add()) << s->error();
+    EXPECT_EQ(s->VENDORS.records(), 1);
+    ASSERT_TRUE(admin.exec("DROP TRIGGER cut_holds ON orb.\"VENDORS\"").ok()) << admin.error();
+}
+
 // The server gone with the cut (its machine switched off, the network
 // down): the first use after the cut tries to reach it and tells why it
 // cannot, and every other file, and the holds, are told the same at once

@@ -508,11 +508,10 @@ public:
         stop_reads();
         inserted_high_ = 0;
         // The work whose holds went with a cut connection writes nothing more:
-        // its next write is refused, and it stops there.
-        if (HoldRegistry* h = session_.open_holds(); h && h->lost_holds()) {
-            h->lost_holds_told();
-            return fail(ERR_HELD, std::string(kCutText) + ": THE RECORD IS HELD NO MORE");
-        }
+        // its next write is refused, and it stops there. (Whether they went
+        // is asked of the server as the write commits; a loss known already
+        // refuses it here.)
+        if (HoldRegistry* h = session_.open_holds(); h && h->lost_holds_known()) return refuse_lost_holds(*h);
         // One writer of the file at a time, as in an SQLite file.
         // The transaction's number, to ask the server whether it committed
         // should the connection be cut while it commits.
@@ -527,6 +526,14 @@ public:
         return true;
     }
     bool commit() override {
+        // Holds that went with a cut connection while the write was under
+        // way: another station may have taken the records since and worked
+        // on them without seeing this write, so it is not committed. Asked
+        // at the last moment, so that no cut before the commit goes unseen.
+        if (HoldRegistry* h = session_.open_holds(); writing_ && h && h->lost_holds()) {
+            rollback();
+            return refuse_lost_holds(*h);
+        }
         // The numbers of the records added under their own numbers, counted
         // as given once for the whole write: raising orb_seq with each of
         // them would leave a version of its row per record in the one
@@ -947,6 +954,11 @@ private:
     }
     // Whether transaction XID committed, asked on a connection of its own:
     // 1 yes, 0 no, -1 cannot tell.
+    bool refuse_lost_holds(HoldRegistry& h) {
+        h.lost_holds_told();
+        return fail(ERR_HELD, std::string(kCutText) + ": THE RECORD IS HELD NO MORE");
+    }
+
     int committed(int64_t xid) {
         pg::Conn c;
         int code = 0;
