@@ -148,6 +148,37 @@ protected:
         first = line("A100", 4);
         second = line("B200", 2);
     }
+
+    // Fresh files (fill()), then WORK by a station in a child process that
+    // is killed at write point STOP_AT; whether the work ran to its end
+    // before that point came.
+    bool stopped_at(int stop_at, const std::function<void(ProcStation&)>& work) {
+        fresh = std::make_unique<TempDir>();
+        fill();
+        const std::optional<int> status = wait_child(fork_station([&] {
+            StoppingBackend stopping(store_backend_for(dir()), stop_at);
+            ProcStation s(dir(), &stopping);
+            work(s);
+            return s.t->keys_left() == 0 && s->GLO.REQUEST == Request::Done;
+        }));
+        EXPECT_TRUE(status.has_value());
+        if (!status) return true;
+        const bool finished = WIFEXITED(*status);
+        EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) || (finished && WEXITSTATUS(*status) == 0))
+            << told(*status);
+        return finished;
+    }
+
+    // A new line of 5 of A100 on order kPo, through the line form.
+    void add_a_line(ProcStation& s) { add_line_through_form(s, kPo, "A100", 5); }
+    // The first line given B200 and a quantity of 3, through the line form.
+    void change_the_first_line(ProcStation& s) {
+        ASSERT_TRUE(s->PURC_ORD.get_recno(order));
+        ASSERT_TRUE(s->ITEM_PO.get_recno(first));
+        s.t->type("B200").key(K_ENTER).key(K_ENTER).type("3").key(K_ENTER).key(K_ENTER);
+        s->GLO.REQUEST = Request::Change;
+        UPDATE_ITP(*s);
+    }
 };
 
 // More write points than any of the work has.
@@ -164,17 +195,8 @@ TEST_F(PurchaseOrdersProcess, LineWorkStoppedAtAnyWritePointIsInStepAfterTheNext
         std::function<void(const Books&)> when_done;
     };
     const std::vector<Work> works = {
-        {"a new line",
-         [&](ProcStation& s) { add_line_through_form(s, kPo, "A100", 5); },
-         [](const Books& b) { EXPECT_EQ(b.lines.size(), 3u); }},
-        {"a line given another item and quantity",
-         [&](ProcStation& s) {
-             ASSERT_TRUE(s->PURC_ORD.get_recno(order));
-             ASSERT_TRUE(s->ITEM_PO.get_recno(first));
-             s.t->type("B200").key(K_ENTER).key(K_ENTER).type("3").key(K_ENTER).key(K_ENTER);
-             s->GLO.REQUEST = Request::Change;
-             UPDATE_ITP(*s);
-         },
+        {"a new line", [&](ProcStation& s) { add_a_line(s); }, [](const Books& b) { EXPECT_EQ(b.lines.size(), 3u); }},
+        {"a line given another item and quantity", [&](ProcStation& s) { change_the_first_line(s); },
          [](const Books& b) {
              EXPECT_EQ(b.on_order.at("A100"), 10);
              EXPECT_EQ(b.on_order.at("B200"), 5);
@@ -205,19 +227,8 @@ TEST_F(PurchaseOrdersProcess, LineWorkStoppedAtAnyWritePointIsInStepAfterTheNext
         int stop_at = 1;
         for (;; ++stop_at) {
             SCOPED_TRACE("killed at write point " + std::to_string(stop_at));
-            fresh = std::make_unique<TempDir>();
-            fill();
-            const std::optional<int> status = wait_child(fork_station([&] {
-                StoppingBackend stopping(store_backend_for(dir()), stop_at);
-                ProcStation s(dir(), &stopping);
-                w.run(s);
-                return s.t->keys_left() == 0 && s->GLO.REQUEST == Request::Done;
-            }));
-            ASSERT_TRUE(status.has_value());
-            const bool finished = WIFEXITED(*status);
-            ASSERT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) ||
-                        (finished && WEXITSTATUS(*status) == 0))
-                << told(*status);
+            const bool finished = stopped_at(stop_at, w.run);
+            if (::testing::Test::HasFailure()) return;
             ProcStation next(dir());
             finish_ordering(*next);
             const Books b = read_books(*next);
@@ -248,15 +259,8 @@ TEST_F(PurchaseOrdersProcess, LineWorkStoppedAtAnyWritePointThenReceivedSettlesW
         std::function<void(ProcStation&)> run;
     };
     const std::vector<Work> works = {
-        {"a new line", [&](ProcStation& s) { add_line_through_form(s, kPo, "A100", 5); }},
-        {"a line given another item and quantity",
-         [&](ProcStation& s) {
-             ASSERT_TRUE(s->PURC_ORD.get_recno(order));
-             ASSERT_TRUE(s->ITEM_PO.get_recno(first));
-             s.t->type("B200").key(K_ENTER).key(K_ENTER).type("3").key(K_ENTER).key(K_ENTER);
-             s->GLO.REQUEST = Request::Change;
-             UPDATE_ITP(*s);
-         }},
+        {"a new line", [&](ProcStation& s) { add_a_line(s); }},
+        {"a line given another item and quantity", [&](ProcStation& s) { change_the_first_line(s); }},
     };
     struct Receipt {
         const char* what;
@@ -285,19 +289,8 @@ TEST_F(PurchaseOrdersProcess, LineWorkStoppedAtAnyWritePointThenReceivedSettlesW
             SCOPED_TRACE(std::string(w.what) + ", then " + r.what + " received");
             for (int stop_at = 1;; ++stop_at) {
                 SCOPED_TRACE("killed at write point " + std::to_string(stop_at));
-                fresh = std::make_unique<TempDir>();
-                fill();
-                const std::optional<int> status = wait_child(fork_station([&] {
-                    StoppingBackend stopping(store_backend_for(dir()), stop_at);
-                    ProcStation s(dir(), &stopping);
-                    w.run(s);
-                    return s.t->keys_left() == 0 && s->GLO.REQUEST == Request::Done;
-                }));
-                ASSERT_TRUE(status.has_value());
-                const bool finished = WIFEXITED(*status);
-                ASSERT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) ||
-                            (finished && WEXITSTATUS(*status) == 0))
-                    << told(*status);
+                const bool finished = stopped_at(stop_at, w.run);
+                if (::testing::Test::HasFailure()) return;
                 {
                     ProcStation other(dir());
                     r.run(other, order);
