@@ -208,6 +208,9 @@ TEST_P(CursorTest, OtherStationsWritesAreSeenByReadAhead) {
     other->CLI.CLIENT = "N007a";
     other->CLI.CLIENT_NO = 99;
     ASSERT_TRUE(other->CLIENTS.add());
+    // A server tells its other stations of a commit a moment after it; any
+    // request of this station's to the file's connection hears of it.
+    EXPECT_EQ(f.records(), 40);
     std::vector<std::string> seen;
     for (int i = 0; i < 5 && f.next(); ++i) seen.push_back(st->CLI.CLIENT.str() + "/" + st->CLI.ORDEREDBY.str());
     EXPECT_EQ(seen, (std::vector<std::string>{"N004/", "N005/by other", "N007/", "N007a/", "N008/"}));
