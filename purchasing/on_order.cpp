@@ -100,6 +100,7 @@ int line_work_noted(Station& st, int32_t po, int64_t line) {
 }
 
 bool line_on_order_as(Station& st, int64_t line, int64_t item, int32_t qty) { return move_again(st, line, item, qty); }
+
 KeyedFile::MoveSource received_by(int32_t po, int64_t line) { return {"ITEM_PO", po, line, "RECEIVED"}; }
 
 bool line_on_order_in_step(Station& st, int64_t line) {

@@ -12,8 +12,8 @@
 // had on order taken back. While work on a line is noted as not yet in step
 // (a station stopped between writing the line and moving what it orders),
 // its movement is first made again from the line as stored, so that what
-// the receipt settles is what the line orders. The movement goes in first and the line's "T"
-// after it, so a line marked "T" has always had its stock moved. A whole order is held while it is
+// the receipt settles is what the line orders. The movement goes in first
+// and the line's "T" after it, so a line marked "T" has always had its stock moved. A whole order is held while it is
 // transferred and noted in COMPANY.DAT ("TRANSFER") from before its lines
 // move until it is marked "TRAN"; a single line is held while it is
 // transferred and noted ("ITEM_PO", order, line, "RECEIVING") from before

@@ -952,13 +952,14 @@ private:
         cut_ = StoreFault{code, std::move(text)};
         return false;
     }
-    // Whether transaction XID committed, asked on a connection of its own:
-    // 1 yes, 0 no, -1 cannot tell.
+    // A write of work whose holds were lost, refused (and the loss told).
     bool refuse_lost_holds(HoldRegistry& h) {
         h.lost_holds_told();
         return fail(ERR_HELD, std::string(kCutText) + ": THE RECORD IS HELD NO MORE");
     }
 
+    // Whether transaction XID committed, asked on a connection of its own:
+    // 1 yes, 0 no, -1 cannot tell.
     int committed(int64_t xid) {
         pg::Conn c;
         int code = 0;
