@@ -231,12 +231,7 @@ int finish_ordering(Station& st) {
             st.PURC_ORD.hold(0);
             const bool held = st.PURC_ORD.get(PURC_ORD_KEYS::PO_KEY);
             if (!held && st.PURC_ORD.errorcode() != ERR_RECORD_NOT_FOUND) continue;
-            struct Release {
-                KeyedFile& f;
-                ~Release() {
-                    if (f.held_recno()) f.release();
-                }
-            } release{st.PURC_ORD};
+            const HoldGuard release{st.PURC_ORD};
             // The line worked on (a new one has no number yet: every line of
             // its order), then every line of the order.
             std::vector<int64_t> lines;

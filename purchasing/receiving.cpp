@@ -44,14 +44,6 @@ bool failed(Station& st, KeyedFile& file) {
     return false;
 }
 
-// A file's hold, let go however the work ends.
-struct HoldOf {
-    KeyedFile& file;
-    ~HoldOf() {
-        if (file.held_recno()) file.release();
-    }
-};
-
 // The movement of a line of QTY into stock.
 std::vector<KeyedFile::FieldMove> receipt(int32_t qty) {
     const auto q = static_cast<double>(qty);
@@ -192,7 +184,7 @@ bool receive_held_line(Station& st) {
 void BACK_ORD(Station& st) {
     if (st.ITP.INV_STATUS == kTransferred) return;
     if (!hold_line(st)) return;
-    HoldOf hold{st.ITEM_PO};
+    HoldGuard hold{st.ITEM_PO};
     // Transferred meanwhile by another station: "T" stays.
     if (st.ITP.INV_STATUS == kTransferred) return;
     st.ITP.INV_STATUS = kBackOrdered;
@@ -209,7 +201,7 @@ void ADJ_INV_PO(Station& st) {
         ~ItemBack() { st.INV = rec; }
     } item_back{st, item_kept};
     if (!hold_line(st)) return;
-    HoldOf hold{st.ITEM_PO};
+    HoldGuard hold{st.ITEM_PO};
     if (st.ITP.INV_STATUS == kTransferred) return;   // by another station meanwhile
     // Noted before the stock moves, given up once the line is "T": a stop
     // between the two is completed at the next start.
@@ -250,7 +242,7 @@ void PO_TRANS_ALL(Station& st) {
         if (st.PURC_ORD.errorcode() != ERR_RECORD_NOT_FOUND) failed(st, st.PURC_ORD);
         return;
     }
-    HoldOf hold{st.PURC_ORD};
+    HoldGuard hold{st.PURC_ORD};
     if (st.PUR.OPEN == kClosed) return;   // by another station meanwhile
     transfer_order(st);
 }
@@ -269,7 +261,7 @@ int finish_receiving(Station& st) {
                 continue;
             }
             {
-                HoldOf hold{st.ITEM_PO};
+                HoldGuard hold{st.ITEM_PO};
                 if (st.ITP.PO_NUM != s.record) {
                     st.COMPANY.forget(s);   // the record is another order's line by now
                     continue;
@@ -295,7 +287,7 @@ int finish_receiving(Station& st) {
             if (st.PURC_ORD.errorcode() == ERR_RECORD_NOT_FOUND) st.COMPANY.forget(s);
             continue;
         }
-        HoldOf hold{st.PURC_ORD};
+        HoldGuard hold{st.PURC_ORD};
         if (st.PUR.OPEN == kClosed) {
             st.COMPANY.forget(s);   // closed already: only the note was left
             continue;

@@ -844,16 +844,7 @@ public:
     }
 
 private:
-    // ---- a connection cut
-    // A statement of the open file. When the connection turns out to have
-    // been cut (the network dropped, the server restarted, the session
-    // ended by the server's administrator) with nothing under way on it, it
-    // is opened again and the statement runs on the new one: outside a
-    // transaction only reads and the beginnings of transactions run, so
-    // nothing is done twice. Under way (a write, a pass of reads) the server
-    // has rolled back what was not committed, and the statement fails; so
-    // does every use of a file whose exclusive use ended with the
-    // connection, until it is opened again.
+    // ---- reads
     // The statement and parameters of read(SEEK, LIMIT, FIELDS); false when
     // there is none (no other record can have every value).
     bool read_statement(const StoreSeek& seek, int limit, const std::vector<int>* fields, std::string& text,
@@ -908,6 +899,16 @@ private:
         sent_params_.clear();
         if (read_statement(next, limit, fields, sent_text_, sent_params_)) db_.send(sent_text_, sent_params_);
     }
+    // ---- a connection cut
+    // A statement of the open file. When the connection turns out to have
+    // been cut (the network dropped, the server restarted, the session
+    // ended by the server's administrator) with nothing under way on it, it
+    // is opened again and the statement runs on the new one: outside a
+    // transaction only reads and the beginnings of transactions run, so
+    // nothing is done twice. Under way (a write, a pass of reads) the server
+    // has rolled back what was not committed, and the statement fails; so
+    // does every use of a file whose exclusive use ended with the
+    // connection, until it is opened again.
     pg::Result run(const std::string& sql, const pg::Params& p = pg::Params()) {
         return on_connection([&] { return db_.run(sql, p); });
     }

@@ -258,14 +258,6 @@ const char* request_message(Request request) {
     }
 }
 
-// A record's hold is never kept past the form.
-struct HoldGuard {
-    KeyedFile& f;
-    ~HoldGuard() {
-        if (f.held_recno()) f.release();
-    }
-};
-
 class FormRun {
 public:
     FormRun(Station& st, const FormDef& def)

@@ -486,6 +486,14 @@ inline constexpr const char* kChangedElsewhere = "CHANGED BY ANOTHER STATION";
 // WAITING runs before the wait without limit (to say so on the screen).
 bool hold_record(Station& st, KeyedFile& file, int64_t recno, const std::function<void()>& waiting = {});
 
+// The hold of FILE, let go however the scope ends.
+struct HoldGuard {
+    KeyedFile& f;
+    ~HoldGuard() {
+        if (f.held_recno()) f.release();
+    }
+};
+
 // "Error: " + the file's error text + " " + "Adding to " / "Changing " /
 // "Deleting from " (by REQUEST: Add, Delete, anything else a change) + the
 // file name, as a stop message.
