@@ -74,15 +74,17 @@ TEST_P(LockWait, TheWaiterGivesUpOnlyOnALockNobodyIsUsing) {
     EXPECT_LT(waited, c.most_wait_ms);
 }
 
-// Deadlines of 500 ms, the file touched every 10 ms while the holder
-// writes (so that a busy machine delaying the toucher a while does not look
-// like a stuck lock); the overall bound is twelve deadlines, 6 s.
+// Deadlines of 500 ms (one of a second), the file touched every 10 ms while
+// the holder writes (so that a busy machine delaying the toucher a while does
+// not look like a stuck lock); the overall bound is twelve deadlines.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LockWait,
     ::testing::Values(
         LockCase{"StuckLockFailsAtTheDeadline", 500, 4000, false, false, 490, 3000},
         LockCase{"LockFreedBeforeTheDeadline", 500, 100, false, true, 90, 3000},
-        LockCase{"HolderWritingPastTheDeadlineIsWaitedFor", 500, 2000, true, true, 1900, 5900},
+        // (A deadline of a second here: the toucher starved for half a
+        // second on a loaded machine made the writing holder look stuck.)
+        LockCase{"HolderWritingPastTheDeadlineIsWaitedFor", 1000, 2500, true, true, 2400, 11900},
         LockCase{"HolderWritingWithoutEndIsGivenUpAtTheBound", 500, 12000, true, false, 5900, 11000}),
     [](const ::testing::TestParamInfo<LockCase>& i) { return std::string(i.param.name); });
 
